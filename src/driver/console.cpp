@@ -1,0 +1,47 @@
+#include "driver/console.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace stavix {
+
+void StdoutConsole::Write(std::string_view text) {
+  while (!text.empty()) {
+    ssize_t n = ::write(STDOUT_FILENO, text.data(), text.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;  // nowhere to report a console that cannot be written
+    text.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+void PrintLine(Console& console, std::string_view text) {
+  std::string line(text);
+  line += '\n';
+  console.Write(line);
+}
+
+void PrintBanner(Console& console) {
+  console.Write(
+      "                        -=-\n"
+      "STAVIX - ABC Music Notation to Noteworthy Converter\n"
+      "\n"
+      " Version 1.3, by the STAVIX developers, 2026\n"
+      "     Home page: none published; see README.md that comes with STAVIX\n"
+      "          E-mail: none published; report problems to whoever gave you this copy\n"
+      "                        -=-\n"
+      "\n");
+}
+
+void PrintUsage(Console& console) {
+  console.Write(
+      "Command line:\n"
+      "\n"
+      "  STAVIX <ABC file [.ABC]> <Output file [.NW]> <ABC Reference Number>\n"
+      "\n"
+      "<ABC file> is the ABC music file - .ABC extension will be added.\n"
+      "<Output file> is the file to create - .NW extension will be added.\n"
+      "<ABC Reference Number> is the ABC numeric X: reference.\n");
+}
+
+}  // namespace stavix

@@ -1,0 +1,83 @@
+#include "driver/driver.h"
+
+#include <optional>
+
+#include "driver/command_line.h"
+#include "driver/conversion_state.h"
+#include "driver/converter.h"
+#include "driver/fatal_error.h"
+#include "driver/tune_search.h"
+
+namespace stavix {
+
+namespace {
+
+constexpr int kSuccess = 0;
+constexpr int kFailure = 1;
+
+int UsageExit(Console& console) {
+  PrintUsage(console);
+  return kSuccess;
+}
+
+}  // namespace
+
+int RunStavix(std::span<const std::string> arguments, FileSystem& files, Console& console) {
+  PrintBanner(console);
+  if (arguments.size() != 3) return UsageExit(console);
+  const std::string input_name = WithDefaultExtension(arguments[0], ".abc");
+  const std::string output_name = WithDefaultExtension(arguments[1], ".nw");
+
+  std::unique_ptr<ByteSource> input;
+  try {
+    input = files.OpenForReading(input_name);
+  } catch (const FatalError& error) {
+    PrintLine(console, error.message);
+    return kFailure;
+  }
+  if (!input) {
+    PrintLine(console, "Error opening file (may not exist): " + input_name);
+    return kFailure;
+  }
+  const std::string already_found = "Output file already found: \"" + output_name + "\"  Not overwriting!";
+  if (files.Exists(output_name)) {
+    PrintLine(console, already_found);
+    return kFailure;
+  }
+  CreateResult created;
+  std::unique_ptr<OutputFile> output = files.CreateNew(output_name, created);
+  if (!output) {
+    PrintLine(console, created == CreateResult::kAlreadyExists ? already_found
+                                                               : "Error creating file: " + output_name);
+    return kFailure;
+  }
+  PrintLine(console, "ABC file opened successfully. Creating file: \"" + output_name + "\"");
+
+  auto erase_output = [&] {
+    input.reset();
+    output->Close();
+    files.Remove(output_name);
+  };
+  std::optional<std::uint16_t> reference = ReadReferenceArgument(arguments[2]);
+  if (!reference) {
+    erase_output();
+    return UsageExit(console);
+  }
+  try {
+    ConversionState state;
+    state.reference_number = *reference;
+    AbcReader reader(*input);
+    ConvertTune(state, reader, *output, console);
+    input.reset();
+    if (!output->Close()) FatalExit("Error writing to file!");
+  } catch (const FatalError& error) {
+    if (!error.message.empty()) PrintLine(console, error.message);
+    erase_output();
+    return kFailure;
+  }
+  PrintLine(console);
+  PrintLine(console, "Done! File successfully written.");
+  return kSuccess;
+}
+
+}  // namespace stavix

@@ -1,0 +1,68 @@
+#include "driver/memory_file_system.h"
+
+#include <algorithm>
+
+namespace stavix {
+
+namespace {
+
+class MemoryOutputFile final : public OutputFile {
+ public:
+  MemoryOutputFile(std::vector<std::uint8_t>& bytes, const MemoryFileSystem& fs) : bytes_(bytes), fs_(fs) {}
+  bool Write(std::span<const std::uint8_t> data) override {
+    std::size_t end = position_ + data.size();
+    if (end > fs_.write_limit) return false;
+    if (end > bytes_.size()) bytes_.resize(end);
+    std::copy(data.begin(), data.end(), bytes_.begin() + static_cast<std::ptrdiff_t>(position_));
+    position_ = end;
+    return true;
+  }
+  bool SeekTo(std::uint64_t offset) override {
+    position_ = static_cast<std::size_t>(offset);
+    return true;
+  }
+  bool Close() override { return !fs_.fail_close; }
+
+ private:
+  std::vector<std::uint8_t>& bytes_;
+  const MemoryFileSystem& fs_;
+  std::size_t position_ = 0;
+};
+
+}  // namespace
+
+void MemoryFileSystem::AddFile(const std::string& path, std::string_view content) {
+  files_[path].assign(content.begin(), content.end());
+}
+
+const std::vector<std::uint8_t>& MemoryFileSystem::FileBytes(const std::string& path) const {
+  static const std::vector<std::uint8_t> kNone;
+  auto it = files_.find(path);
+  return it == files_.end() ? kNone : it->second;
+}
+
+std::unique_ptr<ByteSource> MemoryFileSystem::OpenForReading(const std::string& path) {
+  auto it = files_.find(path);
+  if (it == files_.end()) return nullptr;
+  return std::make_unique<MemorySource>(std::span<const std::uint8_t>(it->second));
+}
+
+bool MemoryFileSystem::Exists(const std::string& path) {
+  return files_.count(path) > 0 || directories_.count(path) > 0;
+}
+
+std::unique_ptr<OutputFile> MemoryFileSystem::CreateNew(const std::string& path, CreateResult& result) {
+  if (Exists(path)) {
+    result = CreateResult::kAlreadyExists;
+    return nullptr;
+  }
+  std::string folder = path.substr(0, path.rfind('/') == std::string::npos ? 0 : path.rfind('/'));
+  if (!folder.empty() && directories_.count(folder) == 0) {
+    result = CreateResult::kFailed;
+    return nullptr;
+  }
+  result = CreateResult::kCreated;
+  return std::make_unique<MemoryOutputFile>(files_[path], *this);
+}
+
+}  // namespace stavix

@@ -1,0 +1,40 @@
+// Files held in memory, for running whole conversions in tests, fuzzers and tools.
+#pragma once
+
+#include <cstddef>
+#include <limits>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "driver/file_system.h"
+
+namespace stavix {
+
+class MemoryFileSystem final : public FileSystem {
+ public:
+  void AddFile(const std::string& path, std::string_view content);
+  void AddDirectory(const std::string& path) { directories_.insert(path); }
+
+  bool HasFile(const std::string& path) const { return files_.count(path) > 0; }
+  // The file's bytes; empty when there is none.
+  const std::vector<std::uint8_t>& FileBytes(const std::string& path) const;
+  std::size_t FileCount() const { return files_.size(); }
+
+  // Faults to inject: writes fail once a file would grow beyond this size,
+  // and closing fails.
+  std::size_t write_limit = std::numeric_limits<std::size_t>::max();
+  bool fail_close = false;
+
+  std::unique_ptr<ByteSource> OpenForReading(const std::string& path) override;
+  bool Exists(const std::string& path) override;
+  std::unique_ptr<OutputFile> CreateNew(const std::string& path, CreateResult& result) override;
+  void Remove(const std::string& path) override { files_.erase(path); }
+
+ private:
+  std::map<std::string, std::vector<std::uint8_t>> files_;
+  std::set<std::string> directories_;
+};
+
+}  // namespace stavix

@@ -1,0 +1,71 @@
+// Short strings of ABC text and the small operations that normalise them.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace stavix {
+
+// A string of 0 to 255 one-byte characters. Storing more cuts silently.
+class Text {
+ public:
+  static constexpr std::size_t kCapacity = 255;
+
+  Text() = default;
+  explicit Text(std::string_view s) { Assign(s); }
+  Text& operator=(std::string_view s) {
+    Assign(s);
+    return *this;
+  }
+
+  void Assign(std::string_view s);
+  void Append(char c);
+  void Append(std::string_view s);
+  void Clear() { length_ = 0; }
+  void PopBack() {
+    if (length_ > 0) --length_;
+  }
+  void CutTo(std::size_t capacity);
+
+  std::size_t size() const { return length_; }
+  bool empty() const { return length_ == 0; }
+  char operator[](std::size_t i) const { return chars_[i]; }
+  char& operator[](std::size_t i) { return chars_[i]; }
+  std::string_view view() const { return {chars_.data(), length_}; }
+  std::string str() const { return std::string(view()); }
+  bool Contains(char c) const { return view().find(c) != std::string_view::npos; }
+  bool Contains(std::string_view s) const { return view().find(s) != std::string_view::npos; }
+
+  friend bool operator==(const Text& a, const Text& b) { return a.view() == b.view(); }
+  friend bool operator==(const Text& a, std::string_view b) { return a.view() == b; }
+
+ private:
+  std::uint8_t length_ = 0;
+  std::array<char, kCapacity> chars_{};
+};
+
+// A blank separates words.
+inline bool IsBlank(char c) { return c == ' '; }
+
+// The first n characters of s (all of s when n is at least its length).
+Text LeftPart(const Text& s, std::uint8_t n);
+// The last n characters of s (all of s when n is at least its length).
+Text RightPart(const Text& s, std::uint8_t n);
+Text TrimBlanks(const Text& s);
+Text RemoveBlanks(const Text& s);
+Text LowerCase(const Text& s);
+// Position (from 1) of the first c in s, 0 when there is none.
+std::uint8_t CharacterPosition(const Text& s, char c);
+// s without its first '%' and everything after it.
+Text StripComment(const Text& s);
+Text Append(const Text& d, const Text& s);
+char UpperCaseLetter(char c);
+char LowerCaseLetter(char c);
+// Leading blanks, an optional sign, then decimal digits or '$' and hexadecimal
+// digits running to the end of s.
+std::optional<std::int32_t> ReadWholeNumber(const Text& s);
+
+}  // namespace stavix

@@ -1,0 +1,57 @@
+#include "finish/justify.h"
+
+#include <cmath>
+#include <cstdint>
+
+#include "nwfile/nw_layout.h"
+#include "nwfile/object_record.h"
+
+namespace stavix {
+
+namespace {
+
+constexpr int kJustifiedRightEdge = 955;
+constexpr double kShortestStretchedX = 716.25;  // three quarters of the right edge
+constexpr int kFinalSingleBarX = 958;
+constexpr int kShortStaffLimit = 950;
+
+bool IsLastStaff(const ConversionState& state) { return state.current_staff == state.staff_count; }
+
+int SignedX(const ConversionState& state, unsigned index) { return static_cast<std::int16_t>(ObjectX(state, index)); }
+
+}  // namespace
+
+void JustifyStaff(ConversionState& state, unsigned first, unsigned count) {
+  if (IsLastStaff(state) && SignedX(state, count) < kShortestStretchedX) return;
+  const int x0 = SignedX(state, first);
+  const int width = kJustifiedRightEdge - x0;
+  int span = SignedX(state, count) - x0;
+  if (span == 0) span = 1;
+  auto stretch = [&](int x) {
+    return x0 + static_cast<long long>(std::trunc(width * (static_cast<double>(x - x0) / span)));
+  };
+  for (unsigned j = first; j <= count; ++j) {
+    if (SideAt(state, j).fixed) continue;
+    ObjectRecord* record = MutableObjectAt(state, j);
+    if (record == nullptr) continue;
+    const int x = static_cast<std::int16_t>(ReadWord(*record, offset::kX));
+    const long long moved = stretch(x);
+    if ((*record)[offset::kKind] == kind::kLine) {
+      const int length = static_cast<std::int16_t>(ReadWord(*record, offset::kDx));
+      const long long end = stretch(x + length);
+      WriteWord(*record, offset::kDx, static_cast<int>((end - moved) & 0xFFFF));
+    }
+    WriteWord(*record, offset::kX, static_cast<int>(moved & 0xFFFF));
+  }
+  if (ObjectKind(state, count) == kind::kBarLine && ObjectByte(state, count, offset::kBarStyle) == bar_style::kSingle) {
+    SetObjectX(state, count, kFinalSingleBarX);
+  }
+}
+
+void ShortenLastStaff(ConversionState& state, unsigned count) {
+  if (!IsLastStaff(state)) return;
+  const int x = SignedX(state, count);
+  if (x < kShortStaffLimit) WriteWord(StaffRecordOf(state, state.current_staff), 10, (x + 2) & 0xFFFF);
+}
+
+}  // namespace stavix

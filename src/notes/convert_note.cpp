@@ -1,0 +1,219 @@
+#include "notes/convert_note.h"
+
+#include <algorithm>
+
+#include "finish/curves.h"
+#include "notes/durations.h"
+#include "nwfile/object_record.h"
+
+namespace stavix {
+
+namespace {
+
+// Staff position of a letter: steps above the middle line of a treble staff.
+std::int8_t LetterPosition(char letter) {
+  switch (letter) {
+    case 'C': return -6;
+    case 'D': return -5;
+    case 'E': return -4;
+    case 'F': return -3;
+    case 'G': return -2;
+    case 'A': return -1;
+    case 'B': return 0;
+    case 'c': return 1;
+    case 'd': return 2;
+    case 'e': return 3;
+    case 'f': return 4;
+    case 'g': return 5;
+    case 'a': return 6;
+    case 'b': return 7;
+    default: return 0;  // rests
+  }
+}
+
+struct Accidental {
+  std::int8_t value;
+  std::uint8_t glyph;
+};
+
+// Later entries that match replace earlier ones.
+struct AccidentalMark {
+  const char* mark;
+  Accidental accidental;
+};
+constexpr AccidentalMark kAccidentals[] = {
+    {"_", {-1, 44}}, {"__", {-2, 45}}, {"=", {0, 48}}, {"^", {1, 46}}, {"^^", {2, 47}}};
+
+struct SymbolMark {
+  char mark;
+  std::uint8_t glyph;
+};
+constexpr SymbolMark kSymbols[] = {{'~', glyph::kRoll}, {'u', glyph::kUpBow}, {'v', glyph::kDownBow}};
+
+std::uint16_t NoteY(std::uint16_t baseline, std::int8_t position) {
+  return static_cast<std::uint16_t>(baseline - 3 * position);
+}
+
+bool HasDigit(const Text& text) {
+  for (char c : text.view()) {
+    if (c >= '0' && c <= '9') return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void ScanNoteSuffix(ConversionState& state, Text& text, unsigned index) {
+  Text suffix;
+  for (char c : text.view()) {
+    bool kept = c == ')' || c == '>' || c == '<' || c == ',' || c == '\'' || c == '/' || (c >= '0' && c <= '9');
+    if (kept) {
+      suffix.Append(c);
+      continue;
+    }
+    if (IsBlank(c)) {
+      if (SideRecord* side = MutableSideAt(state, index)) side->space_follows = 1;
+    } else if (c == '-') {
+      if (SideRecord* side = MutableSideAt(state, index)) side->tie_start = 1;
+    }
+    break;
+  }
+  text = suffix;
+}
+
+Text LengthCharacters(const Text& text) {
+  Text kept;
+  for (char c : text.view()) {
+    if (c == '/' || (c >= '1' && c <= '9')) kept.Append(c);
+  }
+  return kept;
+}
+
+void PlaceSymbol(ConversionState& state, std::uint8_t glyph_code, std::uint16_t baseline, std::uint16_t note_y,
+                 unsigned& counter) {
+  int offset = -15;
+  if (static_cast<int>(note_y) < baseline - 20) offset = static_cast<std::int8_t>(note_y - baseline);
+  BuildObject(state, counter, state.x_cursor, static_cast<std::uint16_t>(baseline + offset), glyph_code,
+              kind::kSymbol);
+  ++counter;
+}
+
+void AdvanceCursor(ConversionState& state, unsigned value_code, std::uint8_t dots) {
+  unsigned width;
+  switch (value_code) {
+    case 0: width = 64; break;  // two whole notes or more
+    case 1: width = 54; break;
+    case 2: width = 44; break;
+    case 3: width = 34; break;
+    case 4: width = 29; break;
+    default: width = 24; break;
+  }
+  unsigned advance = width;
+  if (dots == 1) advance += width / 4;
+  if (dots == 2) advance += width / 8 + width / 4;
+  state.x_cursor = static_cast<std::uint16_t>(state.x_cursor + advance);
+}
+
+unsigned PreviousNote(const ConversionState& state, unsigned index) {
+  if (index <= 1) return 0;
+  for (unsigned k = std::min(index - 1, kMaxObjects); k >= 1; --k) {
+    if (SideAt(state, k).note) return k;
+  }
+  return 0;
+}
+
+void ConvertNote(ConversionState& state, char letter, Text prefix, Text remainder, unsigned& counter,
+                 bool is_rest) {
+  const std::uint16_t baseline = StaffBaseline(state);
+  if (!is_rest && state.tuplet_pending) {
+    state.tuplet_pending = 0;
+    SetFixedFlag(state, counter);  // the slot of the tuplet mark
+    ++counter;
+    if (SideRecord* side = MutableSideAt(state, counter)) side->tuplet_count = state.pending_tuplet_count;
+  }
+  ScanNoteSuffix(state, remainder, counter);
+  Text& suffix = remainder;
+  const unsigned note_index = counter;
+  BrokenRhythm broken = ReadBrokenRhythm(prefix, suffix);
+
+  int octave = 0;
+  if (!suffix.empty() && (suffix[0] == '\'' || suffix[0] == ',')) {
+    octave = suffix[0] == '\'' ? 7 : -7;
+    suffix = RightPart(suffix, static_cast<std::uint8_t>(suffix.size() - 1));
+  }
+  Text length_text = LengthCharacters(suffix);
+  length_text.CutTo(10);
+  Duration duration = NoteDuration(state.unit_length_code, length_text, broken);
+
+  const auto position = static_cast<std::int8_t>(LetterPosition(letter) + octave + state.clef_shift);
+  const std::uint16_t note_y = NoteY(baseline, position);
+  const std::uint8_t stem_down = (position >= 0 || state.pipes_mode != 0) ? 1 : 0;
+  const std::uint8_t staccato = prefix.Contains('.') ? 1 : 0;
+
+  if (is_rest) {
+    BuildObject(state, note_index, state.x_cursor, baseline, glyph::kRest, kind::kNote,
+                ObjectParameters()
+                    .Set(offset::kValueCode, duration.value_code)
+                    .Set(offset::kDots, duration.dots)
+                    .Set(offset::kRestFlag, 1));
+  } else if (state.grace_mode) {
+    BuildObject(state, note_index, state.x_cursor, note_y, glyph::kNoteHead, kind::kNote,
+                ObjectParameters()
+                    .Set(offset::kValueCode, 3)
+                    .SetSigned(offset::kStaffPosition, position)
+                    .Set(offset::kStemDown, state.pipes_mode != 0 ? 1 : 0)
+                    .Set(offset::kGraceFlag, 1));
+  } else {
+    BuildObject(state, note_index, state.x_cursor, note_y, glyph::kNoteHead, kind::kNote,
+                ObjectParameters()
+                    .Set(offset::kValueCode, duration.value_code)
+                    .SetSigned(offset::kStaffPosition, position)
+                    .Set(offset::kDots, duration.dots)
+                    .Set(offset::kStemDown, stem_down)
+                    .Set(offset::kStaccato, staccato));
+    if (SideRecord* side = MutableSideAt(state, note_index)) {
+      if (duration.value_code > 3) side->beam_state = side->space_follows ? 1 : 2;
+      side->note = 1;
+      side->chord_member = state.chord_mode;
+    }
+  }
+
+  if (prefix.Contains('(') && !HasDigit(prefix)) {
+    state.slur_open = 1;
+    state.slur_start_note = note_index;
+  }
+  counter = note_index + 1;
+  if (SideAt(state, note_index).tie_start) counter += 3;  // room for the tie's curve
+
+  if (suffix.Contains(')') && state.slur_open) {
+    state.slur_end_note = note_index;
+    state.slur_open = 0;
+    PlaceCurve(state, state.slur_start_note, state.slur_end_note, counter);
+  }
+
+  const Accidental* accidental = nullptr;
+  for (const AccidentalMark& entry : kAccidentals) {
+    if (prefix.Contains(entry.mark)) accidental = &entry.accidental;
+  }
+  if (accidental != nullptr) {
+    BuildObject(state, counter, state.x_cursor, note_y, accidental->glyph, kind::kAccidental,
+                ObjectParameters()
+                    .SetSigned(8, position)
+                    .SetSigned(9, accidental->value)
+                    .Set(10, state.grace_mode ? 1 : 0));
+    ++counter;
+  }
+
+  for (const SymbolMark& symbol : kSymbols) {
+    if (prefix.Contains(symbol.mark)) PlaceSymbol(state, symbol.glyph, baseline, note_y, counter);
+  }
+
+  if (state.chord_mode) return;
+  if (state.grace_mode) {
+    state.x_cursor = static_cast<std::uint16_t>(state.x_cursor + 15);
+  } else {
+    AdvanceCursor(state, duration.value_code, duration.dots);
+  }
+}
+
+}  // namespace stavix

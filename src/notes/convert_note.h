@@ -1,0 +1,35 @@
+// Turning one ABC note or rest into its objects on the staff.
+#pragma once
+
+#include <cstdint>
+
+#include "driver/conversion_state.h"
+#include "driver/text_utilities.h"
+
+namespace stavix {
+
+// Places the note or rest of `letter` with its tuplet slot, tie slots, slur,
+// accidental and symbols at the counter, and moves the x cursor.
+// `prefix` holds what the scan collected before the letter (accidentals,
+// decorations, broken rhythm, slur opening); `remainder` the rest of the line.
+void ConvertNote(ConversionState& state, char letter, Text prefix, Text remainder, unsigned& counter,
+                 bool is_rest);
+
+// Cuts the text down to the note's suffix (octave marks, length, broken rhythm,
+// slur closing) and records on `index` whether a blank or a tie follows it.
+void ScanNoteSuffix(ConversionState& state, Text& text, unsigned index);
+
+// The slashes and digits 1 to 9 of the text, in order.
+Text LengthCharacters(const Text& text);
+
+// Places a roll or bow symbol above the note at `note_y`.
+void PlaceSymbol(ConversionState& state, std::uint8_t glyph, std::uint16_t baseline, std::uint16_t note_y,
+                 unsigned& counter);
+
+// Moves the x cursor on by the width of a note of this value and dots.
+void AdvanceCursor(ConversionState& state, unsigned value_code, std::uint8_t dots);
+
+// The nearest regular note before `index`, 0 when there is none.
+unsigned PreviousNote(const ConversionState& state, unsigned index);
+
+}  // namespace stavix

@@ -1,0 +1,42 @@
+// Note values: from the length written after a note to a value code and dots.
+#pragma once
+
+#include <cstdint>
+
+#include "driver/text_utilities.h"
+
+namespace stavix {
+
+// Value codes: 0 double whole, 1 whole, 2 half, 3 quarter, 4 eighth,
+// 5 sixteenth, 6 thirty-second, 7 sixty-fourth.
+struct Duration {
+  std::uint8_t value_code = 0;
+  std::uint8_t dots = 0;
+};
+
+enum class BrokenDirection { kNone, kLengthen, kShorten };
+enum class BrokenStrength { kSingle, kDouble };
+
+struct BrokenRhythm {
+  BrokenDirection direction = BrokenDirection::kNone;
+  BrokenStrength strength = BrokenStrength::kSingle;
+};
+
+// The length in whole notes of one note of each value code.
+inline constexpr double kUnitTable[8] = {2, 1, 0.5, 0.25, 0.125, 0.0625, 0.03125, 0.015625};
+
+// The plain, dotted or double-dotted note value of a length in whole notes.
+Duration LengthToValueCode(double length);
+
+// The duration of a note from the unit length code, its length text (slashes
+// and digits 1 to 9) and the broken rhythm around it.
+Duration NoteDuration(std::uint8_t unit_length_code, const Text& length_text, BrokenRhythm broken);
+
+// Reads and removes the broken-rhythm marks '<' and '>' of the text before a
+// note and of its suffix.
+BrokenRhythm ReadBrokenRhythm(Text& prefix, Text& suffix);
+
+// The text without the first n occurrences of c.
+Text RemoveCharacter(char c, const Text& text, unsigned n);
+
+}  // namespace stavix

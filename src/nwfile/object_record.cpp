@@ -1,0 +1,58 @@
+#include "nwfile/object_record.h"
+
+#include <algorithm>
+
+namespace stavix {
+
+namespace {
+
+bool InArray(unsigned index) { return index >= 1 && index <= kMaxObjects; }
+
+const ObjectRecord kEmptyRecord{};
+const SideRecord kEmptySide{};
+
+}  // namespace
+
+void BuildObject(ConversionState& state, unsigned index, std::uint16_t x, std::uint16_t y, std::uint8_t glyph,
+                 std::uint8_t object_kind, const ObjectParameters& parameters) {
+  ObjectRecord* record = MutableObjectAt(state, index);
+  if (record == nullptr) return;
+  (*record)[offset::kStaff] = state.current_staff;
+  (*record)[offset::kIndex] = static_cast<std::uint8_t>(index);
+  WriteWord(*record, offset::kX, x);
+  WriteWord(*record, offset::kY, y);
+  (*record)[offset::kGlyph] = glyph;
+  (*record)[offset::kKind] = object_kind;
+  std::copy(parameters.bytes.begin(), parameters.bytes.end(), record->begin() + 8);
+}
+
+const ObjectRecord& ObjectAt(const ConversionState& state, unsigned index) {
+  return InArray(index) ? state.objects[index] : kEmptyRecord;
+}
+
+ObjectRecord* MutableObjectAt(ConversionState& state, unsigned index) {
+  return InArray(index) ? &state.objects[index] : nullptr;
+}
+
+const SideRecord& SideAt(const ConversionState& state, unsigned index) {
+  return InArray(index) ? state.side_records[index] : kEmptySide;
+}
+
+SideRecord* MutableSideAt(ConversionState& state, unsigned index) {
+  return InArray(index) ? &state.side_records[index] : nullptr;
+}
+
+void SetObjectX(ConversionState& state, unsigned index, int x) {
+  if (ObjectRecord* record = MutableObjectAt(state, index)) WriteWord(*record, offset::kX, x);
+}
+
+void SetFixedFlag(ConversionState& state, unsigned index) {
+  if (SideRecord* side = MutableSideAt(state, index)) side->fixed = 1;
+}
+
+void ClearStaffObjects(ConversionState& state) {
+  std::fill_n(state.objects.get(), kMaxObjects + 1, ObjectRecord{});
+  std::fill_n(state.side_records.get(), kMaxObjects + 1, SideRecord{});
+}
+
+}  // namespace stavix

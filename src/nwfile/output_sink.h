@@ -1,0 +1,31 @@
+// Where the bytes of an NW file go: a file, or memory.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace stavix {
+
+class OutputSink {
+ public:
+  virtual ~OutputSink() = default;
+  // Writes at the current position; false when not every byte was written.
+  virtual bool Write(std::span<const std::uint8_t> bytes) = 0;
+  // Moves the current position to a byte offset from the start.
+  virtual bool SeekTo(std::uint64_t offset) = 0;
+};
+
+class MemorySink final : public OutputSink {
+ public:
+  bool Write(std::span<const std::uint8_t> bytes) override;
+  bool SeekTo(std::uint64_t offset) override;
+  const std::vector<std::uint8_t>& bytes() const { return bytes_; }
+  std::vector<std::uint8_t> TakeBytes() { return std::move(bytes_); }
+
+ private:
+  std::vector<std::uint8_t> bytes_;
+  std::size_t position_ = 0;
+};
+
+}  // namespace stavix

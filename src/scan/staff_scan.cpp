@@ -1,0 +1,178 @@
+#include "scan/staff_scan.h"
+
+#include <cstdlib>
+#include <string_view>
+
+#include "notes/bar_lines.h"
+#include "notes/convert_note.h"
+#include "nwfile/object_record.h"
+#include "scan/key_signature.h"
+#include "scan/meter.h"
+#include "scan/tempo_marking.h"
+#include "scan/text_objects.h"
+
+namespace stavix {
+
+namespace {
+
+constexpr std::uint16_t kClefX = 40;
+constexpr std::uint16_t kMusicStartX = 70;
+
+struct Clef {
+  std::uint8_t glyph;
+  std::uint8_t type;
+};
+
+Clef ClefOf(std::int8_t clef_shift) {
+  switch (clef_shift) {
+    case -2: return {2, 1};  // bass
+    case -1: return {0, 2};  // alto
+    case 1: return {1, 3};   // tenor
+    default: return {3, 0};  // treble
+  }
+}
+
+std::uint8_t TimeDigitCode(std::uint8_t v) {
+  if (v <= 9) return static_cast<std::uint8_t>(v + 8);
+  if (v == 16) return 18;
+  return v;
+}
+
+void PlaceFixed(ConversionState& state, unsigned index, std::uint16_t y, std::uint8_t glyph_code,
+                std::uint8_t object_kind, const ObjectParameters& parameters = {}) {
+  BuildObject(state, index, state.x_cursor, y, glyph_code, object_kind, parameters);
+  SetFixedFlag(state, index);
+}
+
+void PlaceKeySignature(ConversionState& state, unsigned& counter, std::uint16_t baseline) {
+  const std::int8_t sharps = ReadKey(state);
+  if (sharps == kNoKeySignature) return;
+  PlaceFixed(state, counter, baseline, glyph::kPlain, kind::kKeySignature,
+             ObjectParameters().SetSigned(8, sharps));
+  const int accidentals = std::abs(sharps);
+  state.x_cursor = static_cast<std::uint16_t>(state.x_cursor + 16 * (accidentals < 2 ? 2 : accidentals));
+  ++counter;
+  if (state.pipes_mode == 2) {
+    // The natural on g that bagpipe music shows after its key signature.
+    PlaceFixed(state, counter, static_cast<std::uint16_t>(baseline - 15 - 3 * state.clef_shift), glyph::kNatural,
+               kind::kAccidental, ObjectParameters().SetSigned(8, 5 + state.clef_shift));
+    ++counter;
+    state.x_cursor = static_cast<std::uint16_t>(state.x_cursor + 6);
+  }
+}
+
+void PlaceTimeSignature(ConversionState& state, unsigned& counter, std::uint16_t baseline) {
+  const Meter meter = ReadMeter(state);
+  if (meter.lower == kNoMeter) return;
+  if (meter.lower == kCommonTime || meter.lower == kCutTime) {
+    const bool cut = meter.lower == kCutTime;
+    PlaceFixed(state, counter, baseline, cut ? glyph::kCutTime : glyph::kCommonTime, kind::kTimeSymbol,
+               ObjectParameters().Set(8, cut ? 1 : 0));
+  } else {
+    PlaceFixed(state, counter, baseline, TimeDigitCode(meter.upper), kind::kTimeNumber);
+    ++counter;
+    PlaceFixed(state, counter, static_cast<std::uint16_t>(baseline + 12), TimeDigitCode(meter.lower),
+               kind::kTimeNumber);
+  }
+  state.meter_field.Clear();
+  ++counter;
+  state.x_cursor = static_cast<std::uint16_t>(state.x_cursor + 25);
+}
+
+bool IsNoteLetter(char c) { return (c >= 'a' && c <= 'g') || (c >= 'A' && c <= 'G'); }
+
+// Characters that wait in the prefix for the next note: decorations,
+// accidentals and broken rhythm.
+bool JoinsPrefix(char c) { return std::string_view(".=^_uv~<>").find(c) != std::string_view::npos && c != 0; }
+
+}  // namespace
+
+unsigned PlaceStaffStart(ConversionState& state) {
+  state.chord_mode = 0;
+  state.grace_mode = 0;
+  state.slur_open = 0;
+  state.tuplet_pending = 0;
+  state.x_cursor = kMusicStartX;
+  const std::uint16_t baseline = StaffBaseline(state);
+  unsigned counter = 2;
+  const Clef clef = ClefOf(state.clef_shift);
+  BuildObject(state, 1, kClefX, baseline, clef.glyph, kind::kClef, ObjectParameters().Set(8, clef.type));
+  PlaceKeySignature(state, counter, baseline);
+  PlaceTimeSignature(state, counter, baseline);
+  if (state.current_staff == 1) {
+    PlaceTitleObjects(state, counter);
+    PlaceCreditObjects(state, counter);
+  }
+  if (!state.tempo_field.empty()) {
+    PlaceTempoMarking(state, counter);
+    state.tempo_field.Clear();
+  }
+  return counter;
+}
+
+unsigned ScanStaff(ConversionState& state, const Text& line) {
+  unsigned counter = PlaceStaffStart(state);
+  const std::uint16_t baseline = StaffBaseline(state);
+  Text prefix;
+  bool annotation_open = false;
+  const std::size_t length = line.size();
+  for (std::size_t i = 0; i < length; ++i) {
+    const char c = line[i];
+    const char previous = i > 0 ? line[i - 1] : ' ';
+    const char next = i + 1 < length ? line[i + 1] : ' ';
+    if (c == '[' && next != '|' && next != '1' && next != '2') state.chord_mode = 1;
+    if (c == ']' && previous != '|') {
+      state.chord_mode = 0;
+      EndChord(state, counter);
+    }
+    if (annotation_open) state.annotation_buffer.Append(c);
+    if (c == '"') {
+      if (!annotation_open) {
+        annotation_open = true;
+      } else {
+        annotation_open = false;
+        Text text = state.annotation_buffer;
+        text.PopBack();  // the closing quote
+        PlaceAnnotationObjects(state, text, state.x_cursor, baseline, counter);
+        state.annotation_buffer.Clear();
+      }
+    }
+    if (annotation_open) continue;
+
+    bool keep_prefix = false;
+    if (IsNoteLetter(c) || c == 'z' || c == 'Z') {
+      const Text remainder(line.view().substr(i + 1));
+      ConvertNote(state, c, prefix, remainder, counter, c == 'z' || c == 'Z');
+    } else if (c == '|') {
+      if (previous != '|') PlaceBarLine(state, previous, next, counter);
+    } else if (c == ':') {
+      if (next == ':') PlaceBarLine(state, ':', ':', counter);
+    } else if (c == '(') {
+      if (next >= '2' && next <= '9') {
+        state.pending_tuplet_count = static_cast<std::uint8_t>(next - '0');
+        state.tuplet_pending = 1;
+      } else {
+        keep_prefix = true;
+      }
+    } else if (c == '[') {
+      if (next == '1' || next == '2') {
+        state.ending_start_x = LastBarLineX(state, counter);
+        state.ending_number = static_cast<std::uint8_t>(next - '0');
+      }
+    } else if (c == '{') {
+      state.grace_mode = 1;
+    } else if (c == '}') {
+      state.grace_mode = 0;
+    } else if (JoinsPrefix(c)) {
+      keep_prefix = true;
+    }
+    if (keep_prefix) {
+      prefix.Append(c);
+    } else {
+      prefix.Clear();
+    }
+  }
+  return counter - 1;
+}
+
+}  // namespace stavix

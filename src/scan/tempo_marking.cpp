@@ -1,0 +1,82 @@
+#include "scan/tempo_marking.h"
+
+#include <optional>
+
+#include "driver/fatal_error.h"
+#include "notes/convert_note.h"
+#include "nwfile/object_record.h"
+#include "scan/meter.h"
+#include "scan/text_objects.h"
+
+namespace stavix {
+
+namespace {
+
+constexpr std::uint16_t kTempoNoteX = 25;
+constexpr std::uint16_t kTempoTextX = 35;
+
+std::optional<std::uint8_t> TempoGlyph(std::optional<std::uint8_t> beat) {
+  if (!beat) return std::nullopt;
+  switch (*beat) {
+    case 2: return 79;
+    case 3: return 57;
+    case 4: return 59;
+    case 5: return 61;
+    default: return std::nullopt;
+  }
+}
+
+// The beat of a length part written as a note letter ("C2"): the value of that
+// note, placed like a note of the music line; the tempo note takes its slot.
+std::uint8_t BeatOfNoteLetter(ConversionState& state, const Text& length_part, unsigned& counter) {
+  const unsigned note_index = counter;
+  ConvertNote(state, length_part[0], Text(), RightPart(length_part, static_cast<std::uint8_t>(length_part.size() - 1)),
+              counter, false);
+  counter = note_index;  // slots kept for a tie are given back
+  return ObjectByte(state, note_index, offset::kValueCode);
+}
+
+}  // namespace
+
+void PlaceTempoMarking(ConversionState& state, unsigned& counter) {
+  const std::uint16_t baseline = StaffBaseline(state);
+  const Text& field = state.tempo_field;
+  const std::uint8_t equals = CharacterPosition(field, '=');
+  Text text;
+  Text length_part;
+  if (equals == 0) {
+    text = Append(Text("="), field);
+    text.CutTo(kShortFieldLength);
+  } else {
+    text = RightPart(field, static_cast<std::uint8_t>(field.size() - equals + 1));
+    length_part = LeftPart(field, static_cast<std::uint8_t>(equals - 1));
+  }
+  if (text.size() < 2) FatalExit("Invalid tempo: \"" + field.str() + "\"");
+
+  std::optional<std::uint8_t> beat;
+  bool took_note_slot = false;
+  if (equals == 0) {
+    beat = DeriveUnitLength(state);
+  } else if (!length_part.empty() && length_part[0] >= 'A' && length_part[0] <= 'G') {
+    beat = BeatOfNoteLetter(state, length_part, counter);
+    took_note_slot = true;
+  } else {
+    const Text saved = state.length_field;
+    state.length_field = length_part;
+    beat = DeriveUnitLength(state);
+    state.length_field = saved;
+  }
+  std::optional<std::uint8_t> tempo_glyph = TempoGlyph(beat);
+  if (!tempo_glyph) FatalExit("Tempo must use half, quarter, eighth, or sixteenth notes.");
+
+  if (took_note_slot) {
+    if (SideRecord* side = MutableSideAt(state, counter)) *side = SideRecord{};
+  }
+  BuildObject(state, counter, kTempoNoteX, static_cast<std::uint16_t>(baseline - 40), *tempo_glyph, kind::kSymbol);
+  SetFixedFlag(state, counter);
+  ++counter;
+  SplitText(state, counter, text,
+            {text_style::kAnnotation, 6, kTempoTextX, static_cast<std::uint16_t>(baseline - 46), true});
+}
+
+}  // namespace stavix

@@ -1,0 +1,188 @@
+#include "scan/text_objects.h"
+
+#include <string_view>
+
+#include "nwfile/object_record.h"
+
+namespace stavix {
+
+namespace {
+
+constexpr std::size_t kPieceLength = 12;
+constexpr int kTitleCentreX = 477;
+constexpr int kRightEdgeX = 960;
+constexpr int kAccentOffset = 100;
+constexpr unsigned char kFirstAccented = 165;  // 'A' + 100
+
+// Base letters of U+00C0 to U+00FF; '?' where the letter is not a base letter
+// with a mark (AE, eth, thorn, sharp s, o with stroke, the signs).
+constexpr std::string_view kLatin1BaseLetters =
+    "AAAAAA?CEEEEIIII?NOOOOO??UUUUY??"
+    "aaaaaa?ceeeeiiii?nooooo??uuuuy?y";
+
+bool IsAcuteVowel(unsigned code) {
+  switch (code) {
+    case 0xC1: case 0xC9: case 0xCD: case 0xD3: case 0xDA:
+    case 0xE1: case 0xE9: case 0xED: case 0xF3: case 0xFA:
+      return true;
+    default:
+      return false;
+  }
+}
+
+char EncodedVowel(char vowel) { return static_cast<char>(static_cast<unsigned char>(vowel) + kAccentOffset); }
+
+// Decodes one UTF-8 sequence at text[i]; returns its length, 0 when the bytes are not UTF-8.
+std::size_t DecodeUtf8(std::string_view text, std::size_t i, unsigned& code) {
+  auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+  const unsigned lead = byte(i);
+  std::size_t length;
+  unsigned min_second = 0x80, max_second = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    code = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    code = lead & 0x0F;
+    if (lead == 0xE0) min_second = 0xA0;
+    if (lead == 0xED) max_second = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    code = lead & 0x07;
+    if (lead == 0xF0) min_second = 0x90;
+    if (lead == 0xF4) max_second = 0x8F;
+  } else {
+    return 0;
+  }
+  if (i + length > text.size()) return 0;
+  for (std::size_t k = 1; k < length; ++k) {
+    const unsigned b = byte(i + k);
+    const unsigned low = k == 1 ? min_second : 0x80;
+    const unsigned high = k == 1 ? max_second : 0xBF;
+    if (b < low || b > high) return 0;
+    code = (code << 6) | (b & 0x3F);
+  }
+  return length;
+}
+
+char TitleCharacter(unsigned code) {
+  if (IsAcuteVowel(code)) return EncodedVowel(kLatin1BaseLetters[code - 0xC0]);
+  if (code >= 0xC0 && code <= 0xFF) return kLatin1BaseLetters[code - 0xC0];
+  return '?';
+}
+
+}  // namespace
+
+bool IsUpperVowel(char c) { return std::string_view("AEIOU").find(c) != std::string_view::npos && c != 0; }
+
+bool IsLowerVowel(char c) { return std::string_view("aeiou").find(c) != std::string_view::npos && c != 0; }
+
+namespace {
+bool IsVowel(char c) { return IsUpperVowel(c) || IsLowerVowel(c); }
+}  // namespace
+
+void SplitText(ConversionState& state, unsigned& counter, const Text& text, TextPlacement placement) {
+  std::size_t position = 0;
+  std::uint16_t x = placement.x;
+  std::size_t count;
+  do {
+    count = std::min(kPieceLength, text.size() > position ? text.size() - position : 0);
+    ObjectParameters parameters;
+    parameters.Set(offset::kTextStyle, placement.style).Set(offset::kCharacterCount, static_cast<std::uint8_t>(count));
+    for (std::size_t k = 0; k < count; ++k) {
+      parameters.Set(offset::kCharacters + static_cast<int>(k), static_cast<std::uint8_t>(text[position + k]));
+    }
+    BuildObject(state, counter, x, placement.y, glyph::kPlain, kind::kText, parameters);
+    if (placement.fixed) SetFixedFlag(state, counter);
+    position += kPieceLength;
+    x = static_cast<std::uint16_t>(x + placement.units_per_character * static_cast<int>(count));
+    ++counter;
+  } while (count == kPieceLength);
+}
+
+Text DecodeTitleCharacters(const Text& title) {
+  std::string_view text = title.view();
+  Text decoded;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    if (b < 0x80) {
+      decoded.Append(text[i]);
+      ++i;
+      continue;
+    }
+    unsigned code = 0;
+    std::size_t length = DecodeUtf8(text, i, code);
+    if (length == 0) {
+      code = b;  // Latin-1
+      length = 1;
+    }
+    decoded.Append(TitleCharacter(code));
+    i += length;
+  }
+  return decoded;
+}
+
+Text EncodeAccents(const Text& t) {
+  const std::size_t n = t.size();
+  Text encoded;
+  for (std::size_t i = 0; i < n; ++i) {
+    const char c = t[i];
+    if (c == '/' && i > 0 && IsVowel(t[i - 1])) {
+      encoded.PopBack();
+      encoded.Append(EncodedVowel(t[i - 1]));
+    } else if (c == '\\' && i + 2 < n && t[i + 1] == '\'' && IsVowel(t[i + 2])) {
+      encoded.Append(EncodedVowel(t[i + 2]));
+    } else {
+      const bool apostrophe_before_vowel = c == '\'' && i + 1 < n && IsVowel(t[i + 1]);
+      const bool after_backslash_apostrophe = i >= 2 && t[i - 1] == '\'' && t[i - 2] == '\\';
+      if (!apostrophe_before_vowel && !after_backslash_apostrophe) encoded.Append(c);
+    }
+  }
+  return encoded;
+}
+
+void PlaceTitleObjects(ConversionState& state, unsigned& counter) {
+  if (state.title.empty()) return;
+  Text title = EncodeAccents(DecodeTitleCharacters(state.title));
+  const int length = static_cast<int>(title.size());
+  const int start_x = kTitleCentreX - 5 * length;
+  for (int i = 0; i < length; ++i) {
+    if (static_cast<unsigned char>(title[static_cast<std::size_t>(i)]) < kFirstAccented) continue;
+    char& c = title[static_cast<std::size_t>(i)];
+    c = static_cast<char>(static_cast<unsigned char>(c) - kAccentOffset);
+    BuildObject(state, counter, static_cast<std::uint16_t>(start_x + 10 * i + 5), IsUpperVowel(c) ? 0 : 4,
+                glyph::kPlain, kind::kLine, ObjectParameters().SetWord(offset::kDx, -2).SetWord(offset::kDy, 2));
+    SetFixedFlag(state, counter);
+    ++counter;
+  }
+  state.title = title;
+  SplitText(state, counter, title, {text_style::kTitle, 10, static_cast<std::uint16_t>(start_x), 4, true});
+}
+
+void PlaceCreditObjects(ConversionState& state, unsigned& counter) {
+  std::uint16_t second_line_y = 6;
+  if (!state.composer.empty()) {
+    const int x = kRightEdgeX - 10 * static_cast<int>(state.composer.size());
+    SplitText(state, counter, state.composer, {text_style::kComposer, 10, static_cast<std::uint16_t>(x), 6, true});
+    second_line_y = 21;
+  }
+  Text line = state.origin;
+  if (!state.rhythm.empty()) {
+    line.Append(' ');
+    line.Append(state.rhythm.view());
+  }
+  if (line.empty()) return;
+  const int x = kRightEdgeX - 8 * static_cast<int>(line.size());
+  SplitText(state, counter, line,
+            {text_style::kOriginRhythm, 8, static_cast<std::uint16_t>(x), second_line_y, true});
+}
+
+void PlaceAnnotationObjects(ConversionState& state, const Text& text, std::uint16_t x, std::uint16_t baseline,
+                            unsigned& counter) {
+  const int start = x - (3 * static_cast<int>(text.size()) + 4);
+  SplitText(state, counter, text,
+            {text_style::kAnnotation, 6, static_cast<std::uint16_t>(start), static_cast<std::uint16_t>(baseline - 45),
+             false});
+}
+
+}  // namespace stavix

@@ -1,0 +1,43 @@
+// Text on the page: the title, the credit lines and annotations, all made of
+// text pieces of at most 12 characters.
+#pragma once
+
+#include <cstdint>
+
+#include "driver/conversion_state.h"
+
+namespace stavix {
+
+struct TextPlacement {
+  std::uint8_t style;
+  int units_per_character;
+  std::uint16_t x;
+  std::uint16_t y;
+  bool fixed;
+};
+
+// Places the text as consecutive pieces of 12 characters from the counter on.
+void SplitText(ConversionState& state, unsigned& counter, const Text& text, TextPlacement placement);
+
+// The title centred at the top of the page, with an accent mark over each accented vowel.
+void PlaceTitleObjects(ConversionState& state, unsigned& counter);
+
+// The composer line and the origin-and-rhythm line at the right of the page.
+void PlaceCreditObjects(ConversionState& state, unsigned& counter);
+
+// An annotation above the staff, centred on x.
+void PlaceAnnotationObjects(ConversionState& state, const Text& text, std::uint16_t x, std::uint16_t baseline,
+                            unsigned& counter);
+
+// Reads the non-ASCII characters of a title (UTF-8, or Latin-1 where the bytes
+// are no UTF-8): acute vowels become accented vowels, other accented letters
+// their base letter, anything else '?'.
+Text DecodeTitleCharacters(const Text& title);
+
+// Turns "e/" and "\'e" into accented vowels: the vowel's code plus 100.
+Text EncodeAccents(const Text& title);
+
+bool IsUpperVowel(char c);
+bool IsLowerVowel(char c);
+
+}  // namespace stavix
