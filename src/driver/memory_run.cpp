@@ -1,0 +1,22 @@
+#include "driver/memory_run.h"
+
+#include "driver/console.h"
+#include "driver/driver.h"
+#include "driver/memory_file_system.h"
+
+namespace stavix {
+
+MemoryRun RunInMemory(std::string_view abc, std::string_view reference) {
+  MemoryFileSystem files;
+  files.AddFile("tune.abc", abc);
+  StringConsole console;
+  const std::string arguments[] = {"tune.abc", "tune.nw", std::string(reference)};
+  MemoryRun run;
+  run.status = RunStavix(arguments, files, console);
+  run.console = console.text();
+  run.output_left = files.HasFile("tune.nw");
+  run.output = files.FileBytes("tune.nw");
+  return run;
+}
+
+}  // namespace stavix

@@ -1,0 +1,34 @@
+// Test helpers: whole conversions in memory, and a conversion state ready
+// for placing objects on one staff.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "driver/conversion_state.h"
+#include "driver/memory_run.h"
+#include "nwfile/nw_reader.h"
+
+namespace stavix::testing {
+
+// Converts tune `reference` of the ABC text in memory.
+MemoryRun Convert(std::string_view abc, std::string_view reference = "1");
+
+// "X:1", the header lines, then the body lines, each ended by a line feed.
+std::string Tune(std::string_view header, std::string_view body);
+
+// The NW file of a run that must have succeeded; the test fails when the run
+// failed or the file breaks a structural rule.
+NwFile ReadSuccessfulRun(const MemoryRun& run);
+
+// Converts a tune and returns its NW file (see ReadSuccessfulRun).
+NwFile ConvertToFile(std::string_view header, std::string_view body);
+
+// The last line the run printed (its message when it failed).
+std::string LastLine(const MemoryRun& run);
+
+// A state as the conversion loop has it when staff `staff` of `staff_count`
+// is scanned: arrays allocated and cleared, unit length an eighth.
+ConversionState StaffState(std::uint8_t staff = 1, std::uint8_t staff_count = 1);
+
+}  // namespace stavix::testing
