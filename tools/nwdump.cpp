@@ -1,0 +1,53 @@
+// nwdump: prints an NW file in readable form, as JSON, or checks its structure.
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "nwfile/nw_dump.h"
+#include "nwfile/nw_reader.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: nwdump FILE.nw           print every record in readable form\n"
+    "       nwdump --json FILE.nw    print the same as JSON\n"
+    "       nwdump --check FILE.nw   check the structure; one line per problem\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string mode;
+  std::string path;
+  if (argc == 2) {
+    path = argv[1];
+  } else if (argc == 3 && (std::string(argv[1]) == "--json" || std::string(argv[1]) == "--check")) {
+    mode = argv[1];
+    path = argv[2];
+  } else {
+    std::cerr << kUsage;
+    return 2;
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    std::cerr << "nwdump: cannot open " << path << "\n";
+    return 1;
+  }
+  const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (mode == "--check") {
+    const std::vector<std::string> problems = stavix::CheckNwFile(bytes);
+    for (const std::string& problem : problems) std::cout << path << ": " << problem << "\n";
+    if (problems.empty()) std::cout << path << ": sound NW file\n";
+    return problems.empty() ? 0 : 1;
+  }
+  std::string error;
+  const std::optional<stavix::NwFile> file = stavix::ReadNwFile(bytes, error);
+  if (!file) {
+    std::cerr << "nwdump: " << path << ": " << error << "\n";
+    return 1;
+  }
+  std::cout << (mode == "--json" ? stavix::DumpNwFileJson(*file) : stavix::DumpNwFile(*file));
+  return 0;
+}
