@@ -1,0 +1,356 @@
+#include "notes/bar_lines.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "driver/fatal_error.h"
+#include "notes/convert_note.h"
+#include "nwfile/nw_reader.h"
+#include "nwfile/object_record.h"
+#include "support/conversion.h"
+
+namespace stavix {
+namespace {
+
+using testing::StaffState;
+
+constexpr std::uint16_t kBaseline = 75;  // staff 1
+constexpr std::uint16_t kStartX = 70;
+
+NwObject Object(const ConversionState& state, unsigned index) { return NwObject{ObjectAt(state, index)}; }
+
+void Note(ConversionState& state, char letter, const char* remainder, unsigned& counter) {
+  ConvertNote(state, letter, Text(), Text(remainder), counter, letter == 'z');
+}
+
+TEST(PlaceBarLine, TheTenBarForms) {
+  struct Case {
+    char previous;
+    char next;
+    std::uint8_t style;
+    std::uint8_t opens_ending;
+  };
+  const Case cases[] = {
+      {' ', ' ', 0, 0},  // |
+      {' ', '|', 1, 0},  // ||
+      {':', ' ', 3, 0},  // :|
+      {':', '|', 3, 0},  // :||
+      {' ', ':', 2, 0},  // |:
+      {' ', ']', 5, 0},  // |]
+      {'[', ' ', 1, 0},  // [|
+      {':', ':', 4, 0},  // :|:
+      {':', '2', 3, 2},  // :|2
+      {' ', '1', 0, 1},  // |1
+      {'A', 'B', 0, 0},  // other neighbours are not part of the bar
+      {'|', '[', 0, 0},
+  };
+  for (const Case& c : cases) {
+    ConversionState state = StaffState();
+    state.x_cursor = 130;
+    unsigned counter = 4;
+    PlaceBarLine(state, c.previous, c.next, counter);
+    const NwObject bar = Object(state, 4);
+    const std::string where = std::string(1, c.previous) + '|' + c.next;
+    EXPECT_EQ(bar.staff(), 1) << where;
+    EXPECT_EQ(bar.index(), 4) << where;
+    EXPECT_EQ(bar.x(), 130) << where;
+    EXPECT_EQ(bar.y(), kBaseline) << where;
+    EXPECT_EQ(bar.glyph(), 39) << where;
+    EXPECT_EQ(bar.kind(), kind::kBarLine) << where;
+    EXPECT_EQ(bar.at(8), c.style) << where;
+    for (int at = 9; at < 22; ++at) EXPECT_EQ(bar.at(at), 0) << where << " byte " << at;
+    EXPECT_EQ(counter, 5u) << where;
+    EXPECT_EQ(state.x_cursor, 154) << where;
+    EXPECT_EQ(state.ending_number, c.opens_ending) << where;
+    if (c.opens_ending != 0) {
+      EXPECT_EQ(state.ending_start_x, 130) << where;
+    }
+  }
+}
+
+TEST(PlaceBarLine, BarFormsOfAMusicLine) {
+  struct Case {
+    const char* line;
+    std::vector<std::uint8_t> styles;
+  };
+  const Case cases[] = {
+      {"|A|", {0, 0}},     {"A||B", {1}},      {"A|:B:|", {2, 3}}, {"c::B", {4}},
+      {"c:|:B", {4}},      {"c:||B|]", {3, 5}}, {"[|A|]", {1, 5}},  {"A|1B:|2c|", {0, 3, 0}},
+  };
+  for (const Case& c : cases) {
+    const NwFile file = testing::ConvertToFile("K:C", c.line);
+    ASSERT_EQ(file.staves.size(), 1u) << c.line;
+    std::vector<std::uint8_t> styles;
+    for (const NwObject& object : file.staves[0].objects) {
+      if (object.kind() == kind::kBarLine) styles.push_back(object.at(8));
+    }
+    EXPECT_EQ(styles, c.styles) << c.line;
+  }
+}
+
+TEST(PlaceBarLine, UnknownFormsStopTheConversion) {
+  struct Case {
+    const char* line;
+    const char* bar_text;
+  };
+  const Case cases[] = {
+      {"A|2B", "|2"},   {"c:|1B", ":|1"}, {"c:|]", ":|]"},  {"A[||B", "[||"},
+      {"A[|1B", "[|1"}, {"A[|2B", "[|2"}, {"A[|:B", "[|:"}, {"A[|]", "[|]"},
+  };
+  for (const Case& c : cases) {
+    const MemoryRun run = testing::Convert(testing::Tune("K:C", c.line));
+    const std::string message = std::string("Invalid bar line: \"") + c.bar_text + '"';
+    EXPECT_EQ(run.status, 1) << c.line;
+    EXPECT_TRUE(testing::LastLine(run).ends_with(message)) << c.line << ": " << testing::LastLine(run);
+    EXPECT_FALSE(run.output_left) << c.line;
+  }
+}
+
+TEST(PlaceBarLine, UnknownFormGivesItsTextToTheFatalExit) {
+  ConversionState state = StaffState();
+  unsigned counter = 2;
+  try {
+    PlaceBarLine(state, '[', ':', counter);
+    ADD_FAILURE() << "no failure";
+  } catch (const FatalError& error) {
+    EXPECT_EQ(error.message, "Invalid bar line: \"[|:\"");
+  }
+}
+
+TEST(PlaceBarLine, EndsTheBeamOfTheNoteBefore) {
+  struct Case {
+    const char* remainder;
+    bool rest_between;
+    std::uint8_t before, after;
+  };
+  const Case cases[] = {
+      {"", false, 2, 1},  // an eighth
+      {"/", true, 2, 1},  // a rest does not stop the search
+      {" ", false, 1, 1},
+      {"2", false, 0, 0},  // a quarter takes no part in beams
+  };
+  for (const Case& c : cases) {
+    ConversionState state = StaffState();
+    unsigned counter = 2;
+    Note(state, 'A', c.remainder, counter);
+    if (c.rest_between) Note(state, 'z', "", counter);
+    EXPECT_EQ(SideAt(state, 2).beam_state, c.before) << '"' << c.remainder << '"';
+    PlaceBarLine(state, 'A', ' ', counter);
+    EXPECT_EQ(SideAt(state, 2).beam_state, c.after) << '"' << c.remainder << '"';
+  }
+}
+
+// The three objects of an ending's bracket at `first`.
+void ExpectBracket(const ConversionState& state, unsigned first, std::uint16_t start_x, std::uint16_t end_x,
+                   char digit, const std::string& where) {
+  const NwObject hook = Object(state, first);
+  EXPECT_EQ(hook.kind(), kind::kLine) << where;
+  EXPECT_EQ(hook.glyph(), 157) << where;
+  EXPECT_EQ(hook.x(), start_x) << where;
+  EXPECT_EQ(hook.y(), kBaseline - 27) << where;
+  EXPECT_EQ(hook.signed_word(8), 0) << where;
+  EXPECT_EQ(hook.at(10), 246) << where;
+  EXPECT_EQ(hook.at(11), 255) << where;
+
+  const NwObject top = Object(state, first + 1);
+  EXPECT_EQ(top.kind(), kind::kLine) << where;
+  EXPECT_EQ(top.glyph(), 157) << where;
+  EXPECT_EQ(top.x(), start_x) << where;
+  EXPECT_EQ(top.y(), kBaseline - 37) << where;
+  EXPECT_EQ(top.signed_word(8), end_x - start_x) << where;
+  EXPECT_EQ(top.signed_word(10), 0) << where;
+
+  const NwObject number = Object(state, first + 2);
+  EXPECT_EQ(number.kind(), kind::kText) << where;
+  EXPECT_EQ(number.glyph(), 157) << where;
+  EXPECT_EQ(number.x(), start_x + 3) << where;
+  EXPECT_EQ(number.y(), kBaseline - 34) << where;
+  EXPECT_EQ(number.at(8), 1) << where;
+  EXPECT_EQ(number.at(9), 2) << where;
+  EXPECT_EQ(number.at(10), digit) << where;
+  EXPECT_EQ(number.at(11), '.') << where;
+  for (int at = 12; at < 22; ++at) EXPECT_EQ(number.at(at), 0) << where << " byte " << at;
+}
+
+TEST(PlaceBarLine, EndingClosedByTheNextBar) {
+  struct Case {
+    char opening_previous, opening_next;  // the bar that opens the ending
+    char closing_previous, closing_next;
+    char digit;
+    std::uint8_t closing_style;
+  };
+  const Case cases[] = {
+      {' ', '1', ' ', ' ', '1', 0},
+      {':', '2', ' ', ']', '2', 5},
+      {' ', '1', ':', '|', '1', 3},
+      {':', '2', ':', ':', '2', 4},
+  };
+  for (const Case& c : cases) {
+    ConversionState state = StaffState();
+    state.x_cursor = 120;
+    unsigned counter = 3;
+    PlaceBarLine(state, c.opening_previous, c.opening_next, counter);  // at 3, x 120; cursor 144
+    Note(state, 'A', "2", counter);                                     // at 4; cursor 178
+    Note(state, 'B', "", counter);                                      // at 5; cursor 207
+    PlaceBarLine(state, c.closing_previous, c.closing_next, counter);
+    const std::string where = std::string("ending ") + c.digit + " closed by style " +
+                              std::to_string(c.closing_style);
+    ExpectBracket(state, 6, 120, 207, c.digit, where);
+    const NwObject bar = Object(state, 9);
+    EXPECT_EQ(bar.kind(), kind::kBarLine) << where;
+    EXPECT_EQ(bar.at(8), c.closing_style) << where;
+    EXPECT_EQ(bar.x(), 207) << where;
+    EXPECT_EQ(state.ending_number, 0) << where;
+    EXPECT_EQ(counter, 10u) << where;
+    EXPECT_EQ(state.x_cursor, 231) << where;
+  }
+}
+
+TEST(PlaceBarLine, BarThatOpensAnEndingClosesTheWaitingOne) {
+  ConversionState state = StaffState();
+  unsigned counter = 2;
+  PlaceBarLine(state, ' ', '1', counter);  // at 2, x 70
+  Note(state, 'A', "", counter);           // at 3, x 94
+  PlaceBarLine(state, ':', '2', counter);  // bracket 4 to 6, bar at 7, x 123
+  ExpectBracket(state, 4, 70, 123, '1', "first ending");
+  EXPECT_EQ(Object(state, 7).at(8), 3);
+  EXPECT_EQ(state.ending_number, 2);
+  EXPECT_EQ(state.ending_start_x, 123);
+  Note(state, 'B', "2", counter);          // at 8, x 147
+  PlaceBarLine(state, ' ', ']', counter);  // bracket 9 to 11 up to x 181
+  ExpectBracket(state, 9, 123, 181, '2', "second ending");
+  EXPECT_EQ(Object(state, 12).at(8), 5);
+}
+
+// Objects of a one-staff tune whose music stays short, so that x values
+// stay where the scan put them.
+std::vector<NwObject> ShortTune(const char* line) {
+  const NwFile file = testing::ConvertToFile("", line);
+  EXPECT_EQ(file.staves.size(), 1u) << line;
+  return file.staves.empty() ? std::vector<NwObject>{} : file.staves[0].objects;
+}
+
+std::vector<NwObject> OfKind(const std::vector<NwObject>& objects, std::uint8_t object_kind) {
+  std::vector<NwObject> found;
+  for (const NwObject& object : objects) {
+    if (object.kind() == object_kind) found.push_back(object);
+  }
+  return found;
+}
+
+TEST(Endings, WrittenInBracketsStartAtTheLastBar) {
+  struct Case {
+    const char* line;
+    std::uint16_t start_x, end_x;
+    char digit;
+  };
+  const Case cases[] = {
+      // No key signature: music starts at 70; a bar is 24 wide, an eighth 29.
+      {"A|B[2c|", 99, 181, '2'},  // bar at 99
+      {"A|[1B|", 99, 152, '1'},
+      {"[1A|", 70, 99, '1'},  // no bar before: where the music starts
+      {"A|B|[1c|", 152, 205, '1'},
+  };
+  for (const Case& c : cases) {
+    const std::vector<NwObject> objects = ShortTune(c.line);
+    const std::vector<NwObject> lines = OfKind(objects, kind::kLine);
+    const std::vector<NwObject> texts = OfKind(objects, kind::kText);
+    ASSERT_EQ(lines.size(), 2u) << c.line;
+    ASSERT_EQ(texts.size(), 1u) << c.line;
+    EXPECT_EQ(lines[0].x(), c.start_x) << c.line;
+    EXPECT_EQ(lines[0].signed_word(10), -10) << c.line;
+    EXPECT_EQ(lines[1].x(), c.start_x) << c.line;
+    EXPECT_EQ(lines[1].signed_word(8), c.end_x - c.start_x) << c.line;
+    EXPECT_EQ(texts[0].x(), c.start_x + 3) << c.line;
+    EXPECT_EQ(texts[0].text(), std::string(1, c.digit) + ".") << c.line;
+  }
+}
+
+TEST(Endings, ReplacedWithoutABracket) {
+  // The [2 takes over the waiting first ending: one bracket, from the last bar.
+  const std::vector<NwObject> objects = ShortTune("A|1B[2c|");
+  const std::vector<NwObject> lines = OfKind(objects, kind::kLine);
+  const std::vector<NwObject> texts = OfKind(objects, kind::kText);
+  ASSERT_EQ(lines.size(), 2u);
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(lines[0].x(), 99);
+  EXPECT_EQ(lines[1].signed_word(8), 181 - 99);
+  EXPECT_EQ(texts[0].text(), "2.");
+}
+
+TEST(Endings, DroppedAtTheLineEnd) {
+  const NwFile file = testing::ConvertToFile("", "A|1B\nc|d|\n[2e\nf|");
+  ASSERT_EQ(file.staves.size(), 4u);
+  for (const NwStaff& staff : file.staves) {
+    for (const NwObject& object : staff.objects) {
+      EXPECT_NE(object.kind(), kind::kLine) << "staff " << int(object.staff()) << " index " << int(object.index());
+      EXPECT_NE(object.kind(), kind::kText) << "staff " << int(object.staff()) << " index " << int(object.index());
+    }
+  }
+}
+
+TEST(PlaceBarLine, ObjectsPastTheLastIndexAreCountedNotStored) {
+  ConversionState state = StaffState();
+  state.ending_number = 1;
+  state.ending_start_x = 70;
+  state.x_cursor = 100;
+  unsigned counter = 254;
+  PlaceBarLine(state, ' ', ' ', counter);  // hook 254, top line 255, number 256, bar 257
+  EXPECT_EQ(Object(state, 254).kind(), kind::kLine);
+  EXPECT_EQ(Object(state, 255).kind(), kind::kLine);
+  EXPECT_EQ(counter, 258u);
+  EXPECT_EQ(state.ending_number, 0);
+  EXPECT_EQ(state.x_cursor, 124);
+}
+
+TEST(LastBarLineX, LastBarBeforeTheIndex) {
+  ConversionState state = StaffState();
+  EXPECT_EQ(LastBarLineX(state, 2), 70);
+  EXPECT_EQ(LastBarLineX(state, 1), 70);
+  unsigned counter = 2;
+  Note(state, 'A', "", counter);           // 2, x 70
+  PlaceBarLine(state, ' ', ' ', counter);  // 3, x 99
+  Note(state, 'A', "", counter);           // 4, x 123
+  PlaceBarLine(state, ' ', ' ', counter);  // 5, x 152
+  Note(state, 'A', "", counter);           // 6
+  struct Case {
+    unsigned index;
+    std::uint16_t x;
+  };
+  const Case cases[] = {{3, 70}, {4, 99}, {5, 99}, {6, 152}, {7, 152}, {300, 152}};
+  for (const Case& c : cases) EXPECT_EQ(LastBarLineX(state, c.index), c.x) << c.index;
+}
+
+TEST(EndChord, MovesPastTheLastNoteOfTheChord) {
+  struct Case {
+    const char* last_length;
+    bool rest_after;
+    std::uint16_t width;
+  };
+  const Case cases[] = {{"", false, 29}, {"3", false, 42}, {"7", false, 60}, {"2", true, 34}};
+  for (const Case& c : cases) {
+    ConversionState state = StaffState();
+    state.chord_mode = 1;
+    unsigned counter = 2;
+    Note(state, 'A', "4", counter);
+    Note(state, 'c', c.last_length, counter);
+    state.chord_mode = 0;
+    if (c.rest_after) {
+      // A rest is no note: the width is still that of the chord's last note.
+      state.chord_mode = 1;
+      Note(state, 'z', "8", counter);
+      state.chord_mode = 0;
+    }
+    EXPECT_EQ(state.x_cursor, kStartX) << c.last_length;
+    EndChord(state, counter);
+    EXPECT_EQ(state.x_cursor, kStartX + c.width) << c.last_length;
+  }
+  ConversionState state = StaffState();
+  EndChord(state, 2);
+  EXPECT_EQ(state.x_cursor, kStartX);
+}
+
+}  // namespace
+}  // namespace stavix
