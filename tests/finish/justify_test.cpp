@@ -1,0 +1,134 @@
+#include "finish/justify.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "nwfile/nw_layout.h"
+#include "nwfile/object_record.h"
+#include "support/conversion.h"
+
+namespace stavix {
+namespace {
+
+using testing::ConvertToFile;
+using testing::StaffState;
+
+// One hand-built object of a staff, from index 2 on, and the x it must end at.
+struct Placed {
+  std::uint16_t x;
+  std::uint16_t moved_x;
+  std::uint8_t object_kind = kind::kNote;
+  bool fixed = false;
+  std::uint8_t bar_style = bar_style::kSingle;
+  std::int16_t length = 0;  // of a line
+  std::int16_t moved_length = 0;
+};
+
+constexpr std::uint16_t Signed(int x) { return static_cast<std::uint16_t>(x); }
+
+struct Staff {
+  const char* name;
+  bool last;
+  std::vector<Placed> objects;
+  std::uint16_t end_x;
+};
+
+void PlaceAll(ConversionState& state, const std::vector<Placed>& objects) {
+  BuildObject(state, 1, 40, 75, 3, kind::kClef);
+  unsigned index = 2;
+  for (const Placed& p : objects) {
+    ObjectParameters parameters;
+    std::uint8_t glyph_code = glyph::kNoteHead;
+    if (p.object_kind == kind::kBarLine) {
+      glyph_code = glyph::kBarLine;
+      parameters.Set(offset::kBarStyle, p.bar_style);
+    } else if (p.object_kind == kind::kLine) {
+      glyph_code = glyph::kPlain;
+      parameters.SetWord(offset::kDx, p.length).SetWord(offset::kDy, -10);
+    }
+    BuildObject(state, index, p.x, 60, glyph_code, p.object_kind, parameters);
+    if (p.fixed) SetFixedFlag(state, index);
+    ++index;
+  }
+}
+
+// The first music object is object 2 in every case.
+TEST(JustifyStaff, StretchesOrLeavesTheStaff) {
+  const Staff cases[] = {
+      {"not the last staff",
+       false,
+       {{120, 120}, {500, 586}, {650, 770}, {500, 586, kind::kLine, false, 0, 150, 184}, {800, 958, kind::kBarLine}},
+       960},
+      {"last staff ending at 800",
+       true,
+       {{120, 120}, {500, 586}, {650, 770}, {500, 586, kind::kLine, false, 0, 150, 184}, {800, 958, kind::kBarLine}},
+       960},
+      {"last staff ending at 700", true, {{120, 120}, {500, 500}, {700, 700, kind::kBarLine}}, 702},
+      {"last staff ending at 716", true, {{120, 120}, {500, 500}, {716, 716, kind::kBarLine}}, 718},
+      {"last staff ending at 717", true, {{120, 120}, {500, 651}, {717, 958, kind::kBarLine}}, 960},
+      {"longer than the line", false, {{120, 120}, {1000, 800}, {1200, 955}}, 960},
+      {"fixed objects in between", false,
+       {{120, 120}, {300, 300, kind::kText, true}, {500, 586}, {1100, 1100, kind::kText, true}, {800, 958, kind::kBarLine}},
+       960},
+      {"last object at the first one's x", false, {{120, 120}, {121, 955}, {119, Signed(120 - 835)}, {120, 120}}, 960},
+      // Left of the page edge, x reads as a negative number.
+      {"first object below 0", false, {{Signed(-20), Signed(-20)}, {100, 122}, {800, 958, kind::kBarLine}}, 960},
+      {"last staff ending below 0", true, {{120, 120}, {Signed(-20), Signed(-20), kind::kText}}, Signed(-18)},
+  };
+  for (const Staff& c : cases) {
+    SCOPED_TRACE(c.name);
+    ConversionState state = c.last ? StaffState(2, 2) : StaffState(1, 2);
+    PlaceAll(state, c.objects);
+    const unsigned count = 1 + static_cast<unsigned>(c.objects.size());
+    JustifyStaff(state, 2, count);
+    ShortenLastStaff(state, count);
+    for (unsigned k = 2; k <= count; ++k) {
+      const Placed& p = c.objects[k - 2];
+      EXPECT_EQ(ObjectX(state, k), p.moved_x) << k;
+      if (p.object_kind == kind::kLine) {
+        EXPECT_EQ(static_cast<std::int16_t>(ReadWord(ObjectAt(state, k), offset::kDx)), p.moved_length) << k;
+        EXPECT_EQ(static_cast<std::int16_t>(ReadWord(ObjectAt(state, k), offset::kDy)), -10) << k;
+      }
+    }
+    EXPECT_EQ(ObjectX(state, 1), 40);
+    EXPECT_EQ(ReadWord(StaffRecordOf(state, state.current_staff), 10), c.end_x);
+  }
+}
+
+// Only a single bar line moves on from the edge to 958.
+TEST(JustifyStaff, FinalBarLines) {
+  struct Case {
+    const char* bar;
+    std::uint16_t x;
+  };
+  const Case cases[] = {{"|", 958}, {"||", 955}, {":|", 955}, {"|]", 955}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bar);
+    const NwFile file = ConvertToFile("L:1/8", std::string("GABc") + c.bar + "\nB|");
+    const NwStaff& first = file.staves[0];
+    EXPECT_EQ(first.object(2)->x(), 70);
+    EXPECT_EQ(first.object(6)->kind(), kind::kBarLine);
+    EXPECT_EQ(first.object(6)->x(), c.x);
+    EXPECT_EQ(first.end_x(), 960);
+    // The short last staff keeps its bar line and ends just after it.
+    const NwStaff& last = file.staves[1];
+    EXPECT_EQ(last.object(3)->x(), 99);
+    EXPECT_EQ(last.end_x(), 101);
+  }
+}
+
+// An annotation that starts left of the page edge is the staff's first music
+// object: it stays there and the music is stretched from it.
+TEST(JustifyStaff, AnnotationLeftOfThePageEdge) {
+  const NwFile file = ConvertToFile("L:1/8", "\"" + std::string(30, 'a') + "\"GABc|\nB|");
+  const NwStaff& staff = file.staves[0];
+  EXPECT_EQ(staff.object(2)->signed_x(), -24);
+  EXPECT_EQ(staff.object(3)->x(), 311);
+  EXPECT_EQ(staff.object(5)->x(), 414);
+  EXPECT_EQ(staff.object(9)->x(), 958);
+}
+
+}  // namespace
+}  // namespace stavix

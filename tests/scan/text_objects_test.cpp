@@ -1,0 +1,244 @@
+#include "scan/text_objects.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "nwfile/object_record.h"
+#include "support/conversion.h"
+
+namespace stavix {
+namespace {
+
+using testing::ConvertToFile;
+using testing::StaffState;
+
+struct Piece {
+  std::uint16_t x;
+  std::uint16_t y;
+  std::string text;
+  friend bool operator==(const Piece&, const Piece&) = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Piece& p) {
+  return out << "{" << p.x << ", " << p.y << ", \"" << p.text << "\"}";
+}
+
+struct Mark {
+  std::uint16_t x;
+  std::uint16_t y;
+  friend bool operator==(const Mark&, const Mark&) = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Mark& m) { return out << "{" << m.x << ", " << m.y << "}"; }
+
+std::string PieceText(const ConversionState& state, unsigned index) {
+  const std::size_t count = ObjectByte(state, index, offset::kCharacterCount);
+  std::string text;
+  for (std::size_t k = 0; k < count; ++k) {
+    text += static_cast<char>(ObjectByte(state, index, offset::kCharacters + static_cast<int>(k)));
+  }
+  return text;
+}
+
+// The text pieces from `from` up to the counter, checking what every piece shares.
+std::vector<Piece> Pieces(const ConversionState& state, unsigned from, unsigned counter, std::uint8_t style,
+                          bool fixed) {
+  std::vector<Piece> pieces;
+  for (unsigned k = from; k < counter; ++k) {
+    EXPECT_EQ(ObjectKind(state, k), kind::kText) << k;
+    EXPECT_EQ(ObjectByte(state, k, offset::kGlyph), glyph::kPlain) << k;
+    EXPECT_EQ(ObjectByte(state, k, offset::kTextStyle), style) << k;
+    EXPECT_EQ(SideAt(state, k).fixed, fixed ? 1 : 0) << k;
+    const int count = ObjectByte(state, k, offset::kCharacterCount);
+    for (int at = offset::kCharacters + count; at < 22; ++at) EXPECT_EQ(ObjectByte(state, k, at), 0) << k;
+    pieces.push_back({ObjectX(state, k), ObjectY(state, k), PieceText(state, k)});
+  }
+  return pieces;
+}
+
+TEST(TextSplitter, CutsIntoPiecesOfTwelve) {
+  struct Case {
+    std::string text;
+    std::vector<Piece> pieces;  // at x 100, y 50, 7 units per character
+  };
+  const Case cases[] = {
+      {"", {{100, 50, ""}}},
+      {"abcdefghijk", {{100, 50, "abcdefghijk"}}},
+      {"abcdefghijkl", {{100, 50, "abcdefghijkl"}, {184, 50, ""}}},
+      {"abcdefghijklm", {{100, 50, "abcdefghijkl"}, {184, 50, "m"}}},
+      {"abcdefghijklmnopqrstuvwx", {{100, 50, "abcdefghijkl"}, {184, 50, "mnopqrstuvwx"}, {268, 50, ""}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    for (bool fixed : {false, true}) {
+      ConversionState state = StaffState();
+      unsigned counter = 5;
+      SplitText(state, counter, Text(c.text), {3, 7, 100, 50, fixed});
+      EXPECT_EQ(counter, 5 + c.pieces.size());
+      EXPECT_EQ(Pieces(state, 5, counter, 3, fixed), c.pieces);
+    }
+  }
+}
+
+TEST(TitleObjects, AccentsAndCharacterSets) {
+  struct Case {
+    const char* title;
+    const char* text;
+    std::uint16_t x;
+    std::vector<Mark> marks;
+  };
+  const Case cases[] = {
+      {"Caf\\'e", "Cafe", 457, {{492, 4}}},
+      {"Cafe/", "Cafe", 457, {{492, 4}}},
+      {"E/tude", "Etude", 452, {{457, 0}}},
+      {"A/da/", "Ada", 462, {{467, 0}, {487, 4}}},
+      {"Ab/c", "Ab/c", 457, {}},
+      {"/abc", "/abc", 457, {}},
+      {"Ne'er", "Neer", 457, {}},
+      {"O'Brien", "O'Brien", 442, {}},
+      {"x\\'ya", "x\\'a", 457, {}},
+      // UTF-8, then Latin-1 where the bytes are no UTF-8.
+      {"Caf\xC3\xA9", "Cafe", 457, {{492, 4}}},
+      {"Caf\xE9", "Cafe", 457, {{492, 4}}},
+      {"\xC3\x89tude", "Etude", 452, {{457, 0}}},
+      {"\xC9tude", "Etude", 452, {{457, 0}}},
+      {"\xE9\xE9", "ee", 467, {{472, 4}, {482, 4}}},
+      {"\xC3\xA0\xC3\xB1\xC3\xA7\xC3\xBC\xC3\xBF", "ancuy", 452, {}},
+      {"\xE0\xF1\xE7\xFC\xFF", "ancuy", 452, {}},
+      {"\xC3\xA6\xC3\xB8\xC3\x9F\xE2\x82\xAC\xE2\x99\xAF", "?????", 452, {}},
+      {"\xE6\xF8\xDF", "???", 462, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    ConversionState state = StaffState();
+    state.title = Text(c.title);
+    unsigned counter = 2;
+    PlaceTitleObjects(state, counter);
+    const unsigned marks_end = 2 + static_cast<unsigned>(c.marks.size());
+    std::vector<Mark> marks;
+    for (unsigned k = 2; k < marks_end; ++k) {
+      EXPECT_EQ(ObjectKind(state, k), kind::kLine) << k;
+      EXPECT_EQ(ObjectByte(state, k, offset::kGlyph), glyph::kPlain) << k;
+      EXPECT_EQ(ObjectByte(state, k, offset::kDx), 254) << k;
+      EXPECT_EQ(ObjectByte(state, k, offset::kDx + 1), 255) << k;
+      EXPECT_EQ(ObjectByte(state, k, offset::kDy), 2) << k;
+      EXPECT_EQ(ObjectByte(state, k, offset::kDy + 1), 0) << k;
+      EXPECT_TRUE(SideAt(state, k).fixed) << k;
+      marks.push_back({ObjectX(state, k), ObjectY(state, k)});
+    }
+    EXPECT_EQ(marks, c.marks);
+    EXPECT_EQ(Pieces(state, marks_end, counter, text_style::kTitle, true), (std::vector<Piece>{{c.x, 4, c.text}}));
+  }
+}
+
+TEST(TitleObjects, EmptyTitlePlacesNothing) {
+  ConversionState state = StaffState();
+  unsigned counter = 2;
+  PlaceTitleObjects(state, counter);
+  EXPECT_EQ(counter, 2u);
+}
+
+TEST(CreditObjects, ComposerAndOriginLines) {
+  struct Case {
+    const char* composer;
+    const char* origin;
+    const char* rhythm;
+    std::vector<Piece> composer_pieces;
+    std::vector<Piece> origin_pieces;
+  };
+  const Case cases[] = {
+      {"Bach.", "Irish", "", {{910, 6, "Bach."}}, {{920, 21, "Irish"}}},
+      {"", "Irish", "", {}, {{920, 6, "Irish"}}},
+      {"", "", "Reel", {}, {{920, 6, " Reel"}}},
+      {"Bach.", "Irish", "Reel", {{910, 6, "Bach."}}, {{880, 21, "Irish Reel"}}},
+      {"Bach.", "", "", {{910, 6, "Bach."}}, {}},
+      {"J. S. Bach, 1", "", "", {{830, 6, "J. S. Bach, "}, {950, 6, "1"}}, {}},
+      {"", "", "", {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.composer) + "|" + c.origin + "|" + c.rhythm);
+    ConversionState state = StaffState();
+    state.composer = Text(c.composer);
+    state.origin = Text(c.origin);
+    state.rhythm = Text(c.rhythm);
+    unsigned counter = 2;
+    PlaceCreditObjects(state, counter);
+    const unsigned composer_end = 2 + static_cast<unsigned>(c.composer_pieces.size());
+    EXPECT_EQ(counter, composer_end + c.origin_pieces.size());
+    EXPECT_EQ(Pieces(state, 2, composer_end, text_style::kComposer, true), c.composer_pieces);
+    EXPECT_EQ(Pieces(state, composer_end, counter, text_style::kOriginRhythm, true), c.origin_pieces);
+  }
+}
+
+TEST(AnnotationObjects, CentredAboveTheCursorAndMovable) {
+  struct Case {
+    const char* text;
+    std::uint16_t x;  // the x cursor
+    std::vector<Piece> pieces;
+  };
+  const Case cases[] = {
+      {"Am", 200, {{190, 120, "Am"}}},
+      {"", 200, {{196, 120, ""}}},
+      {"rit. poco a poco", 300, {{248, 120, "rit. poco a "}, {320, 120, "poco"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    ConversionState state = StaffState(2, 2);
+    unsigned counter = 4;
+    PlaceAnnotationObjects(state, Text(c.text), c.x, 165, counter);
+    EXPECT_EQ(Pieces(state, 4, counter, text_style::kAnnotation, false), c.pieces);
+  }
+}
+
+// Texts that start left of the page edge keep their x in two's complement.
+TEST(TextObjects, LongTextsStartBelowZero) {
+  const std::string title(100, 't');        // 477 - 500 = -23
+  const std::string composer(100, 'c');     // 960 - 1000 = -40
+  const std::string annotation(30, 'a');    // 70 - 94 = -24
+  const NwFile file = ConvertToFile("T:" + title + "\nC:" + composer, "\"" + annotation + "\"B|");
+  const NwStaff& staff = file.staves[0];
+  // 9 title pieces (2 to 10), 9 composer pieces (11 to 19), 3 annotation pieces, the note and the bar line.
+  ASSERT_EQ(staff.objects.size(), 24u);
+  EXPECT_EQ(staff.object(2)->signed_x(), -23);
+  EXPECT_EQ(staff.object(2)->x(), 65536 - 23);
+  EXPECT_EQ(staff.object(3)->x(), 97);
+  EXPECT_EQ(staff.object(10)->text(), "tttt");
+  EXPECT_EQ(staff.object(11)->signed_x(), -40);
+  EXPECT_EQ(staff.object(11)->at(offset::kTextStyle), text_style::kComposer);
+  EXPECT_EQ(staff.object(20)->signed_x(), -24);
+  EXPECT_EQ(staff.object(20)->y(), 30);
+  EXPECT_EQ(staff.object(22)->x(), 120);
+  EXPECT_EQ(staff.object(22)->text(), "aaaaaa");
+  EXPECT_TRUE(staff.object(23)->is_note_head());
+}
+
+// The header texts of staff 1, from the T:, C:, O: and R: fields of the file.
+TEST(TextObjects, FirstStaffCarriesTitleAndCredits) {
+  const NwFile file = ConvertToFile("T:Caf\xC3\xA9\nC:Bach.\nR:reel", "B\"\"B|\nB|");
+  const NwStaff& first = file.staves[0];
+  ASSERT_EQ(first.objects.size(), 9u);
+  EXPECT_EQ(first.object(2)->kind(), kind::kLine);
+  EXPECT_EQ(first.object(2)->x(), 492);
+  EXPECT_EQ(first.object(3)->text(), "Cafe");
+  EXPECT_EQ(first.object(3)->x(), 457);
+  EXPECT_EQ(first.object(4)->text(), "Bach.");
+  EXPECT_EQ(first.object(4)->x(), 910);
+  EXPECT_EQ(first.object(5)->text(), " Reel");
+  EXPECT_EQ(first.object(5)->x(), 920);
+  EXPECT_EQ(first.object(5)->y(), 21);
+  // The header texts stay where they are while the staff is stretched; the
+  // annotation, placed at 99 - 4, moves with the music: 70 + 885 * 25 / 58.
+  const NwObject& annotation = *first.object(7);
+  EXPECT_EQ(annotation.kind(), kind::kText);
+  EXPECT_EQ(annotation.text(), "");
+  EXPECT_EQ(annotation.y(), 30);
+  EXPECT_EQ(annotation.x(), 451);
+  EXPECT_EQ(first.object(8)->x(), 512);
+  // Only staff 1 carries them.
+  EXPECT_EQ(file.staves[1].objects.size(), 3u);
+}
+
+}  // namespace
+}  // namespace stavix
