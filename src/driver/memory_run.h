@@ -19,4 +19,13 @@ struct MemoryRun {
 // Runs `stavix tune.abc tune.nw <reference>` with the ABC file holding `abc`.
 MemoryRun RunInMemory(std::string_view abc, std::string_view reference);
 
+// The number of the first X: line of the ABC text, in decimal, or "1" when
+// there is none (or it is no number).
+std::string FirstReferenceNumber(std::string_view abc);
+
+// What a run broke of the rules every run keeps, or empty: a success leaves a
+// sound NW file and ends with "Done! File successfully written."; a failure
+// leaves no file and ends with exactly one of the converter's messages.
+std::string RunProblem(const MemoryRun& run);
+
 }  // namespace stavix
