@@ -39,45 +39,55 @@ int RunStavix(std::span<const std::string> arguments, FileSystem& files, Console
     PrintLine(console, "Error opening file (may not exist): " + input_name);
     return kFailure;
   }
-  const std::string already_found = "Output file already found: \"" + output_name + "\"  Not overwriting!";
-  if (files.Exists(output_name)) {
-    PrintLine(console, already_found);
-    return kFailure;
-  }
   CreateResult created;
-  std::unique_ptr<OutputFile> output = files.CreateNew(output_name, created);
-  if (!output) {
-    PrintLine(console, created == CreateResult::kAlreadyExists ? already_found
-                                                               : "Error creating file: " + output_name);
-    return kFailure;
-  }
+  std::unique_ptr<OutputFile> output = CreateOutput(files, output_name, console, created);
+  if (!output) return kFailure;
   PrintLine(console, "ABC file opened successfully. Creating file: \"" + output_name + "\"");
 
-  auto erase_output = [&] {
+  std::optional<std::uint16_t> reference = ReadReferenceArgument(arguments[2]);
+  if (!reference) {
     input.reset();
     output->Close();
     files.Remove(output_name);
-  };
-  std::optional<std::uint16_t> reference = ReadReferenceArgument(arguments[2]);
-  if (!reference) {
-    erase_output();
     return UsageExit(console);
   }
-  try {
-    ConversionState state;
-    state.reference_number = *reference;
-    AbcReader reader(*input);
-    ConvertTune(state, reader, *output, console);
-    input.reset();
-    if (!output->Close()) FatalExit("Error writing to file!");
-  } catch (const FatalError& error) {
-    if (!error.message.empty()) PrintLine(console, error.message);
-    erase_output();
-    return kFailure;
-  }
+  ConversionState state;
+  state.reference_number = *reference;
+  AbcReader reader(*input);
+  if (!WriteTuneFile(state, reader, TuneStart::kSearch, *output, files, output_name, console)) return kFailure;
   PrintLine(console);
   PrintLine(console, "Done! File successfully written.");
   return kSuccess;
+}
+
+std::unique_ptr<OutputFile> CreateOutput(FileSystem& files, const std::string& output_name, Console& console,
+                                         CreateResult& result) {
+  const std::string already_found = "Output file already found: \"" + output_name + "\"  Not overwriting!";
+  if (files.Exists(output_name)) {
+    result = CreateResult::kAlreadyExists;
+    PrintLine(console, already_found);
+    return nullptr;
+  }
+  std::unique_ptr<OutputFile> output = files.CreateNew(output_name, result);
+  if (!output) {
+    PrintLine(console, result == CreateResult::kAlreadyExists ? already_found : "Error creating file: " + output_name);
+  }
+  return output;
+}
+
+bool WriteTuneFile(ConversionState& state, AbcReader& input, TuneStart start, OutputFile& output, FileSystem& files,
+                   const std::string& output_name, Console& console) {
+  try {
+    if (start == TuneStart::kSearch) FindTune(state, input, console);
+    ConvertFoundTune(state, input, output, console);
+    if (!output.Close()) FatalExit("Error writing to file!");
+    return true;
+  } catch (const FatalError& error) {
+    if (!error.message.empty()) PrintLine(console, error.message);
+    output.Close();
+    files.Remove(output_name);
+    return false;
+  }
 }
 
 }  // namespace stavix

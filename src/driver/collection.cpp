@@ -1,0 +1,184 @@
+#include "driver/collection.h"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "driver/console.h"
+#include "driver/conversion_state.h"
+#include "driver/driver.h"
+#include "driver/fatal_error.h"
+#include "driver/tune_header.h"
+#include "driver/tune_search.h"
+
+namespace stavix {
+
+namespace {
+
+// Keeps only the last line a run prints that is not empty, in reused buffers.
+class LastLineConsole final : public Console {
+ public:
+  void Write(std::string_view text) override {
+    for (std::size_t end; (end = text.find('\n')) != std::string_view::npos; text.remove_prefix(end + 1)) {
+      partial_.append(text.substr(0, end));
+      if (!partial_.empty()) last_.swap(partial_);
+      partial_.clear();
+    }
+    partial_.append(text);
+  }
+  void Clear() {
+    partial_.clear();
+    last_.clear();
+  }
+  const std::string& LastLine() const { return partial_.empty() ? last_ : partial_; }
+
+ private:
+  std::string partial_;  // the line being printed
+  std::string last_;
+};
+
+// Reads the next line; true when it is an X: line, with its number when it has one.
+bool ReadTuneStart(AbcReader& reader, std::optional<std::uint16_t>& number, std::string* error = nullptr) {
+  std::string_view line = ReadLine(reader);
+  try {
+    number = ReadXLineNumber(line);
+    return number.has_value();
+  } catch (const FatalError& fault) {
+    number.reset();
+    if (error) *error = fault.message;
+    return true;
+  }
+}
+
+struct CollectionPass {
+  CollectionPass(ByteSource& input, std::size_t read_block) : reader(input, read_block), first_line(65536, 0) {}
+
+  AbcReader reader;
+  std::uint64_t line_number = 0;
+  std::vector<std::uint64_t> first_line;         // by number: line of its first X: line, 0 before it
+  std::optional<std::uint64_t> unnumbered_start; // offset of the first X: line without a number
+  LastLineConsole console;
+};
+
+// The title of the tune whose header starts at `offset`.
+std::string TitleAt(CollectionPass& pass, std::uint64_t offset) {
+  RewindTo(pass.reader, offset);
+  ConversionState state;
+  LastLineConsole quiet;
+  ReadTuneHeader(state, pass.reader, quiet);
+  return state.title.str();
+}
+
+// Tune `number`, whose X: line ends at `resume`, into its own file.
+CollectionTune ConvertNumberedTune(CollectionPass& pass, std::uint16_t number, std::uint64_t resume,
+                                   std::string_view folder, FileSystem& files, const CollectionEvents& events) {
+  CollectionTune tune;
+  tune.number = number;
+  tune.line = pass.line_number;
+  if (const std::uint64_t first = pass.first_line[number]; first != 0) {
+    tune.outcome = TuneOutcome::kSkipped;
+    tune.message = "X:" + std::to_string(number) + " came first on line " + std::to_string(first);
+    tune.title = TitleAt(pass, resume);
+    return tune;
+  }
+  pass.first_line[number] = pass.line_number;
+  pass.console.Clear();
+  const std::string path = TuneFileName(folder, number);
+  CreateResult created = CreateResult::kFailed;
+  if (std::unique_ptr<OutputFile> output = CreateOutput(files, path, pass.console, created)) {
+    ConversionState state;
+    state.reference_number = number;
+    state.header_line_number = static_cast<std::uint32_t>(pass.line_number);
+    TuneStart start = TuneStart::kAfterXLine;
+    if (pass.unnumbered_start) {
+      // The tune search of this number stops at that line: let it.
+      RewindTo(pass.reader, *pass.unnumbered_start);
+      start = TuneStart::kSearch;
+    }
+    if (WriteTuneFile(state, pass.reader, start, *output, files, path, pass.console)) {
+      if (events.file_complete) events.file_complete();
+      return tune;
+    }
+  }
+  tune.outcome = created == CreateResult::kAlreadyExists ? TuneOutcome::kSkipped : TuneOutcome::kFailed;
+  tune.message = pass.console.LastLine();
+  tune.title = TitleAt(pass, resume);
+  return tune;
+}
+
+}  // namespace
+
+std::string TuneFileName(std::string_view folder, std::uint16_t number) {
+  std::string name(folder);
+  if (!name.empty() && name.back() != '/') name += '/';
+  name += std::to_string(number);
+  name += ".nw";
+  return name;
+}
+
+CollectionSummary ConvertCollection(ByteSource& input, std::string_view folder, FileSystem& files,
+                                    const CollectionEvents& events, std::size_t read_block) {
+  CollectionPass pass(input, read_block);
+  CollectionSummary summary;
+  std::optional<std::uint16_t> number;
+  std::string error;
+  while (!AtEndOfInput(pass.reader)) {
+    const std::uint64_t start = InputOffset(pass.reader);
+    ++pass.line_number;
+    if (!ReadTuneStart(pass.reader, number, &error)) continue;
+    const std::uint64_t resume = InputOffset(pass.reader);
+    CollectionTune tune;
+    if (number) {
+      tune = ConvertNumberedTune(pass, *number, resume, folder, files, events);
+    } else {
+      if (!pass.unnumbered_start) pass.unnumbered_start = start;
+      tune = {std::nullopt, pass.line_number, TuneOutcome::kFailed, TitleAt(pass, resume), error};
+    }
+    RewindTo(pass.reader, resume);
+    switch (tune.outcome) {
+      case TuneOutcome::kConverted: ++summary.converted; break;
+      case TuneOutcome::kFailed: ++summary.failed; break;
+      case TuneOutcome::kSkipped: ++summary.skipped; break;
+    }
+    if (events.tune_done) events.tune_done(tune);
+  }
+  return summary;
+}
+
+std::size_t CountTunes(ByteSource& input, std::size_t read_block) {
+  std::size_t count = 0;
+  {
+    AbcReader reader(input, read_block);
+    std::optional<std::uint16_t> number;
+    while (!AtEndOfInput(reader)) count += ReadTuneStart(reader, number) ? 1 : 0;
+  }
+  if (!input.SeekTo(0)) FatalExit("Error reading from .ABC file.");
+  return count;
+}
+
+std::string DescribeTune(const CollectionTune& tune) {
+  std::string text = "X:" + (tune.number ? std::to_string(*tune.number) : std::string("?"));
+  text += " (line " + std::to_string(tune.line) + ")";
+  if (!tune.title.empty()) text += " \"" + tune.title + "\"";
+  text += tune.outcome == TuneOutcome::kSkipped ? " skipped: " : " failed: ";
+  text += tune.message;
+  return text;
+}
+
+std::string DescribeSummary(const CollectionSummary& summary) {
+  const unsigned tunes = summary.converted + summary.failed + summary.skipped;
+  return std::to_string(tunes) + (tunes == 1 ? " tune: " : " tunes: ") + std::to_string(summary.converted) +
+         " converted, " + std::to_string(summary.failed) + " failed, " + std::to_string(summary.skipped) +
+         " skipped.";
+}
+
+std::string ProgressBar(std::size_t done, std::size_t total, std::size_t width) {
+  const std::size_t filled = total == 0 ? width : std::min(done, total) * width / total;
+  std::string bar = "[";
+  bar.append(filled, '#');
+  bar.append(width - filled, '-');
+  bar += "] " + std::to_string(done) + "/" + std::to_string(total) + " tunes";
+  return bar;
+}
+
+}  // namespace stavix

@@ -1,0 +1,62 @@
+// Converting every tune of a collection in one pass, each into its own NW file.
+//
+// Tune X goes to FOLDER/X.nw with the bytes, or fails with the message, of
+// `stavix FILE.abc FOLDER/X.nw X`: the first tune with a number wins, a later
+// one with the same number is skipped, and an X: line without a number makes
+// every tune whose number first appears after it fail as the tune search does.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "driver/abc_input.h"
+#include "driver/file_system.h"
+
+namespace stavix {
+
+enum class TuneOutcome { kConverted, kFailed, kSkipped };
+
+struct CollectionTune {
+  std::optional<std::uint16_t> number;  // none for an X: line without a number
+  std::uint64_t line = 0;               // its X: line, counted from 1
+  TuneOutcome outcome = TuneOutcome::kConverted;
+  // Filled for a tune that failed or was skipped: the title as the header
+  // summary shows it, and the last line stavix prints (or why it was skipped).
+  std::string title;
+  std::string message;
+};
+
+struct CollectionSummary {
+  unsigned converted = 0;
+  unsigned failed = 0;
+  unsigned skipped = 0;
+};
+
+struct CollectionEvents {
+  std::function<void(const CollectionTune&)> tune_done;  // every tune, in file order
+  std::function<void()> file_complete;                   // a written file is whole and closed
+};
+
+inline constexpr std::size_t kCollectionReadBlock = 256 * 1024;
+
+// FOLDER/X.nw
+std::string TuneFileName(std::string_view folder, std::uint16_t number);
+
+// Converts every tune of the input, read from its start.
+CollectionSummary ConvertCollection(ByteSource& input, std::string_view folder, FileSystem& files,
+                                    const CollectionEvents& events, std::size_t read_block = kCollectionReadBlock);
+
+// The number of tunes (X: lines) of the input; the next read starts at its start again.
+std::size_t CountTunes(ByteSource& input, std::size_t read_block = kCollectionReadBlock);
+
+// The report line of a tune that failed or was skipped.
+std::string DescribeTune(const CollectionTune& tune);
+std::string DescribeSummary(const CollectionSummary& summary);
+// "[#####-----] 12/40 tunes", `width` characters of bar.
+std::string ProgressBar(std::size_t done, std::size_t total, std::size_t width = 30);
+
+}  // namespace stavix

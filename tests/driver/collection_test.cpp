@@ -1,0 +1,345 @@
+// Whole collections: every tune converted in one pass must hold the bytes and
+// the message of converting that tune alone with stavix.
+#include "driver/collection.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "driver/driver.h"
+#include "driver/memory_file_system.h"
+#include "support/conversion.h"
+
+namespace stavix {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct CollectionRun {
+  CollectionSummary summary;
+  std::vector<CollectionTune> tunes;
+  unsigned files_completed = 0;
+};
+
+CollectionRun ConvertInMemory(std::string_view abc, MemoryFileSystem& files,
+                              std::size_t read_block = kCollectionReadBlock) {
+  files.AddDirectory("out");
+  MemorySource input(abc);
+  CollectionRun run;
+  CollectionEvents events;
+  events.tune_done = [&](const CollectionTune& tune) { run.tunes.push_back(tune); };
+  events.file_complete = [&] { ++run.files_completed; };
+  run.summary = ConvertCollection(input, "out", files, events, read_block);
+  return run;
+}
+
+// The first tune of each number against `stavix tune.abc tune.nw X` on the same text.
+void ExpectSameAsStavix(std::string_view abc, const CollectionRun& run, const MemoryFileSystem& files) {
+  std::set<std::uint16_t> seen;
+  for (const CollectionTune& tune : run.tunes) {
+    if (!tune.number || !seen.insert(*tune.number).second) continue;
+    if (tune.message.starts_with("Output file already found")) continue;
+    SCOPED_TRACE(DescribeTune(tune));
+    const MemoryRun alone = RunInMemory(abc, std::to_string(*tune.number));
+    const std::string path = TuneFileName("out", *tune.number);
+    if (alone.status == 0) {
+      EXPECT_EQ(tune.outcome, TuneOutcome::kConverted);
+      EXPECT_TRUE(files.FileBytes(path) == alone.output) << path << " differs from stavix's file";
+    } else {
+      EXPECT_EQ(tune.outcome, TuneOutcome::kFailed);
+      EXPECT_EQ(tune.message, testing::LastLine(alone));
+      EXPECT_FALSE(files.HasFile(path));
+    }
+  }
+}
+
+std::string WithLineEnds(std::string_view text, std::string_view line_end) {
+  std::string result;
+  for (char c : text) result += c == '\n' ? std::string(line_end) : std::string(1, c);
+  return result;
+}
+
+std::string ReadWholeFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+constexpr const char* kCollection =
+    "% Tunes for the collection test\n"  // 1
+    "X:1\n"
+    "T:First\n"
+    "M:4/4\n"
+    "L:1/8\n"
+    "K:G\n"
+    "GABc dedB|\n"
+    "X:2\n"  // 8: no empty line before it
+    "T:Kesh, The\n"
+    "M:6/8\n"
+    "K:D\n"
+    "DFA dfa|\n"
+    "\n"
+    "X:3\n"  // 14
+    "T:Broken\n"
+    "L:1/3\n"
+    "K:G\n"
+    "abc|\n"
+    "\n"
+    "x : 1 % the same number again\n"  // 20
+    "T:Again\n"
+    "K:G\n"
+    "abc|\n"
+    "\n"
+    "X:4\n"  // 25: its file is there already
+    "T:Fourth\n"
+    "K:G\n"
+    "abc|\n"
+    "\n"
+    "X:\n"  // 30
+    "T:No number\n"
+    "K:G\n"
+    "abc|\n"
+    "\n"
+    "X:5\n"  // 35: its search stops at the line without a number
+    "T:After\n"
+    "K:G\n"
+    "abc|\n"
+    "\n"
+    "X:2\n"  // 40
+    "T:Late\n"
+    "K:G\n"
+    "abc|";  // no line end at the very end
+
+TEST(Collection, EachTuneAsStavixConvertsIt) {
+  struct Expected {
+    std::optional<std::uint16_t> number;
+    TuneOutcome outcome;
+    std::string report;  // DescribeTune; empty for a converted tune
+  };
+  const Expected expected[] = {
+      {1, TuneOutcome::kConverted, ""},
+      {2, TuneOutcome::kConverted, ""},
+      {3, TuneOutcome::kFailed, "X:3 (line 14) \"Broken\" failed: Writing objects...Invalid note length: \"1/3\""},
+      {1, TuneOutcome::kSkipped, "X:1 (line 20) \"Again\" skipped: X:1 came first on line 2"},
+      {4, TuneOutcome::kSkipped,
+       "X:4 (line 25) \"Fourth\" skipped: Output file already found: \"out/4.nw\"  Not overwriting!"},
+      {std::nullopt, TuneOutcome::kFailed,
+       "X:? (line 30) \"No number\" failed: Error - reference number expected after X:"},
+      {5, TuneOutcome::kFailed,
+       "X:5 (line 35) \"After\" failed: Finding X: reference for song...Error - reference number expected after X:"},
+      {2, TuneOutcome::kSkipped, "X:2 (line 40) \"Late\" skipped: X:2 came first on line 8"},
+  };
+  for (const char* line_end : {"\n", "\r\n", "\r"}) {
+    for (std::size_t read_block : {kCollectionReadBlock, std::size_t{7}}) {
+      SCOPED_TRACE(::testing::Message() << "line end " << (line_end[0] == '\n' ? "LF" : line_end[1] ? "CRLF" : "CR")
+                                        << ", read block " << read_block);
+      const std::string abc = WithLineEnds(kCollection, line_end);
+      MemoryFileSystem files;
+      files.AddFile("out/4.nw", "keep");
+      const CollectionRun run = ConvertInMemory(abc, files, read_block);
+
+      ASSERT_EQ(run.tunes.size(), std::size(expected));
+      for (std::size_t i = 0; i < run.tunes.size(); ++i) {
+        EXPECT_EQ(run.tunes[i].number, expected[i].number) << i;
+        EXPECT_EQ(run.tunes[i].outcome, expected[i].outcome) << i;
+        if (!expected[i].report.empty()) {
+          EXPECT_EQ(DescribeTune(run.tunes[i]), expected[i].report);
+        }
+      }
+      ExpectSameAsStavix(abc, run, files);
+      EXPECT_EQ(DescribeSummary(run.summary), "8 tunes: 2 converted, 3 failed, 3 skipped.");
+      EXPECT_EQ(run.files_completed, 2u);
+      EXPECT_EQ(files.FileCount(), 3u);  // 1.nw, 2.nw and the file that was there
+      EXPECT_EQ(files.FileBytes("out/4.nw"), std::vector<std::uint8_t>({'k', 'e', 'e', 'p'}));
+      MemorySource input(abc);
+      EXPECT_EQ(CountTunes(input, read_block), std::size(expected));
+    }
+  }
+}
+
+TEST(Collection, WriteFaultsFailTheTuneAndLeaveNoFile) {
+  for (const bool close_fails : {false, true}) {
+    SCOPED_TRACE(close_fails ? "close fails" : "write fails");
+    auto with_fault = [&](MemoryFileSystem& files) {
+      if (close_fails) files.fail_close = true;
+      else files.write_limit = 30;
+    };
+    MemoryFileSystem alone_files;
+    with_fault(alone_files);
+    alone_files.AddFile("tune.abc", kCollection);
+    const std::string arguments[] = {"tune.abc", "tune.nw", "1"};
+    StringConsole console;
+    MemoryRun alone;
+    alone.status = RunStavix(arguments, alone_files, console);
+    alone.console = console.text();
+    ASSERT_EQ(alone.status, 1);
+
+    MemoryFileSystem files;
+    with_fault(files);
+    const CollectionRun run = ConvertInMemory(kCollection, files);
+    EXPECT_EQ(run.summary.converted, 0u);
+    EXPECT_EQ(run.files_completed, 0u);
+    EXPECT_EQ(files.FileCount(), 0u);
+    ASSERT_FALSE(run.tunes.empty());
+    EXPECT_EQ(run.tunes[0].message, testing::LastLine(alone));
+  }
+}
+
+TEST(Collection, EveryCorpusTuneAsStavixConvertsIt) {
+  std::vector<fs::path> abc_files;
+  for (const char* folder : {STAVIX_CORPUS_DIR, STAVIX_SOURCE_DIR "/examples"}) {
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder))
+      if (entry.path().extension() == ".abc") abc_files.push_back(entry.path());
+  }
+  ASSERT_FALSE(abc_files.empty());
+  for (const fs::path& path : abc_files) {
+    SCOPED_TRACE(path.string());
+    const std::string abc = ReadWholeFile(path);
+    MemoryFileSystem files;
+    const CollectionRun run = ConvertInMemory(abc, files);
+    EXPECT_GT(run.summary.converted, 0u);
+    ExpectSameAsStavix(abc, run, files);
+  }
+}
+
+// The stavix-all program itself, in a fresh folder.
+class CollectionProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "stavix-all-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    folder_ = pattern;
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(folder_, ignored);
+  }
+
+  // Starts stavix-all in the folder; its standard output goes to the file
+  // "console", its standard error (not a terminal: no progress bar) to "errors".
+  pid_t Start(const std::vector<std::string>& arguments) const {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      const int console = ::open((folder_ / "console").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const int errors = ::open((folder_ / "errors").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (console < 0 || errors < 0 || ::dup2(console, STDOUT_FILENO) < 0 || ::dup2(errors, STDERR_FILENO) < 0 ||
+          ::chdir(folder_.c_str()) != 0)
+        ::_exit(127);
+      std::vector<char*> argv = {const_cast<char*>(STAVIX_ALL_BINARY)};
+      for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+      argv.push_back(nullptr);
+      ::execv(STAVIX_ALL_BINARY, argv.data());
+      ::_exit(127);
+    }
+    return child;
+  }
+  static int Wait(pid_t child) {
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+  int Run(const std::vector<std::string>& arguments) const { return Wait(Start(arguments)); }
+  std::string Console() const { return ReadWholeFile(folder_ / "console"); }
+
+  // Every file written into `out`, by name.
+  std::map<std::string, std::string> Written(const std::string& out) const {
+    std::map<std::string, std::string> written;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder_ / out))
+      written[entry.path().filename().string()] = ReadWholeFile(entry.path());
+    return written;
+  }
+
+  fs::path folder_;
+};
+
+std::string AsString(const std::vector<std::uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+TEST_F(CollectionProgram, ConvertsIntoANewFolderAndNeverOverwrites) {
+  const std::string examples = STAVIX_SOURCE_DIR "/examples/tunes.abc";
+  const std::string abc = ReadWholeFile(examples);
+  std::map<std::string, std::string> expected;
+  for (const char* number : {"1", "2", "3", "4"}) expected[std::string(number) + ".nw"] = AsString(RunInMemory(abc, number).output);
+
+  EXPECT_EQ(Run({examples, "new"}), 0);
+  EXPECT_EQ(Console(), "4 tunes: 4 converted, 0 failed, 0 skipped.\n");
+  EXPECT_EQ(Written("new"), expected);
+
+  fs::resize_file(folder_ / "new" / "2.nw", 0);
+  expected["2.nw"].clear();
+  EXPECT_EQ(Run({examples, "new"}), 1);
+  EXPECT_NE(Console().find("X:2 (line 16) \"Lantern Walk\" skipped: Output file already found: \"new/2.nw\""),
+            std::string::npos)
+      << Console();
+  EXPECT_NE(Console().find("4 tunes: 0 converted, 0 failed, 4 skipped.\n"), std::string::npos) << Console();
+  EXPECT_EQ(Written("new"), expected);
+
+  EXPECT_EQ(Run({"missing.abc", "other"}), 1);
+  EXPECT_EQ(Run({examples}), 2);
+  EXPECT_EQ(Run({examples, "missing-parent/new"}), 1);
+  EXPECT_FALSE(fs::exists(folder_ / "other"));
+}
+
+TEST_F(CollectionProgram, InterruptLeavesOnlyWholeFiles) {
+  // A collection of some thousand tunes: the corpus, renumbered, three times over.
+  std::string abc;
+  unsigned number = 0;
+  for (int round = 0; round < 3; ++round) {
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(STAVIX_CORPUS_DIR)) {
+      if (entry.path().extension() != ".abc") continue;
+      std::istringstream lines(ReadWholeFile(entry.path()));
+      for (std::string line; std::getline(lines, line);)
+        abc += (line.starts_with("X:") ? "X:" + std::to_string(++number) : line) + "\n";
+    }
+  }
+  std::ofstream(folder_ / "big.abc", std::ios::binary) << abc;
+  MemoryFileSystem memory;
+  const CollectionRun whole = ConvertInMemory(abc, memory);
+  ASSERT_EQ(whole.summary.converted, number);
+
+  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal_number);
+    const std::string out = "out" + std::to_string(signal_number);
+    const pid_t child = Start({"big.abc", out});
+    // Strike once the first file is there, in the middle of the run.
+    std::error_code error;
+    int status = -1;
+    while (fs::is_empty(folder_ / out, error) || error) {
+      if (int raw; ::waitpid(child, &raw, WNOHANG) == child) {
+        status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        break;
+      }
+      ::usleep(200);
+    }
+    const bool signalled = status == -1;
+    if (signalled) {
+      ::kill(child, signal_number);
+      status = Wait(child);
+    }
+    const std::map<std::string, std::string> written = Written(out);
+    if (status == 0) {
+      EXPECT_EQ(written.size(), number) << "finished before the signal";
+    } else {
+      EXPECT_TRUE(signalled) << "ended before the signal, status " << status;
+      EXPECT_EQ(status, 1);
+    }
+    for (const auto& [name, bytes] : written) {
+      const std::string path = "out/" + name;
+      ASSERT_TRUE(memory.HasFile(path)) << name;
+      EXPECT_EQ(bytes, AsString(memory.FileBytes(path))) << name << " is not whole";
+    }
+  }
+}
+
+}  // namespace
+}  // namespace stavix
