@@ -1,0 +1,318 @@
+#include "scan/staff_scan.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "nwfile/object_record.h"
+#include "support/conversion.h"
+
+namespace stavix {
+namespace {
+
+constexpr int kBaseline = 165;  // staff 2: no title or credits at the staff start
+
+struct Placed {
+  int x;
+  int y;
+  int glyph;
+  int kind;
+  int byte8;  // signed
+  bool fixed;
+};
+
+void ExpectObjects(const ConversionState& state, const std::vector<Placed>& expected) {
+  for (unsigned index = 1; index <= expected.size(); ++index) {
+    SCOPED_TRACE("object " + std::to_string(index));
+    const Placed& e = expected[index - 1];
+    const ObjectRecord& record = ObjectAt(state, index);
+    EXPECT_EQ(record[offset::kStaff], state.current_staff);
+    EXPECT_EQ(record[offset::kIndex], index);
+    EXPECT_EQ(ObjectX(state, index), e.x);
+    EXPECT_EQ(ObjectY(state, index), e.y);
+    EXPECT_EQ(record[offset::kGlyph], e.glyph);
+    EXPECT_EQ(record[offset::kKind], e.kind);
+    EXPECT_EQ(static_cast<std::int8_t>(record[8]), e.byte8);
+    for (std::size_t at = 9; at < kRecordSize; ++at) EXPECT_EQ(record[at], 0) << "byte " << at;
+    EXPECT_EQ(SideAt(state, index).fixed, e.fixed ? 1 : 0);
+  }
+  EXPECT_EQ(ObjectKind(state, static_cast<unsigned>(expected.size()) + 1), 0);
+  EXPECT_EQ(ObjectX(state, static_cast<unsigned>(expected.size()) + 1), 0);
+}
+
+TEST(StaffScan, PlacesClefKeyPipesMarkerAndTimeSignature) {
+  const Placed treble{40, kBaseline, 3, kind::kClef, 0, false};
+  struct Case {
+    const char* key;
+    const char* meter;
+    int clef_shift;
+    std::vector<Placed> objects;
+    int x_after;
+  };
+  const Case cases[] = {
+      {"", "", 0, {treble}, 70},
+      {"", "3/4", 0, {treble, {70, 165, 11, 2, 0, true}, {70, 177, 12, 2, 0, true}}, 95},
+      {"HP", "C", 0, {treble, {70, 165, 19, 3, 0, true}}, 95},
+      {"Hp",
+       "2/4",
+       0,
+       {treble, {70, 165, 157, 1, 2, true}, {102, 150, 48, 7, 5, true}, {108, 165, 10, 2, 0, true},
+        {108, 177, 12, 2, 0, true}},
+       133},
+      {"C", "C|", 0, {treble, {70, 165, 157, 1, 0, true}, {102, 165, 20, 3, 1, true}}, 127},
+      {"F", "", 0, {treble, {70, 165, 157, 1, -1, true}}, 102},
+      {"Bb", "6/8", 0, {treble, {70, 165, 157, 1, -2, true}, {102, 165, 14, 2, 0, true}, {102, 177, 16, 2, 0, true}},
+       127},
+      {"C#", "3/16", 0, {treble, {70, 165, 157, 1, 7, true}, {182, 165, 11, 2, 0, true}, {182, 177, 18, 2, 0, true}},
+       207},
+      {"Cbloc", "12/8", 0,
+       {treble, {70, 165, 157, 1, -12, true}, {262, 165, 12, 2, 0, true}, {262, 177, 16, 2, 0, true}}, 287},
+      {"", "3/0", 0, {treble}, 70},
+      // Other clefs move the pipes marker to the g of their staff.
+      {"Hp", "", -2, {{40, 165, 2, 0, 1, false}, {70, 165, 157, 1, 2, true}, {102, 156, 48, 7, 3, true}}, 108},
+      {"Hp", "", -1, {{40, 165, 0, 0, 2, false}, {70, 165, 157, 1, 2, true}, {102, 153, 48, 7, 4, true}}, 108},
+      {"Hp", "", 1, {{40, 165, 1, 0, 3, false}, {70, 165, 157, 1, 2, true}, {102, 147, 48, 7, 6, true}}, 108},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("K:") + c.key + " M:" + c.meter + " clef shift " + std::to_string(c.clef_shift));
+    ConversionState state = testing::StaffState(2, 2);
+    state.key_field = c.key;
+    state.meter_field = c.meter;
+    state.clef_shift = static_cast<std::int8_t>(c.clef_shift);
+    state.x_cursor = 500;
+    EXPECT_EQ(PlaceStaffStart(state), c.objects.size() + 1);
+    ExpectObjects(state, c.objects);
+    EXPECT_EQ(state.x_cursor, c.x_after);
+  }
+}
+
+TEST(StaffScan, TimeSignatureOnlyUntilTheMeterFieldIsSetAgain) {
+  ConversionState state = testing::StaffState(1, 3);
+  state.meter_field = "3/4";
+  EXPECT_EQ(PlaceStaffStart(state), 4u);
+  EXPECT_TRUE(state.meter_field.empty());
+
+  state.current_staff = 2;
+  ClearStaffObjects(state);
+  EXPECT_EQ(PlaceStaffStart(state), 2u);
+  EXPECT_EQ(state.x_cursor, 70);
+
+  state.current_staff = 3;
+  ClearStaffObjects(state);
+  state.meter_field = "C";
+  EXPECT_EQ(PlaceStaffStart(state), 3u);
+  EXPECT_EQ(ObjectByte(state, 2, offset::kGlyph), glyph::kCommonTime);
+}
+
+TEST(StaffScan, TitleAndCreditsFollowTheTimeSignatureOnTheFirstStaffOnly) {
+  for (std::uint8_t staff : {1, 2}) {
+    SCOPED_TRACE("staff " + std::to_string(staff));
+    ConversionState state = testing::StaffState(staff, 2);
+    state.title = "Kesh";
+    state.composer = "Trad";
+    state.meter_field = "3/4";
+    state.tempo_field = "1/4=96";
+    const unsigned counter = PlaceStaffStart(state);
+    std::vector<int> kinds;
+    for (unsigned k = 1; k < counter; ++k) kinds.push_back(ObjectKind(state, k));
+    const std::vector<int> expected =
+        staff == 1 ? std::vector<int>{kind::kClef, kind::kTimeNumber, kind::kTimeNumber, kind::kText, kind::kText,
+                                      kind::kSymbol, kind::kText}
+                   : std::vector<int>{kind::kClef, kind::kTimeNumber, kind::kTimeNumber, kind::kSymbol, kind::kText};
+    EXPECT_EQ(kinds, expected);
+    EXPECT_TRUE(state.tempo_field.empty());
+  }
+}
+
+TEST(StaffScan, StaffStartResetsTheModesOfTheScan) {
+  ConversionState state = testing::StaffState(2, 2);
+  state.chord_mode = 1;
+  state.grace_mode = 1;
+  state.slur_open = 1;
+  state.tuplet_pending = 1;
+  PlaceStaffStart(state);
+  EXPECT_EQ(state.chord_mode, 0);
+  EXPECT_EQ(state.grace_mode, 0);
+  EXPECT_EQ(state.slur_open, 0);
+  EXPECT_EQ(state.tuplet_pending, 0);
+}
+
+std::vector<unsigned> BarLines(const ConversionState& state, unsigned count) {
+  std::vector<unsigned> bars;
+  for (unsigned k = 1; k <= count; ++k) {
+    if (ObjectKind(state, k) == kind::kBarLine) bars.push_back(k);
+  }
+  return bars;
+}
+
+TEST(StaffScan, BarLinesAreFormedFromTheirNeighbours) {
+  struct Case {
+    const char* line;
+    int style;
+  };
+  const Case cases[] = {
+      {"c||d", bar_style::kDouble},  {"c|]", bar_style::kFinal},        {"[|c", bar_style::kDouble},
+      {"c::d", bar_style::kDoubleRepeat}, {"c:|d", bar_style::kRepeatClose}, {"|:c", bar_style::kRepeatOpen},
+      {"c:|:d", bar_style::kDoubleRepeat},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    ConversionState state = testing::StaffState(2, 2);
+    const unsigned count = ScanStaff(state, Text(c.line));
+    const std::vector<unsigned> bars = BarLines(state, count);
+    ASSERT_EQ(bars.size(), 1u);
+    EXPECT_EQ(ObjectByte(state, bars[0], offset::kBarStyle), c.style);
+    EXPECT_EQ(state.chord_mode, 0);
+  }
+}
+
+TEST(StaffScan, BracketsOfBarLinesLeaveChordModeAlone) {
+  // In |] the ']' follows a '|': it ends no chord and moves the cursor by the bar only.
+  ConversionState state = testing::StaffState(2, 2);
+  EXPECT_EQ(ScanStaff(state, Text("[ce|]")), 4u);
+  EXPECT_EQ(state.chord_mode, 1);
+  EXPECT_EQ(state.x_cursor, 70 + 24);
+  EXPECT_EQ(ObjectByte(state, 4, offset::kBarStyle), bar_style::kFinal);
+
+  // A closing ']' after a note moves past the chord.
+  state = testing::StaffState(2, 2);
+  EXPECT_EQ(ScanStaff(state, Text("[ce]")), 3u);
+  EXPECT_EQ(state.chord_mode, 0);
+  EXPECT_EQ(state.x_cursor, 70 + 29);
+  EXPECT_EQ(SideAt(state, 2).chord_member, 1);
+}
+
+TEST(StaffScan, OpeningParenthesisStartsATupletOrASlur) {
+  for (int n = 2; n <= 9; ++n) {
+    SCOPED_TRACE("(" + std::to_string(n));
+    ConversionState state = testing::StaffState(2, 2);
+    const std::string line = "(" + std::to_string(n) + "abc";
+    EXPECT_EQ(ScanStaff(state, Text(line)), 5u);  // clef, the tuplet mark's slot, three notes
+    EXPECT_EQ(SideAt(state, 2).fixed, 1);
+    EXPECT_EQ(SideAt(state, 3).tuplet_count, n);
+    EXPECT_EQ(state.tuplet_pending, 0);
+    EXPECT_EQ(state.slur_open, 0);
+  }
+  struct Case {
+    const char* line;
+    int slur_open;
+    unsigned count;
+  };
+  // A '(' before a letter reaches that note; before 0 or 1 the digit empties the prefix.
+  const Case cases[] = {{"(ab", 1, 3}, {"(^ab", 1, 4}, {"(1ab", 0, 3}, {"(0ab", 0, 3}, {"( ab", 0, 3}, {"ab", 0, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    ConversionState state = testing::StaffState(2, 2);
+    EXPECT_EQ(ScanStaff(state, Text(c.line)), c.count);  // no slot for a tuplet mark
+    EXPECT_EQ(state.tuplet_pending, 0);
+    EXPECT_EQ(SideAt(state, 2).tuplet_count, 0);
+    EXPECT_EQ(state.slur_open, c.slur_open);
+    if (c.slur_open) {
+      EXPECT_EQ(state.slur_start_note, 2u);
+    }
+  }
+}
+
+TEST(StaffScan, NotesRestsAndGraceNotesGoToTheNoteConversion) {
+  ConversionState state = testing::StaffState(2, 2);
+  EXPECT_EQ(ScanStaff(state, Text("Cz{g}aZ")), 6u);
+  const bool rests[] = {false, true, false, false, true};  // objects 2 to 6
+  const bool graces[] = {false, false, true, false, false};
+  for (unsigned k = 2; k <= 6; ++k) {
+    SCOPED_TRACE("object " + std::to_string(k));
+    EXPECT_EQ(ObjectKind(state, k), kind::kNote);
+    EXPECT_EQ(ObjectByte(state, k, offset::kGlyph), rests[k - 2] ? glyph::kRest : glyph::kNoteHead);
+    EXPECT_EQ(ObjectByte(state, k, offset::kGraceFlag), graces[k - 2] ? 1 : 0);
+  }
+  EXPECT_EQ(state.grace_mode, 0);
+}
+
+TEST(StaffScan, EndingStartsAtTheLastBarLine) {
+  struct Case {
+    const char* line;
+    int ending;
+    int start_x;
+  };
+  const Case cases[] = {
+      {"[1c", 1, 70},
+      {"c[2d", 2, 70},
+      {"c|d[1e", 1, 70 + 29},
+      {"c|d|[2e", 2, 70 + 29 + 24 + 29},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    ConversionState state = testing::StaffState(2, 2);
+    ScanStaff(state, Text(c.line));
+    EXPECT_EQ(state.ending_number, c.ending);
+    EXPECT_EQ(state.ending_start_x, c.start_x);
+    EXPECT_EQ(state.chord_mode, 0);
+  }
+}
+
+TEST(StaffScan, PrefixCarriesAccidentalsOnlyUpToTheNote) {
+  struct Case {
+    const char* line;
+    bool sharp;  // the note gets a sharp
+  };
+  const Case cases[] = {
+      {"^f", true},          {"^ f", false},  {"^2f", false}, {"^/f", false},
+      {"^\"x\"f", false},    {"\"x\"^f", true}, {"^(f", true},  {"~^f", true},
+      {"^f f", true},  // the sharp goes with the first note only
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    ConversionState state = testing::StaffState(2, 2);
+    const unsigned count = ScanStaff(state, Text(c.line));
+    int sharps = 0;
+    for (unsigned k = 1; k <= count; ++k) {
+      if (ObjectKind(state, k) == kind::kAccidental) {
+        ++sharps;
+        EXPECT_EQ(ObjectByte(state, k, offset::kGlyph), 46);
+        EXPECT_EQ(ObjectByte(state, k, 9), 1);
+      }
+    }
+    EXPECT_EQ(sharps, c.sharp ? 1 : 0);
+  }
+}
+
+TEST(StaffScan, BracketsInsideAnAnnotationChangeChordMode) {
+  ConversionState state = testing::StaffState(2, 2);
+  ScanStaff(state, Text("\"[\"c"));
+  EXPECT_EQ(state.chord_mode, 1);
+  EXPECT_EQ(SideAt(state, 3).chord_member, 1);  // after the annotation's text piece
+  EXPECT_EQ(state.x_cursor, 70);
+
+  state = testing::StaffState(2, 2);
+  ScanStaff(state, Text("[c\"]\""));
+  EXPECT_EQ(state.chord_mode, 0);
+  EXPECT_EQ(state.x_cursor, 70 + 29);
+  // The annotation is placed where the chord ended, and holds the bracket.
+  EXPECT_EQ(ObjectKind(state, 3), kind::kText);
+  EXPECT_EQ(ObjectByte(state, 3, offset::kCharacterCount), 1);
+  EXPECT_EQ(ObjectByte(state, 3, offset::kCharacters), ']');
+}
+
+TEST(StaffScan, AnnotationLeftOpenJoinsTheNextOne) {
+  ConversionState state = testing::StaffState(1, 2);
+  ScanStaff(state, Text("c\"ab"));
+  state.current_staff = 2;
+  ClearStaffObjects(state);
+  EXPECT_EQ(ScanStaff(state, Text("\"x\"d")), 3u);
+  EXPECT_EQ(ObjectKind(state, 2), kind::kText);
+  EXPECT_EQ(ObjectByte(state, 2, offset::kCharacterCount), 3);
+  const ObjectRecord& piece = ObjectAt(state, 2);
+  EXPECT_EQ(std::string(piece.begin() + offset::kCharacters, piece.begin() + offset::kCharacters + 3), "abx");
+  EXPECT_TRUE(state.annotation_buffer.empty());
+}
+
+TEST(StaffScan, LineWithoutMusicGivesTheStaffStartObjects) {
+  ConversionState state = testing::StaffState(2, 2);
+  state.key_field = "D";
+  state.meter_field = "3/4";
+  EXPECT_EQ(ScanStaff(state, Text("1 2  3 4")), 4u);
+  EXPECT_EQ(state.x_cursor, 70 + 32 + 25);
+}
+
+}  // namespace
+}  // namespace stavix
