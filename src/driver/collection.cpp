@@ -37,16 +37,19 @@ class LastLineConsole final : public Console {
   std::string last_;
 };
 
-// Reads the next line; true when it is an X: line, with its number when it has one.
-bool ReadTuneStart(AbcReader& reader, std::optional<std::uint16_t>& number, std::string* error = nullptr) {
+enum class LineStart { kOther, kNumberedTune, kUnnumberedTune };
+
+// Reads the next line and tells whether it starts a tune, and its number.
+LineStart ReadTuneStart(AbcReader& reader, std::uint16_t& number, std::string* error = nullptr) {
   std::string_view line = ReadLine(reader);
   try {
-    number = ReadXLineNumber(line);
-    return number.has_value();
+    const std::optional<std::uint16_t> read = ReadXLineNumber(line);
+    if (!read) return LineStart::kOther;
+    number = *read;
+    return LineStart::kNumberedTune;
   } catch (const FatalError& fault) {
-    number.reset();
     if (error) *error = fault.message;
-    return true;
+    return LineStart::kUnnumberedTune;
   }
 }
 
@@ -88,7 +91,6 @@ CollectionTune ConvertNumberedTune(CollectionPass& pass, std::uint16_t number, s
   if (std::unique_ptr<OutputFile> output = CreateOutput(files, path, pass.console, created)) {
     ConversionState state;
     state.reference_number = number;
-    state.header_line_number = static_cast<std::uint32_t>(pass.line_number);
     TuneStart start = TuneStart::kAfterXLine;
     if (pass.unnumbered_start) {
       // The tune search of this number stops at that line: let it.
@@ -120,16 +122,17 @@ CollectionSummary ConvertCollection(ByteSource& input, std::string_view folder, 
                                     const CollectionEvents& events, std::size_t read_block) {
   CollectionPass pass(input, read_block);
   CollectionSummary summary;
-  std::optional<std::uint16_t> number;
+  std::uint16_t number = 0;
   std::string error;
   while (!AtEndOfInput(pass.reader)) {
     const std::uint64_t start = InputOffset(pass.reader);
     ++pass.line_number;
-    if (!ReadTuneStart(pass.reader, number, &error)) continue;
+    const LineStart line_start = ReadTuneStart(pass.reader, number, &error);
+    if (line_start == LineStart::kOther) continue;
     const std::uint64_t resume = InputOffset(pass.reader);
     CollectionTune tune;
-    if (number) {
-      tune = ConvertNumberedTune(pass, *number, resume, folder, files, events);
+    if (line_start == LineStart::kNumberedTune) {
+      tune = ConvertNumberedTune(pass, number, resume, folder, files, events);
     } else {
       if (!pass.unnumbered_start) pass.unnumbered_start = start;
       tune = {std::nullopt, pass.line_number, TuneOutcome::kFailed, TitleAt(pass, resume), error};
@@ -149,8 +152,8 @@ std::size_t CountTunes(ByteSource& input, std::size_t read_block) {
   std::size_t count = 0;
   {
     AbcReader reader(input, read_block);
-    std::optional<std::uint16_t> number;
-    while (!AtEndOfInput(reader)) count += ReadTuneStart(reader, number) ? 1 : 0;
+    std::uint16_t number = 0;
+    while (!AtEndOfInput(reader)) count += ReadTuneStart(reader, number) != LineStart::kOther ? 1 : 0;
   }
   if (!input.SeekTo(0)) FatalExit("Error reading from .ABC file.");
   return count;

@@ -17,7 +17,6 @@ inline constexpr std::size_t kRhythmLength = 20;
 struct ConversionState {
   // Tune search and header.
   std::uint16_t reference_number = 0;
-  std::uint32_t header_line_number = 0;
   std::uint64_t body_start = 0;  // input offset of the first body line
   Text title;
   Text composer;

@@ -76,12 +76,9 @@ void ReadTuneHeader(ConversionState& state, AbcReader& input, Console& console) 
     state.body_start = InputOffset(input);
     Text line(ReadLine(input));
     if (!line.empty() && line[0] == '%') {
-      // Collections put comments inside headers: they are read over.
-      ++state.header_line_number;
-      continue;
+      continue;  // collections put comments inside headers: they are read over
     }
     if (line.size() < 2 || line[1] != ':') break;
-    ++state.header_line_number;
     if (TrimBlanks(StripComment(line)).size() == 2) continue;  // an empty field
     Text value = TrimBlanks(StripComment(RightPart(line, static_cast<std::uint8_t>(line.size() - 2))));
     if (StoreHeaderField(state, line[0], value)) {

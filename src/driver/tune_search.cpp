@@ -4,6 +4,7 @@
 
 #include "driver/fatal_error.h"
 #include "driver/text_utilities.h"
+#include "driver/x_line_search.h"
 
 namespace stavix {
 
@@ -13,10 +14,6 @@ std::optional<std::uint16_t> ReadReferenceArgument(std::string_view argument) {
   return static_cast<std::uint16_t>(static_cast<std::uint32_t>(*value) & 0xFFFF);
 }
 
-namespace {
-
-// True when the first two characters that are neither blanks nor part of a
-// comment are 'x' (either case) and ':': the line's compact form starts "x:".
 bool StartsLikeXLine(std::string_view line) {
   std::size_t i = 0;
   while (i < line.size() && IsBlank(line[i])) ++i;
@@ -25,8 +22,6 @@ bool StartsLikeXLine(std::string_view line) {
   while (i < line.size() && IsBlank(line[i])) ++i;
   return i < line.size() && line[i] == ':';
 }
-
-}  // namespace
 
 std::optional<std::uint16_t> ReadXLineNumber(std::string_view line) {
   if (!StartsLikeXLine(line)) return std::nullopt;
@@ -39,16 +34,13 @@ std::optional<std::uint16_t> ReadXLineNumber(std::string_view line) {
 
 void FindTune(ConversionState& state, AbcReader& input, Console& console) {
   console.Write("Finding X: reference for song...");
-  state.header_line_number = 0;
   const std::string number = std::to_string(state.reference_number);
-  do {
-    std::string_view line = ReadLine(input);
-    ++state.header_line_number;
-    if (ReadXLineNumber(line) == state.reference_number) {
+  while (SeekNextXLine(input)) {
+    if (ReadXLineNumber(ReadLine(input)) == state.reference_number) {
       PrintLine(console, "Found reference for song #" + number + ".");
       return;
     }
-  } while (!AtEndOfInput(input));
+  }
   PrintLine(console, "No reference found for song #" + number + ".");
   FatalExit("");
 }

@@ -15,6 +15,10 @@ namespace stavix {
 // when the argument is not a whole number.
 std::optional<std::uint16_t> ReadReferenceArgument(std::string_view argument);
 
+// True when the line's first two characters other than blanks, before any
+// comment, are 'x' (either case) and ':'.
+bool StartsLikeXLine(std::string_view line);
+
 // The number of an X: line, when the line is one: nothing for other lines;
 // throws the fatal exit for an X: line without a whole number.
 std::optional<std::uint16_t> ReadXLineNumber(std::string_view line);

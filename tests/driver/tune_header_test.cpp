@@ -49,7 +49,6 @@ TEST(TuneHeader, CollectsEveryField) {
   EXPECT_EQ(s.clef_field, "bass");
   EXPECT_EQ(s.key_field, "G");
   EXPECT_EQ(s.clef_shift, 0);
-  EXPECT_EQ(s.header_line_number, 10u);
   EXPECT_EQ(header.first_body_line, "GAG|");
 }
 
@@ -104,24 +103,23 @@ TEST(TuneHeader, WhereTheHeaderEnds) {
     const char* title;
     const char* meter;
     const char* key;
-    std::uint32_t header_line_number;
     const char* first_body_line;
   };
   const Case cases[] = {
-      {"at the K: line", "X:1\nK:G\nT:Late\nabc|\n", "", "", "G", 2, "T:Late"},
-      {"at a lower-case k: line", "X:1\nk:G\nM:3/4\n", "", "", "G", 2, "M:3/4"},
+      {"at the K: line", "X:1\nK:G\nT:Late\nabc|\n", "", "", "G", "T:Late"},
+      {"at a lower-case k: line", "X:1\nk:G\nM:3/4\n", "", "", "G", "M:3/4"},
       {"comment lines are read over", "X:1\nT:Tune\n% Nottingham Music Database\nM:6/8\n%\nK:G\nabc|\n",
-       "Tune", "6/8", "G", 6, "abc|"},
-      {"a leading blank ends it", "X:1\nT:Tune\n M:6/8\nK:G\n", "Tune", "", "", 2, " M:6/8"},
-      {"a blank comment ends it", "X:1\nT:Tune\n % x\nK:G\n", "Tune", "", "", 2, " % x"},
-      {"an empty line ends it", "X:1\nT:Tune\n\nK:G\n", "Tune", "", "", 2, ""},
-      {"no ':' second ends it", "X:1\nT:Tune\nabc|\nK:G\n", "Tune", "", "", 2, "abc|"},
-      {"one character ends it", "X:1\nT:Tune\nK\nK:G\n", "Tune", "", "", 2, "K"},
-      {"the end of the input ends it", "X:1\nT:Tune\nM:2/4", "Tune", "2/4", "", 3, ""},
-      {"a Ctrl-Z ends it", "X:1\nT:Tune\x1A" "M:2/4\nK:G\n", "Tune", "", "", 2, ""},
-      {"CR LF lines", "X:1\r\nT:Tune\r\n%c\r\nM:6/8\r\nK:G\r\nabc|\r\n", "Tune", "6/8", "G", 5, "abc|"},
-      {"CR lines", "X:1\rT:Tune\r%c\rM:6/8\rK:G\rabc|\r", "Tune", "6/8", "G", 5, "abc|"},
-      {"with tunes before it", "X:2\nT:Other\nK:D\nabc|\n\nX:1\nT:Tune\nK:G\ndef|\n", "Tune", "", "G", 8,
+       "Tune", "6/8", "G", "abc|"},
+      {"a leading blank ends it", "X:1\nT:Tune\n M:6/8\nK:G\n", "Tune", "", "", " M:6/8"},
+      {"a blank comment ends it", "X:1\nT:Tune\n % x\nK:G\n", "Tune", "", "", " % x"},
+      {"an empty line ends it", "X:1\nT:Tune\n\nK:G\n", "Tune", "", "", ""},
+      {"no ':' second ends it", "X:1\nT:Tune\nabc|\nK:G\n", "Tune", "", "", "abc|"},
+      {"one character ends it", "X:1\nT:Tune\nK\nK:G\n", "Tune", "", "", "K"},
+      {"the end of the input ends it", "X:1\nT:Tune\nM:2/4", "Tune", "2/4", "", ""},
+      {"a Ctrl-Z ends it", "X:1\nT:Tune\x1A" "M:2/4\nK:G\n", "Tune", "", "", ""},
+      {"CR LF lines", "X:1\r\nT:Tune\r\n%c\r\nM:6/8\r\nK:G\r\nabc|\r\n", "Tune", "6/8", "G", "abc|"},
+      {"CR lines", "X:1\rT:Tune\r%c\rM:6/8\rK:G\rabc|\r", "Tune", "6/8", "G", "abc|"},
+      {"with tunes before it", "X:2\nT:Other\nK:D\nabc|\n\nX:1\nT:Tune\nK:G\ndef|\n", "Tune", "", "G",
        "def|"},
   };
   for (const Case& c : cases) {
@@ -130,7 +128,6 @@ TEST(TuneHeader, WhereTheHeaderEnds) {
     EXPECT_EQ(header.state.title.str(), c.title);
     EXPECT_EQ(header.state.meter_field.str(), c.meter);
     EXPECT_EQ(header.state.key_field.str(), c.key);
-    EXPECT_EQ(header.state.header_line_number, c.header_line_number);
     EXPECT_EQ(header.first_body_line, c.first_body_line);
   }
 }

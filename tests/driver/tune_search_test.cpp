@@ -17,7 +17,6 @@ struct Search {
   std::string console;
   std::string message;  // the fatal exit's message when the tune was not found
   std::uint16_t reference_number = 0;
-  std::uint32_t header_line_number = 0;
   std::string next_line;  // the line after the wanted X: line
 };
 
@@ -39,7 +38,6 @@ Search SearchFor(std::string_view abc, std::string_view argument) {
   }
   result.console = console.text();
   result.reference_number = state.reference_number;
-  result.header_line_number = state.header_line_number;
   return result;
 }
 
@@ -61,37 +59,35 @@ TEST(TuneSearch, FindsTheTuneOfTheReferenceNumber) {
     const char* abc;
     const char* argument;
     const char* found_line;  // how the console line goes on
-    std::uint32_t header_line_number;
     const char* next_line;
   };
   const Case cases[] = {
-      {"X:7 % seventh\nT:Seven\n", "7", "Found reference for song #7.\n", 1, "T:Seven"},
-      {"X:07\nT:Seven\n", "7", "Found reference for song #7.\n", 1, "T:Seven"},
-      {"X:+7\nT:Seven\n", "7", "Found reference for song #7.\n", 1, "T:Seven"},
-      {"X:$7\nT:Seven\n", "7", "Found reference for song #7.\n", 1, "T:Seven"},
-      {"x:7\nT:Seven\n", "7", "Found reference for song #7.\n", 1, "T:Seven"},
-      {" X : 1 2 \nT:Twelve\n", "12", "Found reference for song #12.\n", 1, "T:Twelve"},
-      {"X:7\nT:Seven\n", "65543", "Found reference for song #7.\n", 1, "T:Seven"},
-      {"X:65543\nT:Seven\n", "7", "Found reference for song #7.\n", 1, "T:Seven"},
-      {"X:-1\nT:Last\n", "-1", "Found reference for song #65535.\n", 1, "T:Last"},
-      {"X:65535\nT:Last\n", "-1", "Found reference for song #65535.\n", 1, "T:Last"},
-      {"X:3\nT:First\nX:3\nT:Second\n", "3", "Found reference for song #3.\n", 1, "T:First"},
-      {"X:1\nT:One\nabc|\n\nX:2\nT:Two\n", "2", "Found reference for song #2.\n", 5, "T:Two"},
+      {"X:7 % seventh\nT:Seven\n", "7", "Found reference for song #7.\n", "T:Seven"},
+      {"X:07\nT:Seven\n", "7", "Found reference for song #7.\n", "T:Seven"},
+      {"X:+7\nT:Seven\n", "7", "Found reference for song #7.\n", "T:Seven"},
+      {"X:$7\nT:Seven\n", "7", "Found reference for song #7.\n", "T:Seven"},
+      {"x:7\nT:Seven\n", "7", "Found reference for song #7.\n", "T:Seven"},
+      {" X : 1 2 \nT:Twelve\n", "12", "Found reference for song #12.\n", "T:Twelve"},
+      {"X:7\nT:Seven\n", "65543", "Found reference for song #7.\n", "T:Seven"},
+      {"X:65543\nT:Seven\n", "7", "Found reference for song #7.\n", "T:Seven"},
+      {"X:-1\nT:Last\n", "-1", "Found reference for song #65535.\n", "T:Last"},
+      {"X:65535\nT:Last\n", "-1", "Found reference for song #65535.\n", "T:Last"},
+      {"X:3\nT:First\nX:3\nT:Second\n", "3", "Found reference for song #3.\n", "T:First"},
+      {"X:1\nT:One\nabc|\n\nX:2\nT:Two\n", "2", "Found reference for song #2.\n", "T:Two"},
       // Lines that only look like an X: line are passed over.
-      {"%X:2\nXX:2\nT:X:2\nX2\nX:2\nT:Two\n", "2", "Found reference for song #2.\n", 5, "T:Two"},
+      {"%X:2\nXX:2\nT:X:2\nX2\nX:2\nT:Two\n", "2", "Found reference for song #2.\n", "T:Two"},
       // A malformed X: line after the wanted tune is never read.
-      {"X:1\nT:One\nX:\n", "1", "Found reference for song #1.\n", 1, "T:One"},
+      {"X:1\nT:One\nX:\n", "1", "Found reference for song #1.\n", "T:One"},
       // The wanted X: line is the last line, with no line end.
-      {"X:1\nabc|\nX:2", "2", "Found reference for song #2.\n", 3, ""},
-      {"X:1\r\nT:One\r\nX:2\r\nT:Two\r\n", "2", "Found reference for song #2.\n", 3, "T:Two"},
-      {"X:1\rT:One\rX:2\rT:Two\r", "2", "Found reference for song #2.\n", 3, "T:Two"},
+      {"X:1\nabc|\nX:2", "2", "Found reference for song #2.\n", ""},
+      {"X:1\r\nT:One\r\nX:2\r\nT:Two\r\n", "2", "Found reference for song #2.\n", "T:Two"},
+      {"X:1\rT:One\rX:2\rT:Two\r", "2", "Found reference for song #2.\n", "T:Two"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << '"' << c.abc << "\" for " << c.argument);
     const Search search = SearchFor(c.abc, c.argument);
     EXPECT_TRUE(search.found) << search.console;
     EXPECT_EQ(search.console, std::string(kFinding) + c.found_line);
-    EXPECT_EQ(search.header_line_number, c.header_line_number);
     EXPECT_EQ(search.next_line, c.next_line);
   }
 }
