@@ -1,6 +1,7 @@
 // Short strings of ABC text and the small operations that normalise them.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -16,6 +17,13 @@ class Text {
 
   Text() = default;
   explicit Text(std::string_view s) { Assign(s); }
+  // Copies only the characters in use: texts are copied often and are mostly short.
+  Text(const Text& other) : length_(other.length_) { std::copy_n(other.chars_.data(), length_, chars_.data()); }
+  Text& operator=(const Text& other) {
+    length_ = other.length_;
+    std::copy_n(other.chars_.data(), length_, chars_.data());
+    return *this;
+  }
   Text& operator=(std::string_view s) {
     Assign(s);
     return *this;
@@ -44,7 +52,7 @@ class Text {
 
  private:
   std::uint8_t length_ = 0;
-  std::array<char, kCapacity> chars_{};
+  std::array<char, kCapacity> chars_;  // only the first length_ are in use
 };
 
 // A blank separates words.
