@@ -645,10 +645,10 @@ void DrawLedgerLines(std::string& out, const Column& c, double baseline) {
   }
   std::string d;
   for (double y = baseline - 6 * kStep; y >= c.top - 0.5; y -= 2 * kStep) {
-    d += "M" + Point(left, y) + " H" + Num(right) + " ";
+    d.append("M").append(Point(left, y)).append(" H").append(Num(right)).append(" ");
   }
   for (double y = baseline + 6 * kStep; y <= c.bottom + 0.5; y += 2 * kStep) {
-    d += "M" + Point(left, y) + " H" + Num(right) + " ";
+    d.append("M").append(Point(left, y)).append(" H").append(Num(right)).append(" ");
   }
   if (!d.empty()) AddPath(out, "ledger-line", d, StrokeAttributes(kLineWidth));
 }
@@ -788,7 +788,7 @@ void DrawStaffLines(std::string& out, const NwStaff& staff, double baseline) {
   }
   std::string d;
   for (int line = -2; line <= 2; ++line) {
-    d += "M" + Point(left, baseline + 2 * kStep * line) + " H" + Num(right) + " ";
+    d.append("M").append(Point(left, baseline + 2 * kStep * line)).append(" H").append(Num(right)).append(" ");
   }
   AddPath(out, "staff", d, StrokeAttributes(kLineWidth));
 }
