@@ -28,4 +28,8 @@ std::string FirstReferenceNumber(std::string_view abc);
 // leaves no file and ends with exactly one of the converter's messages.
 std::string RunProblem(const MemoryRun& run);
 
+// The converter's failure message that the last console line of a run holds,
+// as its fixed opening words ("Invalid bar line: \""), or empty when it holds none.
+std::string_view FailureMessage(const MemoryRun& run);
+
 }  // namespace stavix

@@ -1,0 +1,339 @@
+// Faults met by the stavix program itself, in a fresh folder: writes that fail
+// part-way, signals while it waits on its input, an output folder it may not
+// write into, and an entry that appears just before the create. Whatever
+// happens, the run ends with status 1 and leaves nothing wrong behind.
+#include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "driver/memory_run.h"
+
+namespace stavix {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* kTune = "X:1\nT:Kesh, The\nM:6/8\nL:1/8\nK:G\nGAG|\nBAB|\ndBd|\n";
+constexpr const char* kAlreadyFound = "Output file already found: \"out.nw\"  Not overwriting!";
+
+// Only a guard against a run that hangs; every wait ends on its condition long before.
+constexpr auto kPatience = std::chrono::seconds(120);
+
+// Exit codes of the child when it could not be set up as asked (stavix itself uses 0 and 1).
+constexpr int kSetupFailed = 125;
+constexpr int kCannotSwitchUser = 124;
+constexpr int kFolderStillWritable = 123;
+constexpr int kExecFailed = 127;
+
+constexpr uid_t kNobody = 65534;
+
+// How the child is prepared before it becomes stavix.
+struct ChildSetup {
+  rlim_t file_size_limit = RLIM_INFINITY;
+  bool as_nobody = false;                 // when the test runs as root
+  std::string unwritable_folder;          // checked, as the child, before stavix starts
+  std::vector<std::string> environment;   // NAME=value, over the test's own
+};
+
+struct Process {
+  int status = -1;  // the exit code, or minus the signal that ended it
+  std::string output;
+};
+
+std::string LastLine(const std::string& text) {
+  std::string_view view = text;
+  while (!view.empty() && view.back() == '\n') view.remove_suffix(1);
+  const std::size_t start = view.rfind('\n');
+  return std::string(start == std::string_view::npos ? view : view.substr(start + 1));
+}
+
+bool WaitFor(const std::function<bool()>& condition) {
+  const Clock::time_point deadline = Clock::now() + kPatience;
+  while (!condition()) {
+    if (Clock::now() > deadline) return false;
+    ::usleep(2000);
+  }
+  return true;
+}
+
+// The test's environment with `extra` set over it.
+std::vector<std::string> Environment(const std::vector<std::string>& extra) {
+  std::vector<std::string> result;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string_view variable = *entry;
+    bool replaced = false;
+    for (const std::string& own : extra) {
+      replaced = replaced || variable.substr(0, variable.find('=') + 1) == own.substr(0, own.find('=') + 1);
+    }
+    if (!replaced) result.emplace_back(variable);
+  }
+  result.insert(result.end(), extra.begin(), extra.end());
+  return result;
+}
+
+std::vector<char*> Pointers(std::vector<std::string>& strings) {
+  std::vector<char*> pointers;
+  for (std::string& s : strings) pointers.push_back(s.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+class Faults : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "stavix-faults-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    folder_ = pattern;
+    WriteFile("tune.abc", kTune);
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder_, ignored)) {
+      if (entry.is_directory(ignored) && !entry.is_symlink(ignored)) {
+        fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+      }
+    }
+    fs::remove_all(folder_, ignored);
+  }
+
+  void WriteFile(const std::string& name, std::string_view content) const {
+    std::ofstream(folder_ / name, std::ios::binary) << content;
+  }
+  std::string ReadFile(const std::string& name) const {
+    std::ifstream in(folder_ / name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  // Every entry below the folder, as relative paths.
+  std::set<std::string> Entries() const {
+    std::set<std::string> entries;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder_))
+      entries.insert(entry.path().lexically_relative(folder_).string());
+    return entries;
+  }
+
+  // Starts stavix in the folder, its standard output going to `output`.
+  pid_t Start(const std::vector<std::string>& arguments, const ChildSetup& setup, int output) const {
+    std::vector<std::string> argument_strings{STAVIX_BINARY};
+    argument_strings.insert(argument_strings.end(), arguments.begin(), arguments.end());
+    std::vector<std::string> environment = Environment(setup.environment);
+    std::vector<char*> argv = Pointers(argument_strings);
+    std::vector<char*> envp = Pointers(environment);
+    const std::string folder = folder_.string();
+    const pid_t child = ::fork();
+    if (child != 0) return child;
+    // The child: only calls that are safe after a fork from here on.
+    if (::dup2(output, STDOUT_FILENO) < 0 || ::chdir(folder.c_str()) != 0) ::_exit(kSetupFailed);
+    if (setup.file_size_limit != RLIM_INFINITY) {
+      struct rlimit limit;
+      if (::getrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(kSetupFailed);
+      limit.rlim_cur = setup.file_size_limit;
+      if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(kSetupFailed);
+    }
+    ::signal(SIGXFSZ, SIG_DFL);  // the program must keep itself alive on an oversize write
+    if (setup.as_nobody &&
+        (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0 || ::getuid() != kNobody)) {
+      ::_exit(kCannotSwitchUser);
+    }
+    if (!setup.unwritable_folder.empty() && ::access(setup.unwritable_folder.c_str(), W_OK) == 0) {
+      ::_exit(kFolderStillWritable);
+    }
+    ::execve(STAVIX_BINARY, argv.data(), envp.data());
+    ::_exit(kExecFailed);
+  }
+
+  // Collects the child's output until it ends, and its exit status.
+  static Process Finish(pid_t child, int output) {
+    Process process;
+    const Clock::time_point deadline = Clock::now() + kPatience;
+    for (;;) {
+      struct pollfd ready = {output, POLLIN, 0};
+      if (::poll(&ready, 1, 1000) < 0 && errno != EINTR) break;
+      if (Clock::now() > deadline) {
+        ADD_FAILURE() << "stavix did not end";
+        ::kill(child, SIGKILL);
+        break;
+      }
+      if (ready.revents == 0) continue;
+      char block[4096];
+      const ssize_t n = ::read(output, block, sizeof block);
+      if (n <= 0) break;
+      process.output.append(block, static_cast<std::size_t>(n));
+    }
+    ::close(output);
+    int wait_status = 0;
+    ::waitpid(child, &wait_status, 0);
+    process.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -WTERMSIG(wait_status);
+    return process;
+  }
+
+  Process Run(const std::vector<std::string>& arguments, const ChildSetup& setup = {}) const {
+    int pipe_ends[2];
+    if (::pipe2(pipe_ends, O_CLOEXEC) != 0) {
+      ADD_FAILURE() << "no pipe";
+      return {};
+    }
+    const pid_t child = Start(arguments, setup, pipe_ends[1]);
+    ::close(pipe_ends[1]);
+    return Finish(child, pipe_ends[0]);
+  }
+
+  fs::path folder_;
+};
+
+TEST_F(Faults, AWriteThatFailsPartWayLeavesNoFile) {
+  const MemoryRun whole = RunInMemory(kTune, "1");
+  ASSERT_EQ(RunProblem(whole), "");
+  const rlim_t size = whole.output.size();
+  ASSERT_GT(size, 22u + 2 * 22u);
+  struct Case {
+    rlim_t limit;
+    std::string last_line;
+  };
+  const Case cases[] = {
+      {0, "Writing main staff information...Error writing to .NW file."},
+      {21, "Writing main staff information...Error writing to .NW file."},
+      {22, "Writing individual staves...Error writing to file!"},
+      {size - 1, "Writing objects...Error writing to file!"},
+      {size, "Done! File successfully written."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("file size limit " + std::to_string(c.limit));
+    ChildSetup setup;
+    setup.file_size_limit = c.limit;
+    const Process process = Run({"tune", "out", "1"}, setup);
+    EXPECT_EQ(LastLine(process.output), c.last_line) << process.output;
+    if (c.limit < size) {
+      EXPECT_EQ(process.status, 1);
+      EXPECT_EQ(Entries(), std::set<std::string>{"tune.abc"});
+    } else {
+      EXPECT_EQ(process.status, 0);
+      const std::string written = ReadFile("out.nw");
+      EXPECT_EQ(std::vector<std::uint8_t>(written.begin(), written.end()), whole.output);
+      fs::remove(folder_ / "out.nw");
+    }
+  }
+}
+
+TEST_F(Faults, SignalsWhileWaitingOnTheInputLeaveNoFile) {
+  fs::remove(folder_ / "tune.abc");
+  ASSERT_EQ(::mkfifo((folder_ / "tune.abc").c_str(), 0600), 0);
+  const std::string partial_tune = "X:1\nT:Kesh, The\nM:6/8\nL:1/8\nK:G\nGAG|";
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(::strsignal(signal_number));
+    int pipe_ends[2];
+    ASSERT_EQ(::pipe2(pipe_ends, O_CLOEXEC), 0);
+    const pid_t child = Start({"tune", "out", "1"}, {}, pipe_ends[1]);
+    ::close(pipe_ends[1]);
+    // The FIFO opens for writing only once the run has opened it for reading.
+    int writer = -1;
+    const bool opened = WaitFor([&] {
+      writer = ::open((folder_ / "tune.abc").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      return writer >= 0 || ::waitpid(child, nullptr, WNOHANG) != 0;
+    });
+    if (!opened || writer < 0) {
+      ::kill(child, SIGKILL);
+      const Process process = Finish(child, pipe_ends[0]);
+      FAIL() << "the run did not open its input\n" << process.output;
+    }
+    ASSERT_EQ(::write(writer, partial_tune.data(), partial_tune.size()), static_cast<ssize_t>(partial_tune.size()));
+    // Once the run has taken every byte, it stands waiting for the rest of the tune.
+    EXPECT_TRUE(WaitFor([&] {
+      int unread = 0;
+      return ::ioctl(writer, FIONREAD, &unread) == 0 && unread == 0;
+    }));
+    ::kill(child, signal_number);
+    const Process process = Finish(child, pipe_ends[0]);
+    ::close(writer);
+    EXPECT_EQ(process.status, 1) << process.output;
+    EXPECT_EQ(process.output.find("ABC file opened successfully"), std::string::npos) << process.output;
+    EXPECT_EQ(Entries(), std::set<std::string>{"tune.abc"});
+  }
+}
+
+TEST_F(Faults, AnOutputFolderWithoutWritePermission) {
+  const bool root = ::geteuid() == 0;
+  fs::create_directory(folder_ / "locked");
+  fs::permissions(folder_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                               fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(folder_ / "locked", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                          fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(folder_ / "tune.abc", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                            fs::perms::others_read);
+  ChildSetup setup;
+  setup.as_nobody = root;
+  setup.unwritable_folder = (folder_ / "locked").string();
+  const Process process = Run({"tune", "locked/out", "1"}, setup);
+  if (process.status == kCannotSwitchUser) GTEST_SKIP() << "runs as root and cannot switch to user " << kNobody;
+  if (process.status == kFolderStillWritable) GTEST_SKIP() << "the folder stays writable despite its permissions";
+  if (root && (process.status == kSetupFailed || process.status == kExecFailed)) {
+    GTEST_SKIP() << "user " << kNobody << " cannot reach the test folder or the stavix binary";
+  }
+  EXPECT_EQ(process.status, 1) << process.output;
+  EXPECT_EQ(LastLine(process.output), "Error creating file: locked/out.nw");
+  EXPECT_EQ(Entries(), (std::set<std::string>{"locked", "tune.abc"}));
+}
+
+TEST_F(Faults, AnEntryThatAppearsJustBeforeTheCreateIsKept) {
+  WriteFile("victim.txt", "victim");
+  struct Case {
+    const char* kind;
+    std::string link_to;  // empty: a file holding "theirs"
+  };
+  const Case cases[] = {
+      {"a file", ""},
+      {"a link to another file", "victim.txt"},
+      {"a dangling link", "nowhere.nw"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    const fs::path log = folder_ / "race.log";
+    ChildSetup setup;
+    setup.environment = {"LD_PRELOAD=" STAVIX_CREATE_RACE_SHIM, "STAVIX_RACE_ENTRY=out.nw",
+                         "STAVIX_RACE_CONTENT=theirs", "STAVIX_RACE_LOG=" + log.string()};
+    if (!c.link_to.empty()) setup.environment.push_back("STAVIX_RACE_LINK_TO=" + c.link_to);
+    // A preloaded library comes before the AddressSanitizer runtime in a sanitizer build.
+    const char* asan_options = std::getenv("ASAN_OPTIONS");
+    setup.environment.push_back(std::string("ASAN_OPTIONS=") + (asan_options != nullptr ? asan_options : "") +
+                                ":verify_asan_link_order=0");
+    const Process process = Run({"tune", "out", "1"}, setup);
+    EXPECT_EQ(ReadFile("race.log"), "hid out.nw\n") << "the existence test did not go through the shim";
+    EXPECT_EQ(process.status, 1) << process.output;
+    EXPECT_EQ(LastLine(process.output), kAlreadyFound);
+    EXPECT_EQ(Entries(), (std::set<std::string>{"out.nw", "race.log", "tune.abc", "victim.txt"}));
+    const fs::path entry = folder_ / "out.nw";
+    if (c.link_to.empty()) {
+      EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(entry)));
+      EXPECT_EQ(ReadFile("out.nw"), "theirs");
+    } else {
+      EXPECT_TRUE(fs::is_symlink(fs::symlink_status(entry)));
+      EXPECT_EQ(fs::read_symlink(entry), c.link_to);
+    }
+    EXPECT_EQ(ReadFile("victim.txt"), "victim");
+    fs::remove(entry);
+    fs::remove(log);
+  }
+}
+
+}  // namespace
+}  // namespace stavix
