@@ -74,7 +74,7 @@ TEST(Corpus, EveryTuneConvertsOrStopsWithItsMessage) {
       if (run.status == 0) {
         ++converted;
       } else {
-        ++stopped[std::string(FailureMessage(run))];
+        ++stopped[std::string(FailureKind(run))];
       }
     }
   }

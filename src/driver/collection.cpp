@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "driver/console.h"
@@ -10,6 +11,7 @@
 #include "driver/fatal_error.h"
 #include "driver/tune_header.h"
 #include "driver/tune_search.h"
+#include "nwfile/records.h"
 
 namespace stavix {
 
@@ -53,10 +55,59 @@ LineStart ReadTuneStart(AbcReader& reader, std::uint16_t& number, std::string* e
   }
 }
 
+// Keeps a tune's NW bytes until its file is complete, then writes them with two
+// writes, the 22 header bytes and the rest: a collection's thousands of files
+// cost a few system calls each. A failed header write gives the message the
+// header's own write gives.
+class BufferedTuneFile final : public OutputFile {
+ public:
+  BufferedTuneFile(OutputFile& file, std::vector<std::uint8_t>& bytes) : file_(file), bytes_(bytes) {
+    bytes_.clear();
+  }
+  bool Write(std::span<const std::uint8_t> data) override {
+    const std::size_t end = position_ + data.size();
+    if (end > bytes_.size()) bytes_.resize(end);
+    std::copy(data.begin(), data.end(), bytes_.begin() + static_cast<std::ptrdiff_t>(position_));
+    position_ = end;
+    return true;
+  }
+  bool SeekTo(std::uint64_t offset) override {
+    position_ = static_cast<std::size_t>(offset);
+    return true;
+  }
+  void CloseUnfinished() override { file_.CloseUnfinished(); }
+  bool Close() override {
+    const std::span<const std::uint8_t> bytes(bytes_);
+    const std::size_t header = std::min(kRecordSize, bytes.size());
+    if (!file_.Write(bytes.first(header))) {
+      file_.Close();
+      FatalExit("Error writing to .NW file.");
+    }
+    const bool written = file_.Write(bytes.subspan(header));
+    return file_.Close() && written;
+  }
+
+ private:
+  OutputFile& file_;
+  std::vector<std::uint8_t>& bytes_;
+  std::size_t position_ = 0;
+};
+
+// The failure message of a run's last console line: the line without the
+// progress step that the message continues.
+std::string_view WithoutProgressStep(std::string_view line) {
+  for (std::string_view step : {"Finding X: reference for song...", "Writing main staff information...",
+                                "Writing individual staves...", "Writing objects..."}) {
+    if (line.starts_with(step)) return line.substr(step.size());
+  }
+  return line;
+}
+
 struct CollectionPass {
   CollectionPass(ByteSource& input, std::size_t read_block) : reader(input, read_block), first_line(65536, 0) {}
 
   AbcReader reader;
+  std::vector<std::uint8_t> tune_bytes;  // reused for every tune's file
   std::uint64_t line_number = 0;
   std::vector<std::uint64_t> first_line;         // by number: line of its first X: line, 0 before it
   std::optional<std::uint64_t> unnumbered_start; // offset of the first X: line without a number
@@ -97,18 +148,21 @@ CollectionTune ConvertNumberedTune(CollectionPass& pass, std::uint16_t number, s
       RewindTo(pass.reader, *pass.unnumbered_start);
       start = TuneStart::kSearch;
     }
-    if (WriteTuneFile(state, pass.reader, start, *output, files, path, pass.console)) {
+    BufferedTuneFile buffered(*output, pass.tune_bytes);
+    if (WriteTuneFile(state, pass.reader, start, buffered, files, path, pass.console)) {
       if (events.file_complete) events.file_complete();
       return tune;
     }
   }
   tune.outcome = created == CreateResult::kAlreadyExists ? TuneOutcome::kSkipped : TuneOutcome::kFailed;
-  tune.message = pass.console.LastLine();
+  tune.message = FailureMessage(pass.console.LastLine());
   tune.title = TitleAt(pass, resume);
   return tune;
 }
 
 }  // namespace
+
+std::string FailureMessage(std::string_view last_line) { return std::string(WithoutProgressStep(last_line)); }
 
 std::string TuneFileName(std::string_view folder, std::uint16_t number) {
   std::string name(folder);

@@ -25,7 +25,7 @@ struct CollectionTune {
   std::uint64_t line = 0;               // its X: line, counted from 1
   TuneOutcome outcome = TuneOutcome::kConverted;
   // Filled for a tune that failed or was skipped: the title as the header
-  // summary shows it, and the last line stavix prints (or why it was skipped).
+  // summary shows it, and stavix's message for the tune (or why it was skipped).
   std::string title;
   std::string message;
 };
@@ -52,6 +52,10 @@ CollectionSummary ConvertCollection(ByteSource& input, std::string_view folder, 
 
 // The number of tunes (X: lines) of the input; the next read starts at its start again.
 std::size_t CountTunes(ByteSource& input, std::size_t read_block = kCollectionReadBlock);
+
+// The message of a failed run from its last console line: "Writing objects...Invalid
+// bar line: "|2"" gives "Invalid bar line: "|2"".
+std::string FailureMessage(std::string_view last_line);
 
 // The report line of a tune that failed or was skipped.
 std::string DescribeTune(const CollectionTune& tune);

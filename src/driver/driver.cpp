@@ -47,7 +47,7 @@ int RunStavix(std::span<const std::string> arguments, FileSystem& files, Console
   std::optional<std::uint16_t> reference = ReadReferenceArgument(arguments[2]);
   if (!reference) {
     input.reset();
-    output->Close();
+    output->CloseUnfinished();
     files.Remove(output_name);
     return UsageExit(console);
   }
@@ -84,7 +84,7 @@ bool WriteTuneFile(ConversionState& state, AbcReader& input, TuneStart start, Ou
     return true;
   } catch (const FatalError& error) {
     if (!error.message.empty()) PrintLine(console, error.message);
-    output.Close();
+    output.CloseUnfinished();
     files.Remove(output_name);
     return false;
   }

@@ -13,6 +13,8 @@ class OutputFile : public OutputSink {
  public:
   // Closes the file; false when its last bytes could not be written.
   virtual bool Close() = 0;
+  // Closes a file that is about to be erased; what it holds no longer matters.
+  virtual void CloseUnfinished() { Close(); }
 };
 
 enum class CreateResult { kCreated, kAlreadyExists, kFailed };

@@ -90,7 +90,7 @@ std::string RunProblem(const MemoryRun& run) {
   return {};
 }
 
-std::string_view FailureMessage(const MemoryRun& run) {
+std::string_view FailureKind(const MemoryRun& run) {
   const std::string_view last = LastLine(run.console);
   for (std::string_view message : kFailureMessages) {
     if (last.find(message) != std::string_view::npos) return message;

@@ -30,6 +30,6 @@ std::string RunProblem(const MemoryRun& run);
 
 // The converter's failure message that the last console line of a run holds,
 // as its fixed opening words ("Invalid bar line: \""), or empty when it holds none.
-std::string_view FailureMessage(const MemoryRun& run);
+std::string_view FailureKind(const MemoryRun& run);
 
 }  // namespace stavix

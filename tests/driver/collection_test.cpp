@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <limits>
 #include <set>
 #include <sstream>
 #include <string>
@@ -59,7 +60,7 @@ void ExpectSameAsStavix(std::string_view abc, const CollectionRun& run, const Me
       EXPECT_TRUE(files.FileBytes(path) == alone.output) << path << " differs from stavix's file";
     } else {
       EXPECT_EQ(tune.outcome, TuneOutcome::kFailed);
-      EXPECT_EQ(tune.message, testing::LastLine(alone));
+      EXPECT_EQ(tune.message, FailureMessage(testing::LastLine(alone)));
       EXPECT_FALSE(files.HasFile(path));
     }
   }
@@ -130,14 +131,14 @@ TEST(Collection, EachTuneAsStavixConvertsIt) {
   const Expected expected[] = {
       {1, TuneOutcome::kConverted, ""},
       {2, TuneOutcome::kConverted, ""},
-      {3, TuneOutcome::kFailed, "X:3 (line 14) \"Broken\" failed: Writing objects...Invalid note length: \"1/3\""},
+      {3, TuneOutcome::kFailed, "X:3 (line 14) \"Broken\" failed: Invalid note length: \"1/3\""},
       {1, TuneOutcome::kSkipped, "X:1 (line 20) \"Again\" skipped: X:1 came first on line 2"},
       {4, TuneOutcome::kSkipped,
        "X:4 (line 25) \"Fourth\" skipped: Output file already found: \"out/4.nw\"  Not overwriting!"},
       {std::nullopt, TuneOutcome::kFailed,
        "X:? (line 30) \"No number\" failed: Error - reference number expected after X:"},
       {5, TuneOutcome::kFailed,
-       "X:5 (line 35) \"After\" failed: Finding X: reference for song...Error - reference number expected after X:"},
+       "X:5 (line 35) \"After\" failed: Error - reference number expected after X:"},
       {2, TuneOutcome::kSkipped, "X:2 (line 40) \"Late\" skipped: X:2 came first on line 8"},
   };
   for (const char* line_end : {"\n", "\r\n", "\r"}) {
@@ -169,11 +170,19 @@ TEST(Collection, EachTuneAsStavixConvertsIt) {
 }
 
 TEST(Collection, WriteFaultsFailTheTuneAndLeaveNoFile) {
-  for (const bool close_fails : {false, true}) {
-    SCOPED_TRACE(close_fails ? "close fails" : "write fails");
+  struct Fault {
+    const char* name;
+    std::size_t write_limit;
+    bool close_fails;
+  };
+  const Fault faults[] = {{"the header write fails", 10, false},
+                          {"a later write fails", 30, false},
+                          {"the close fails", std::numeric_limits<std::size_t>::max(), true}};
+  for (const Fault& fault : faults) {
+    SCOPED_TRACE(fault.name);
     auto with_fault = [&](MemoryFileSystem& files) {
-      if (close_fails) files.fail_close = true;
-      else files.write_limit = 30;
+      files.fail_close = fault.close_fails;
+      files.write_limit = fault.write_limit;
     };
     MemoryFileSystem alone_files;
     with_fault(alone_files);
@@ -192,7 +201,7 @@ TEST(Collection, WriteFaultsFailTheTuneAndLeaveNoFile) {
     EXPECT_EQ(run.files_completed, 0u);
     EXPECT_EQ(files.FileCount(), 0u);
     ASSERT_FALSE(run.tunes.empty());
-    EXPECT_EQ(run.tunes[0].message, testing::LastLine(alone));
+    EXPECT_EQ(run.tunes[0].message, FailureMessage(testing::LastLine(alone)));
   }
 }
 
