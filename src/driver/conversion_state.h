@@ -53,6 +53,9 @@ struct ConversionState {
   std::unique_ptr<StaffRecord[]> staff_table;
   std::unique_ptr<ObjectRecord[]> objects;
   std::unique_ptr<SideRecord[]> side_records;
+  // Indexes 1 to this may hold records of the staff converted last; the
+  // conversion loop narrows it to that staff's object count.
+  unsigned objects_in_use = kMaxObjects;
 };
 
 // Staff baseline: the y of the middle line of the current staff.

@@ -38,7 +38,7 @@ struct Accidental {
 
 // Later entries that match replace earlier ones.
 struct AccidentalMark {
-  const char* mark;
+  std::string_view mark;
   Accidental accidental;
 };
 constexpr AccidentalMark kAccidentals[] = {

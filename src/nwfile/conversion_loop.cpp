@@ -64,6 +64,7 @@ void ConversionLoop(ConversionState& state, AbcReader& input, OutputSink& output
       FatalExit("");
     }
     FinishStaff(state, n);
+    state.objects_in_use = n;  // the next staff clears no more than this one used
     WriteObjectBlock(state, n, output);
     if (state.current_staff >= state.staff_count) {
       PrintLine(console, "Done");

@@ -4,15 +4,6 @@
 
 namespace stavix {
 
-namespace {
-
-bool InArray(unsigned index) { return index >= 1 && index <= kMaxObjects; }
-
-const ObjectRecord kEmptyRecord{};
-const SideRecord kEmptySide{};
-
-}  // namespace
-
 void BuildObject(ConversionState& state, unsigned index, std::uint16_t x, std::uint16_t y, std::uint8_t glyph,
                  std::uint8_t object_kind, const ObjectParameters& parameters) {
   ObjectRecord* record = MutableObjectAt(state, index);
@@ -26,22 +17,6 @@ void BuildObject(ConversionState& state, unsigned index, std::uint16_t x, std::u
   std::copy(parameters.bytes.begin(), parameters.bytes.end(), record->begin() + 8);
 }
 
-const ObjectRecord& ObjectAt(const ConversionState& state, unsigned index) {
-  return InArray(index) ? state.objects[index] : kEmptyRecord;
-}
-
-ObjectRecord* MutableObjectAt(ConversionState& state, unsigned index) {
-  return InArray(index) ? &state.objects[index] : nullptr;
-}
-
-const SideRecord& SideAt(const ConversionState& state, unsigned index) {
-  return InArray(index) ? state.side_records[index] : kEmptySide;
-}
-
-SideRecord* MutableSideAt(ConversionState& state, unsigned index) {
-  return InArray(index) ? &state.side_records[index] : nullptr;
-}
-
 void SetObjectX(ConversionState& state, unsigned index, int x) {
   if (ObjectRecord* record = MutableObjectAt(state, index)) WriteWord(*record, offset::kX, x);
 }
@@ -51,8 +26,10 @@ void SetFixedFlag(ConversionState& state, unsigned index) {
 }
 
 void ClearStaffObjects(ConversionState& state) {
-  std::fill_n(state.objects.get(), kMaxObjects + 1, ObjectRecord{});
-  std::fill_n(state.side_records.get(), kMaxObjects + 1, SideRecord{});
+  const std::size_t used = std::min<std::size_t>(state.objects_in_use, kMaxObjects) + 1;
+  std::fill_n(state.objects.get(), used, ObjectRecord{});
+  std::fill_n(state.side_records.get(), used, SideRecord{});
+  state.objects_in_use = kMaxObjects;
 }
 
 }  // namespace stavix

@@ -13,15 +13,28 @@ namespace stavix {
 void BuildObject(ConversionState& state, unsigned index, std::uint16_t x, std::uint16_t y, std::uint8_t glyph,
                  std::uint8_t object_kind, const ObjectParameters& parameters = {});
 
+inline bool InObjectArray(unsigned index) { return index >= 1 && index <= kMaxObjects; }
+
+inline constexpr ObjectRecord kEmptyObject{};
+inline constexpr SideRecord kEmptySide{};
+
 // The record at `index`; all zeros outside 1 to 255.
-const ObjectRecord& ObjectAt(const ConversionState& state, unsigned index);
+inline const ObjectRecord& ObjectAt(const ConversionState& state, unsigned index) {
+  return InObjectArray(index) ? state.objects[index] : kEmptyObject;
+}
 // The record at `index` for changing in place; nullptr outside 1 to 255.
-ObjectRecord* MutableObjectAt(ConversionState& state, unsigned index);
+inline ObjectRecord* MutableObjectAt(ConversionState& state, unsigned index) {
+  return InObjectArray(index) ? &state.objects[index] : nullptr;
+}
 
 // The side record at `index`; all zeros outside 1 to 255.
-const SideRecord& SideAt(const ConversionState& state, unsigned index);
+inline const SideRecord& SideAt(const ConversionState& state, unsigned index) {
+  return InObjectArray(index) ? state.side_records[index] : kEmptySide;
+}
 // The side record at `index` for setting flags; nullptr outside 1 to 255.
-SideRecord* MutableSideAt(ConversionState& state, unsigned index);
+inline SideRecord* MutableSideAt(ConversionState& state, unsigned index) {
+  return InObjectArray(index) ? &state.side_records[index] : nullptr;
+}
 
 inline std::uint8_t ObjectByte(const ConversionState& state, unsigned index, int at) {
   return ObjectAt(state, index)[static_cast<std::size_t>(at)];
@@ -38,7 +51,8 @@ inline std::uint8_t ObjectKind(const ConversionState& state, unsigned index) {
 void SetObjectX(ConversionState& state, unsigned index, int x);
 void SetFixedFlag(ConversionState& state, unsigned index);
 
-// Clears every object record and side record before a staff is scanned.
+// Clears the object records and side records that the last staff used, so
+// that a staff is scanned into all-zero arrays.
 void ClearStaffObjects(ConversionState& state);
 
 }  // namespace stavix
