@@ -37,6 +37,16 @@ Text FieldValue(const Text& line) {
   return RightPart(compact, static_cast<std::uint8_t>(compact.size() - 2));
 }
 
+Text FieldText(const Text& line) {
+  const Text text = StripComment(line);
+  if (RemoveBlanks(text).size() < 2) return RemoveBlanks(text);
+  std::size_t at = 0;
+  for (int letters = 0; letters < 2; ++at) {
+    if (!IsBlank(text[at])) ++letters;
+  }
+  return Text(text.view().substr(at));
+}
+
 void RewindToBody(ConversionState& state, AbcReader& input) { RewindTo(input, state.body_start); }
 
 void CountStaffLines(ConversionState& state, AbcReader& input) {

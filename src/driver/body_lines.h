@@ -23,6 +23,10 @@ BodyLine ClassifyBodyLine(std::string_view line, Text& content);
 // field letter and ':'. 'K: G maj % x' gives 'Gmaj'.
 Text FieldValue(const Text& line);
 
+// The same with its blanks kept: the text after the field letter and ':'
+// without comment. Without blanks it is the field value.
+Text FieldText(const Text& line);
+
 void RewindToBody(ConversionState& state, AbcReader& input);
 
 // Counts the staff lines of the body into the staff count and leaves the

@@ -3,6 +3,7 @@
 // One instance per run, passed by reference to every step.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 
@@ -47,6 +48,10 @@ struct ConversionState {
   std::uint8_t ending_number = 0;
   std::uint16_t ending_start_x = 0;
   Text annotation_buffer;
+  // Inline K:, M:, Q: and S: fields of the music line being scanned, applied
+  // after it as field lines standing right after it would be.
+  std::array<Text, 64> pending_fields;  // a line of 255 characters holds at most 51
+  std::size_t pending_field_count = 0;
 
   // Working arrays: the staff table for the whole run; objects and their side
   // records (index 1 to 255, slot 0 unused) reused for every staff.

@@ -55,8 +55,8 @@ class Text {
   std::array<char, kCapacity> chars_;  // only the first length_ are in use
 };
 
-// A blank separates words.
-inline bool IsBlank(char c) { return c == ' '; }
+// A blank separates words: the space, and the tab that many editors put in.
+inline bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 // The first n characters of s (all of s when n is at least its length).
 Text LeftPart(const Text& s, std::uint8_t n);

@@ -1,6 +1,7 @@
 #include "driver/tune_header.h"
 
 #include "driver/text_utilities.h"
+#include "scan/key_signature.h"
 
 namespace stavix {
 
@@ -33,7 +34,7 @@ bool StoreHeaderField(ConversionState& state, char letter, const Text& value) {
     case 'Q': state.tempo_field = ShortField(value, kShortFieldLength); break;
     case 'S': state.clef_field = ShortField(value, kShortFieldLength); break;
     case 'K':
-      state.key_field = ShortField(value, kShortFieldLength);
+      state.key_field = ShortField(KeyWithoutProperties(state, value.view()), kShortFieldLength);
       return true;
     default: break;
   }

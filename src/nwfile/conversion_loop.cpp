@@ -7,6 +7,7 @@
 #include "finish/finish_staff.h"
 #include "nwfile/nw_layout.h"
 #include "nwfile/object_record.h"
+#include "scan/key_signature.h"
 #include "scan/meter.h"
 #include "scan/staff_scan.h"
 
@@ -19,9 +20,10 @@ std::uint8_t UnitLengthOrFail(const ConversionState& state) {
 }
 
 void ApplyFieldLine(ConversionState& state, const Text& line) {
-  Text value = FieldValue(line);
+  const char letter = UpperCaseLetter(line[0]);
+  Text value = letter == 'K' ? RemoveBlanks(KeyWithoutProperties(state, FieldText(line).view())) : FieldValue(line);
   value.CutTo(kShortFieldLength);
-  switch (UpperCaseLetter(line[0])) {
+  switch (letter) {
     case 'K': state.key_field = value; break;
     case 'L':
       state.length_field = value;
@@ -70,6 +72,8 @@ void ConversionLoop(ConversionState& state, AbcReader& input, OutputSink& output
       PrintLine(console, "Done");
       return;
     }
+    for (std::size_t k = 0; k < state.pending_field_count; ++k) ApplyFieldLine(state, state.pending_fields[k]);
+    state.pending_field_count = 0;
   }
 }
 

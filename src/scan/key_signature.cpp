@@ -5,6 +5,7 @@
 
 #include "driver/fatal_error.h"
 #include "driver/text_utilities.h"
+#include "scan/meter.h"
 
 namespace stavix {
 
@@ -39,7 +40,87 @@ std::int8_t LookUpSharps(const TonicSharps (&table)[N], std::string_view tonic) 
   return 0;
 }
 
+std::string LowerCased(std::string_view token) {
+  std::string lower(token);
+  for (char& c : lower) c = LowerCaseLetter(c);
+  return lower;
+}
+
+// treble, bass, alto or tenor, with an optional staff line digit and +8 or -8.
+bool IsClefName(std::string_view token) {
+  const std::string name = LowerCased(token);
+  for (std::string_view clef : {"treble", "bass", "alto", "tenor"}) {
+    if (!std::string_view(name).starts_with(clef)) continue;
+    std::string_view rest = std::string_view(name).substr(clef.size());
+    if (!rest.empty() && rest.front() >= '1' && rest.front() <= '5') rest.remove_prefix(1);
+    return rest.empty() || rest == "+8" || rest == "-8";
+  }
+  return false;
+}
+
+// ^f, _b, =c and runs of them: accidentals written out after the key.
+bool IsAccidentalRun(std::string_view token) {
+  if (token.empty()) return false;
+  while (!token.empty()) {
+    std::size_t marks = 0;
+    while (marks < token.size() && marks < 2 && std::string_view("^_=").find(token[marks]) != std::string_view::npos) {
+      ++marks;
+    }
+    if (marks == 0 || marks >= token.size()) return false;
+    const char letter = LowerCaseLetter(token[marks]);
+    if (letter < 'a' || letter > 'g') return false;
+    token.remove_prefix(marks + 1);
+  }
+  return true;
+}
+
+// A clef or voice property; a clef name in it sets the clef shift.
+bool TakeProperty(ConversionState& state, std::string_view token) {
+  const std::string lower = LowerCased(token);
+  std::string_view clef;
+  if (std::string_view(lower).starts_with("clef=")) {
+    clef = token.substr(5);
+  } else if (IsClefName(token)) {
+    clef = token;
+  } else {
+    for (std::string_view property : {"middle=", "transpose=", "t=", "octave=", "stafflines=", "staffscale=", "m="}) {
+      if (std::string_view(lower).starts_with(property)) return true;
+    }
+    return IsAccidentalRun(token);
+  }
+  if (IsClefName(clef)) state.clef_shift = ReadClefName(Text(clef));
+  return true;
+}
+
 }  // namespace
+
+Text KeyWithoutProperties(ConversionState& state, std::string_view value) {
+  const std::string_view written = value;
+  Text key;
+  bool first = true;
+  bool has_key = true;
+  bool taken = false;
+  while (!value.empty()) {
+    while (!value.empty() && IsBlank(value.front())) value.remove_prefix(1);
+    std::size_t end = 0;
+    while (end < value.size() && !IsBlank(value[end])) ++end;
+    const std::string_view token = value.substr(0, end);
+    value.remove_prefix(end);
+    if (token.empty()) break;
+    if (TakeProperty(state, token)) {
+      taken = true;
+      if (first) has_key = false;
+    } else if (first && (LowerCased(token) == "none" || LowerCased(token) == "exp")) {
+      has_key = false;
+    } else if (has_key) {
+      if (!key.empty()) key.Append(' ');
+      key.Append(token);
+    }
+    first = false;
+  }
+  if (!taken && has_key) return Text(written);  // a plain key stays as it was written
+  return has_key ? key : Text();
+}
 
 std::int8_t ReadKey(ConversionState& state) {
   state.pipes_mode = 0;

@@ -28,6 +28,28 @@ std::optional<std::uint8_t> ReadMeterNumber(std::string_view text) {
 
 [[noreturn]] void InvalidMeter() { FatalExit("Invalid time signature."); }
 
+// "2+3" or "(2+2+3)": an upper number written as a sum.
+std::string_view SumTerms(std::string_view text) {
+  if (text.size() >= 2 && text.front() == '(' && text.back() == ')') text = text.substr(1, text.size() - 2);
+  return text;
+}
+
+bool IsMeterSum(std::string_view text) { return SumTerms(text).find('+', 1) != std::string_view::npos; }
+
+// The sum of the terms, modulo 256; nothing when a term is no number.
+std::optional<std::uint8_t> ReadMeterSum(std::string_view text) {
+  text = SumTerms(text);
+  unsigned sum = 0;
+  for (;;) {
+    const std::size_t plus = text.find('+', 1);
+    const std::optional<std::uint8_t> term = ReadMeterNumber(text.substr(0, plus).substr(0, 5));
+    if (!term) return std::nullopt;
+    sum += *term;
+    if (plus == std::string_view::npos) return static_cast<std::uint8_t>(sum & 0xFF);
+    text.remove_prefix(plus + 1);
+  }
+}
+
 }  // namespace
 
 Meter ReadMeter(const ConversionState& state) {
@@ -35,6 +57,7 @@ Meter ReadMeter(const ConversionState& state) {
   if (state.meter_field.empty()) return meter;
   Text text = LowerCase(RemoveBlanks(state.meter_field));
   text.CutTo(kShortFieldLength);
+  if (text == "none") return meter;
   if (text == "c|") {
     meter.lower = kCutTime;
     return meter;
@@ -45,7 +68,9 @@ Meter ReadMeter(const ConversionState& state) {
   }
   std::size_t slash = text.view().find('/');
   if (slash == std::string_view::npos) InvalidMeter();
-  std::optional<std::uint8_t> upper = ReadMeterNumber(text.view().substr(0, slash).substr(0, 5));
+  const std::string_view upper_text = text.view().substr(0, slash);
+  std::optional<std::uint8_t> upper =
+      IsMeterSum(upper_text) ? ReadMeterSum(upper_text) : ReadMeterNumber(upper_text.substr(0, 5));
   std::optional<std::uint8_t> lower = ReadMeterNumber(text.view().substr(slash + 1).substr(0, 5));
   if (!upper || !lower) InvalidMeter();
   meter.lower = *lower;

@@ -1,9 +1,13 @@
 #include "scan/staff_scan.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <string_view>
 
 #include "notes/bar_lines.h"
+#include "nwfile/conversion_loop.h"
+#include "scan/decorations.h"
 #include "notes/convert_note.h"
 #include "nwfile/object_record.h"
 #include "scan/key_signature.h"
@@ -81,6 +85,25 @@ void PlaceTimeSignature(ConversionState& state, unsigned& counter, std::uint16_t
 
 bool IsNoteLetter(char c) { return (c >= 'a' && c <= 'g') || (c >= 'A' && c <= 'G'); }
 
+bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// An inline field: "[" a letter ":" ... "]". It holds no notes.
+bool OpensInlineField(const Text& line, std::size_t at) {
+  return line[at] == '[' && at + 2 < line.size() && IsLetter(line[at + 1]) && line[at + 2] == ':';
+}
+
+// Applies [L:...] at once; [K:...], [M:...], [Q:...] and [S:...] wait for the
+// end of the line; any other inline field is read over.
+void TakeInlineField(ConversionState& state, std::string_view field) {
+  const char letter = UpperCaseLetter(field[0]);
+  if (letter == 'L') {
+    ApplyFieldLine(state, Text(field));
+  } else if ((letter == 'K' || letter == 'M' || letter == 'Q' || letter == 'S') &&
+             state.pending_field_count < state.pending_fields.size()) {
+    state.pending_fields[state.pending_field_count++] = Text(field);
+  }
+}
+
 // Characters that wait in the prefix for the next note: decorations,
 // accidentals and broken rhythm.
 bool JoinsPrefix(char c) { return std::string_view(".=^_uv~<>").find(c) != std::string_view::npos && c != 0; }
@@ -92,6 +115,7 @@ unsigned PlaceStaffStart(ConversionState& state) {
   state.grace_mode = 0;
   state.slur_open = 0;
   state.tuplet_pending = 0;
+  state.pending_field_count = 0;
   state.x_cursor = kMusicStartX;
   const std::uint16_t baseline = StaffBaseline(state);
   unsigned counter = 2;
@@ -120,6 +144,13 @@ unsigned ScanStaff(ConversionState& state, const Text& line) {
     const char c = line[i];
     const char previous = i > 0 ? line[i - 1] : ' ';
     const char next = i + 1 < length ? line[i + 1] : ' ';
+    if (!annotation_open && OpensInlineField(line, i)) {
+      const std::size_t close = std::min(line.view().find(']', i), length);
+      TakeInlineField(state, line.view().substr(i + 1, close - i - 1));
+      prefix.Clear();
+      i = close;
+      continue;
+    }
     if (c == '[' && next != '|' && next != '1' && next != '2') state.chord_mode = 1;
     if (c == ']' && previous != '|') {
       state.chord_mode = 0;
@@ -140,6 +171,11 @@ unsigned ScanStaff(ConversionState& state, const Text& line) {
     if (annotation_open) continue;
 
     bool keep_prefix = false;
+    if (const std::optional<Decoration> decoration = ReadDecoration(line.view(), i)) {
+      if (decoration->prefix_mark != 0) prefix.Append(decoration->prefix_mark);
+      i += decoration->length - 1;
+      continue;
+    }
     if (IsNoteLetter(c) || c == 'z' || c == 'Z') {
       const Text remainder(line.view().substr(i + 1));
       ConvertNote(state, c, prefix, remainder, counter, c == 'z' || c == 'Z');

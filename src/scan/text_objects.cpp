@@ -65,10 +65,83 @@ std::size_t DecodeUtf8(std::string_view text, std::size_t i, unsigned& code) {
   return length;
 }
 
-char TitleCharacter(unsigned code) {
-  if (IsAcuteVowel(code)) return EncodedVowel(kLatin1BaseLetters[code - 0xC0]);
-  if (code >= 0xC0 && code <= 0xFF) return kLatin1BaseLetters[code - 0xC0];
-  return '?';
+// A letter of U+00C0 to U+00FF as the page shows it: an acute vowel of a
+// title as an accented vowel, every other letter as its base letter.
+char PageCharacter(unsigned code, bool accent_acute_vowels) {
+  if (code < 0xC0 || code > 0xFF) return '?';
+  const char base = kLatin1BaseLetters[code - 0xC0];
+  return accent_acute_vowels && IsAcuteVowel(code) ? EncodedVowel(base) : base;
+}
+
+bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// The two-letter mnemonics after a backslash and what they stand for.
+struct Mnemonic {
+  std::string_view letters;
+  std::string_view base;
+};
+constexpr Mnemonic kMnemonics[] = {{"cc", "c"}, {"cC", "C"}, {"aa", "a"},   {"AA", "A"},   {"/o", "o"},
+                                   {"/O", "O"}, {"ss", "ss"}, {"ae", "ae"}, {"AE", "AE"}, {"oe", "oe"},
+                                   {"OE", "OE"}};
+
+// Reads the backslash forms at text[i]; returns the characters used, 0 for a
+// backslash that stays as it is.
+std::size_t ReadBackslashForm(std::string_view text, std::size_t i, bool title, Text& decoded) {
+  if (i + 1 >= text.size()) return 0;
+  const char next = text[i + 1];
+  const bool letter_follows = i + 2 < text.size() && IsAsciiLetter(text[i + 2]);
+  if (next == '\'') {
+    // A title keeps its backslash-apostrophe accents for the accent encoding.
+    if (title) return 0;
+    if (letter_follows) {
+      decoded.Append(text[i + 2]);
+      return 3;
+    }
+  }
+  if ((next == '`' || next == '^' || next == '"' || next == '~') && letter_follows) {
+    decoded.Append(text[i + 2]);
+    return 3;
+  }
+  for (const Mnemonic& mnemonic : kMnemonics) {
+    if (text.substr(i + 1, 2) == mnemonic.letters) {
+      decoded.Append(mnemonic.base);
+      return 3;
+    }
+  }
+  if (IsAsciiLetter(next)) return 0;
+  // A backslash before any other character stands for that character.
+  if (static_cast<unsigned char>(next) >= 0x80) return 1;  // decoded next as a character of its own
+  decoded.Append(next);
+  return 2;
+}
+
+// Decodes ABC text for the page: UTF-8 (else Latin-1) and the backslash forms.
+Text DecodeText(const Text& source, bool title) {
+  std::string_view text = source.view();
+  Text decoded;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    if (b == '\\') {
+      if (const std::size_t used = ReadBackslashForm(text, i, title, decoded); used > 0) {
+        i += used;
+        continue;
+      }
+    }
+    if (b < 0x80) {
+      decoded.Append(text[i]);
+      ++i;
+      continue;
+    }
+    unsigned code = 0;
+    std::size_t length = DecodeUtf8(text, i, code);
+    if (length == 0) {
+      code = b;  // Latin-1
+      length = 1;
+    }
+    decoded.Append(PageCharacter(code, title));
+    i += length;
+  }
+  return decoded;
 }
 
 }  // namespace
@@ -100,27 +173,9 @@ void SplitText(ConversionState& state, unsigned& counter, const Text& text, Text
   } while (count == kPieceLength);
 }
 
-Text DecodeTitleCharacters(const Text& title) {
-  std::string_view text = title.view();
-  Text decoded;
-  for (std::size_t i = 0; i < text.size();) {
-    const auto b = static_cast<unsigned char>(text[i]);
-    if (b < 0x80) {
-      decoded.Append(text[i]);
-      ++i;
-      continue;
-    }
-    unsigned code = 0;
-    std::size_t length = DecodeUtf8(text, i, code);
-    if (length == 0) {
-      code = b;  // Latin-1
-      length = 1;
-    }
-    decoded.Append(TitleCharacter(code));
-    i += length;
-  }
-  return decoded;
-}
+Text DecodeTitleCharacters(const Text& title) { return DecodeText(title, true); }
+
+Text DecodePlainText(const Text& text) { return DecodeText(text, false); }
 
 Text EncodeAccents(const Text& t) {
   const std::size_t n = t.size();
@@ -162,14 +217,15 @@ void PlaceTitleObjects(ConversionState& state, unsigned& counter) {
 void PlaceCreditObjects(ConversionState& state, unsigned& counter) {
   std::uint16_t second_line_y = 6;
   if (!state.composer.empty()) {
-    const int x = kRightEdgeX - 10 * static_cast<int>(state.composer.size());
-    SplitText(state, counter, state.composer, {text_style::kComposer, 10, static_cast<std::uint16_t>(x), 6, true});
+    const Text composer = DecodePlainText(state.composer);
+    const int x = kRightEdgeX - 10 * static_cast<int>(composer.size());
+    SplitText(state, counter, composer, {text_style::kComposer, 10, static_cast<std::uint16_t>(x), 6, true});
     second_line_y = 21;
   }
-  Text line = state.origin;
+  Text line = DecodePlainText(state.origin);
   if (!state.rhythm.empty()) {
     line.Append(' ');
-    line.Append(state.rhythm.view());
+    line.Append(DecodePlainText(state.rhythm).view());
   }
   if (line.empty()) return;
   const int x = kRightEdgeX - 8 * static_cast<int>(line.size());
@@ -177,8 +233,14 @@ void PlaceCreditObjects(ConversionState& state, unsigned& counter) {
             {text_style::kOriginRhythm, 8, static_cast<std::uint16_t>(x), second_line_y, true});
 }
 
-void PlaceAnnotationObjects(ConversionState& state, const Text& text, std::uint16_t x, std::uint16_t baseline,
+void PlaceAnnotationObjects(ConversionState& state, const Text& written, std::uint16_t x, std::uint16_t baseline,
                             unsigned& counter) {
+  Text text = written;
+  if (!text.empty() && std::string_view("^_<>@").find(text[0]) != std::string_view::npos) {
+    // Where ABC places the text (above, below, left, right, free): the page has one place.
+    text = RightPart(text, static_cast<std::uint8_t>(text.size() - 1));
+  }
+  text = DecodePlainText(text);
   const int start = x - (3 * static_cast<int>(text.size()) + 4);
   SplitText(state, counter, text,
             {text_style::kAnnotation, 6, static_cast<std::uint16_t>(start), static_cast<std::uint16_t>(baseline - 45),

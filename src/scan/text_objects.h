@@ -25,14 +25,20 @@ void PlaceTitleObjects(ConversionState& state, unsigned& counter);
 // The composer line and the origin-and-rhythm line at the right of the page.
 void PlaceCreditObjects(ConversionState& state, unsigned& counter);
 
-// An annotation above the staff, centred on x.
+// An annotation above the staff, centred on x, without ABC's placement mark
+// (^ _ < > @) in front.
 void PlaceAnnotationObjects(ConversionState& state, const Text& text, std::uint16_t x, std::uint16_t baseline,
                             unsigned& counter);
 
 // Reads the non-ASCII characters of a title (UTF-8, or Latin-1 where the bytes
-// are no UTF-8): acute vowels become accented vowels, other accented letters
-// their base letter, anything else '?'.
+// are no UTF-8) and its backslash forms (\`e, \"u, \ss, \& ...): acute vowels
+// become accented vowels, other accented letters their base letter, anything
+// else '?'. The \'e form is left for the accent encoding.
 Text DecodeTitleCharacters(const Text& title);
+
+// The same for credits and annotations, where every accented letter becomes its
+// base letter.
+Text DecodePlainText(const Text& text);
 
 // Turns "e/" and "\'e" into accented vowels: the vowel's code plus 100.
 Text EncodeAccents(const Text& title);

@@ -22,7 +22,8 @@ TEST(TextUtilities, LeftAndRightPart) {
 TEST(TextUtilities, Normalisations) {
   EXPECT_EQ(TrimBlanks(Text("  a b  ")), "a b");
   EXPECT_EQ(TrimBlanks(Text("     ")), "");
-  EXPECT_EQ(TrimBlanks(Text("\tabc ")), "\tabc");
+  EXPECT_EQ(TrimBlanks(Text("\tabc \t")), "abc");  // a tab is a blank too
+  EXPECT_EQ(RemoveBlanks(Text("L:\t1/8\t")), "L:1/8");
   EXPECT_EQ(RemoveBlanks(Text(" K : G maj ")), "K:Gmaj");
   EXPECT_EQ(LowerCase(Text("X:12 ABC")), "x:12 abc");
   EXPECT_EQ(LowerCase(Text("\xC9")), "\xC9");
@@ -59,7 +60,7 @@ TEST(TextUtilities, WholeNumberReading) {
       {"$", std::nullopt}, {"$100000000", std::nullopt},               {"0007", 7},
       {"-$10", -16},       {"$80000000", -2147483647 - 1},           {"$000000001", 1},
       {"-2147483648", std::nullopt}, {"- 1", std::nullopt}, {"+-1", std::nullopt}, {"$-1", std::nullopt},
-      {"$1g", std::nullopt}, {"\t1", std::nullopt},
+      {"$1g", std::nullopt}, {"\t1", 1},
   };
   for (const Case& c : cases) EXPECT_EQ(ReadWholeNumber(Text(c.text)), c.value) << '"' << c.text << '"';
 }

@@ -220,10 +220,26 @@ TEST(NwSvg, StaffLinesLieAroundTheBaselineUpToTheStaffEnd) {
       << svg;
 }
 
+// Puts characters into a text piece of the file, as another program may write them.
+void SetText(NwFile& file, std::string_view old_text, std::string_view new_text) {
+  for (NwStaff& staff : file.staves) {
+    for (NwObject& object : staff.objects) {
+      if (object.kind() != kind::kText || object.text() != old_text) continue;
+      std::fill(object.bytes.begin() + offset::kCharacters, object.bytes.end(), 0);
+      std::copy(new_text.begin(), new_text.end(), object.bytes.begin() + offset::kCharacters);
+      object.bytes[offset::kCharacterCount] = static_cast<std::uint8_t>(new_text.size());
+      return;
+    }
+  }
+  ADD_FAILURE() << "no text piece \"" << old_text << "\"";
+}
+
 TEST(NwSvg, TextIsEscapedAndKeptToAscii) {
-  // A composer in UTF-8 and an annotation with a Latin-1 byte.
-  const NwFile file = testing::ConvertToFile("T:Fish & Chips <1>\nC:Ren\xC3\xA9\nL:1/8\nK:C",
-                                             "\"\xE9t\xE9\"A \"x\x90y\"B|");
+  // A composer in UTF-8 and annotations with Latin-1 bytes.
+  NwFile file = testing::ConvertToFile("T:Fish & Chips <1>\nC:Rene\nL:1/8\nK:C", "\"ete\"A \"xzy\"B|");
+  SetText(file, "Rene", "Ren\xC3\xA9");
+  SetText(file, "ete", "\xE9t\xE9");
+  SetText(file, "xzy", "x\x90y");
   const std::string svg = RenderSvg(file);
   EXPECT_EQ(XmlProblem(svg), "");
   EXPECT_TRUE(std::all_of(svg.begin(), svg.end(), [](char c) { return static_cast<unsigned char>(c) < 128; }));

@@ -87,10 +87,10 @@ TEST(KeySignature, ReadsEveryFormOfTheKeyField) {
 }
 
 TEST(KeySignature, UnknownModeEndsTheRunWithItsMessage) {
-  const MemoryRun run = testing::Convert(testing::Tune("K: C clef=bass", "CDEF|"));
+  const MemoryRun run = testing::Convert(testing::Tune("K: C xyz", "CDEF|"));
   EXPECT_EQ(run.status, 1);
   EXPECT_FALSE(run.output_left);
-  EXPECT_EQ(testing::LastLine(run), "Writing objects...Unknown key signature: \"cle\"");
+  EXPECT_EQ(testing::LastLine(run), "Writing objects...Unknown key signature: \"xyz\"");
 }
 
 }  // namespace

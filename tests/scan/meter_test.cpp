@@ -35,7 +35,7 @@ TEST(Meter, ReadsSymbolsAndNumbersModulo256) {
 }
 
 TEST(Meter, UnreadableMetersStopTheConversion) {
-  for (const char* field : {"none", "/4", "3/", "3/x", "x/4", "3/4/4", "C||", "+/4"}) {
+  for (const char* field : {"/4", "3/", "3/x", "x/4", "3/4/4", "C||", "+/4", "2+/8", "(2+x)/8"}) {
     SCOPED_TRACE(field);
     ConversionState state;
     state.meter_field = field;
