@@ -1,5 +1,6 @@
 #include "driver/driver.h"
 
+#include <new>
 #include <optional>
 
 #include "driver/command_line.h"
@@ -77,16 +78,21 @@ std::unique_ptr<OutputFile> CreateOutput(FileSystem& files, const std::string& o
 
 bool WriteTuneFile(ConversionState& state, AbcReader& input, TuneStart start, OutputFile& output, FileSystem& files,
                    const std::string& output_name, Console& console) {
+  auto fail = [&](std::string_view message) {
+    if (!message.empty()) PrintLine(console, message);
+    output.CloseUnfinished();
+    files.Remove(output_name);
+    return false;
+  };
   try {
     if (start == TuneStart::kSearch) FindTune(state, input, console);
     ConvertFoundTune(state, input, output, console);
     if (!output.Close()) FatalExit("Error writing to file!");
     return true;
   } catch (const FatalError& error) {
-    if (!error.message.empty()) PrintLine(console, error.message);
-    output.CloseUnfinished();
-    files.Remove(output_name);
-    return false;
+    return fail(error.message);
+  } catch (const std::bad_alloc&) {
+    return fail("Out of memory.");  // outside the working arrays: still no partial file
   }
 }
 

@@ -60,6 +60,7 @@ constexpr std::string_view kFailureMessages[] = {
     "Out of memory for staff information.",
     "Out of memory for \"my\" information.",
     "Out of object memory.",
+    "Out of memory.",
 };
 
 std::string_view LastLine(std::string_view text) {

@@ -9,7 +9,7 @@ namespace {
 // 1/64 up to 2 whole notes; the entry at index i has value code 7 - i.
 constexpr double kSearchTable[8] = {0.015625, 0.03125, 0.0625, 0.125, 0.25, 0.5, 1, 2};
 
-// The low 8 bits of a run of decimal digits (1 when the run is empty).
+// The low 8 bits of a run of decimal digits (0 when the run is empty).
 unsigned ReadLengthNumber(std::string_view digits) {
   unsigned value = 0;
   for (char c : digits) value = (value * 10 + static_cast<unsigned>(c - '0')) & 0xFF;

@@ -60,7 +60,7 @@ class Binary : public ::testing::Test {
   std::set<std::string> Entries() const {
     std::set<std::string> entries;
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder_))
-      entries.insert(fs::relative(entry.path(), folder_).string());
+      entries.insert(entry.path().lexically_relative(folder_).string());
     return entries;
   }
 
