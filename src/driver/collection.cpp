@@ -65,10 +65,7 @@ class BufferedTuneFile final : public OutputFile {
     bytes_.clear();
   }
   bool Write(std::span<const std::uint8_t> data) override {
-    const std::size_t end = position_ + data.size();
-    if (end > bytes_.size()) bytes_.resize(end);
-    std::copy(data.begin(), data.end(), bytes_.begin() + static_cast<std::ptrdiff_t>(position_));
-    position_ = end;
+    WriteAtPosition(bytes_, position_, data);
     return true;
   }
   bool SeekTo(std::uint64_t offset) override {

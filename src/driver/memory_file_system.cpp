@@ -10,11 +10,8 @@ class MemoryOutputFile final : public OutputFile {
  public:
   MemoryOutputFile(std::vector<std::uint8_t>& bytes, const MemoryFileSystem& fs) : bytes_(bytes), fs_(fs) {}
   bool Write(std::span<const std::uint8_t> data) override {
-    std::size_t end = position_ + data.size();
-    if (end > fs_.write_limit) return false;
-    if (end > bytes_.size()) bytes_.resize(end);
-    std::copy(data.begin(), data.end(), bytes_.begin() + static_cast<std::ptrdiff_t>(position_));
-    position_ = end;
+    if (position_ + data.size() > fs_.write_limit) return false;
+    WriteAtPosition(bytes_, position_, data);
     return true;
   }
   bool SeekTo(std::uint64_t offset) override {

@@ -76,4 +76,9 @@ char LowerCaseLetter(char c);
 // digits running to the end of s.
 std::optional<std::int32_t> ReadWholeNumber(const Text& s);
 
+// The length of the UTF-8 sequence at text[at], with its code point in `code`;
+// 0 when the bytes there are no well-formed UTF-8 (overlong forms, surrogates
+// and code points above U+10FFFF included).
+std::size_t DecodeUtf8(std::string_view text, std::size_t at, unsigned& code);
+
 }  // namespace stavix

@@ -1,5 +1,7 @@
 #include "nwfile/nw_svg.h"
 
+#include "driver/text_utilities.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -156,34 +158,6 @@ std::string StrokeAttributes(double width) {
   return "fill=\"none\" stroke=\"black\" stroke-width=\"" + Num(width) + "\"";
 }
 
-// The length of the UTF-8 sequence at a byte offset, with its code point; 0
-// when the bytes there are none.
-std::size_t Utf8Length(std::string_view s, std::size_t at, unsigned& code) {
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-  const unsigned lead = byte(at);
-  std::size_t length = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    code = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    code = lead & 0x0F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    code = lead & 0x07;
-  } else {
-    return 0;
-  }
-  if (at + length > s.size()) return 0;
-  for (std::size_t k = 1; k < length; ++k) {
-    if ((byte(at + k) & 0xC0) != 0x80) return 0;
-    code = (code << 6) | (byte(at + k) & 0x3F);
-  }
-  const bool overlong = (length == 3 && code < 0x800) || (length == 4 && code < 0x10000);
-  if (overlong || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) return 0;
-  return length;
-}
-
 // The character at a byte offset as XML character data in plain ASCII, and
 // how many bytes it takes: UTF-8 sequences become character references, other
 // bytes from 160 up are read as Latin-1, control characters and the bytes 128
@@ -201,7 +175,7 @@ std::pair<std::string, std::size_t> NextCharacter(std::string_view s, std::size_
     }
   }
   unsigned code = 0;
-  std::size_t length = Utf8Length(s, at, code);
+  std::size_t length = DecodeUtf8(s, at, code);
   if (length == 0) {
     length = 1;
     code = c >= 160 ? c : 0;

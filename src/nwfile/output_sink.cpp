@@ -4,11 +4,15 @@
 
 namespace stavix {
 
+void WriteAtPosition(std::vector<std::uint8_t>& bytes, std::size_t& position, std::span<const std::uint8_t> data) {
+  const std::size_t end = position + data.size();
+  if (end > bytes.size()) bytes.resize(end);
+  std::copy(data.begin(), data.end(), bytes.begin() + static_cast<std::ptrdiff_t>(position));
+  position = end;
+}
+
 bool MemorySink::Write(std::span<const std::uint8_t> data) {
-  std::size_t end = position_ + data.size();
-  if (end > bytes_.size()) bytes_.resize(end);
-  std::copy(data.begin(), data.end(), bytes_.begin() + static_cast<std::ptrdiff_t>(position_));
-  position_ = end;
+  WriteAtPosition(bytes_, position_, data);
   return true;
 }
 

@@ -16,6 +16,9 @@ class OutputSink {
   virtual bool SeekTo(std::uint64_t offset) = 0;
 };
 
+// Writes data into a growing byte buffer at `position` and moves the position past it.
+void WriteAtPosition(std::vector<std::uint8_t>& bytes, std::size_t& position, std::span<const std::uint8_t> data);
+
 class MemorySink final : public OutputSink {
  public:
   bool Write(std::span<const std::uint8_t> bytes) override;

@@ -32,39 +32,6 @@ bool IsAcuteVowel(unsigned code) {
 
 char EncodedVowel(char vowel) { return static_cast<char>(static_cast<unsigned char>(vowel) + kAccentOffset); }
 
-// Decodes one UTF-8 sequence at text[i]; returns its length, 0 when the bytes are not UTF-8.
-std::size_t DecodeUtf8(std::string_view text, std::size_t i, unsigned& code) {
-  auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-  const unsigned lead = byte(i);
-  std::size_t length;
-  unsigned min_second = 0x80, max_second = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    code = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    code = lead & 0x0F;
-    if (lead == 0xE0) min_second = 0xA0;
-    if (lead == 0xED) max_second = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    code = lead & 0x07;
-    if (lead == 0xF0) min_second = 0x90;
-    if (lead == 0xF4) max_second = 0x8F;
-  } else {
-    return 0;
-  }
-  if (i + length > text.size()) return 0;
-  for (std::size_t k = 1; k < length; ++k) {
-    const unsigned b = byte(i + k);
-    const unsigned low = k == 1 ? min_second : 0x80;
-    const unsigned high = k == 1 ? max_second : 0xBF;
-    if (b < low || b > high) return 0;
-    code = (code << 6) | (b & 0x3F);
-  }
-  return length;
-}
-
 // A letter of U+00C0 to U+00FF as the page shows it: an acute vowel of a
 // title as an accented vowel, every other letter as its base letter.
 char PageCharacter(unsigned code, bool accent_acute_vowels) {

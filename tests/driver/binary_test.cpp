@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_folder.h"
+
 namespace stavix {
 namespace {
 
@@ -35,33 +37,11 @@ std::string LastLine(const std::string& text) {
   return std::string(start == std::string_view::npos ? view : view.substr(start + 1));
 }
 
-class Binary : public ::testing::Test {
+class Binary : public testing::TempFolderTest {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "stavix-binary-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
+    TempFolderTest::SetUp();
     WriteFile("tune.abc", kTune);
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(folder_, ignored);
-  }
-
-  void WriteFile(const std::string& name, std::string_view content) {
-    std::ofstream(folder_ / name, std::ios::binary) << content;
-  }
-  std::string ReadFile(const std::string& name) const {
-    std::ifstream in(folder_ / name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-
-  // Every entry below the folder, as relative paths.
-  std::set<std::string> Entries() const {
-    std::set<std::string> entries;
-    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder_))
-      entries.insert(entry.path().lexically_relative(folder_).string());
-    return entries;
   }
 
   // Starts stavix in the folder with these arguments, its standard output going to `output`.
@@ -107,7 +87,6 @@ class Binary : public ::testing::Test {
     return process;
   }
 
-  fs::path folder_;
 };
 
 TEST_F(Binary, ExitStatuses) {

@@ -22,6 +22,7 @@
 #include "driver/driver.h"
 #include "driver/memory_file_system.h"
 #include "support/conversion.h"
+#include "support/temp_folder.h"
 
 namespace stavix {
 namespace {
@@ -72,10 +73,7 @@ std::string WithLineEnds(std::string_view text, std::string_view line_end) {
   return result;
 }
 
-std::string ReadWholeFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using testing::ReadWholeFile;
 
 constexpr const char* kCollection =
     "% Tunes for the collection test\n"  // 1
@@ -223,18 +221,8 @@ TEST(Collection, EveryCorpusTuneAsStavixConvertsIt) {
 }
 
 // The stavix-all program itself, in a fresh folder.
-class CollectionProgram : public ::testing::Test {
+class CollectionProgram : public testing::TempFolderTest {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "stavix-all-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(folder_, ignored);
-  }
-
   // Starts stavix-all in the folder; its standard output goes to the file
   // "console", its standard error (not a terminal: no progress bar) to "errors".
   pid_t Start(const std::vector<std::string>& arguments) const {
@@ -269,7 +257,6 @@ class CollectionProgram : public ::testing::Test {
     return written;
   }
 
-  fs::path folder_;
 };
 
 std::string AsString(const std::vector<std::uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }

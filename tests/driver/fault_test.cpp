@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_folder.h"
+
 #include "driver/memory_run.h"
 
 namespace stavix {
@@ -98,38 +100,11 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
   return pointers;
 }
 
-class Faults : public ::testing::Test {
+class Faults : public testing::TempFolderTest {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "stavix-faults-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
+    TempFolderTest::SetUp();
     WriteFile("tune.abc", kTune);
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder_, ignored)) {
-      if (entry.is_directory(ignored) && !entry.is_symlink(ignored)) {
-        fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ignored);
-      }
-    }
-    fs::remove_all(folder_, ignored);
-  }
-
-  void WriteFile(const std::string& name, std::string_view content) const {
-    std::ofstream(folder_ / name, std::ios::binary) << content;
-  }
-  std::string ReadFile(const std::string& name) const {
-    std::ifstream in(folder_ / name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-
-  // Every entry below the folder, as relative paths.
-  std::set<std::string> Entries() const {
-    std::set<std::string> entries;
-    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder_))
-      entries.insert(entry.path().lexically_relative(folder_).string());
-    return entries;
   }
 
   // Starts stavix in the folder, its standard output going to `output`.
@@ -198,7 +173,6 @@ class Faults : public ::testing::Test {
     return Finish(child, pipe_ends[0]);
   }
 
-  fs::path folder_;
 };
 
 TEST_F(Faults, AWriteThatFailsPartWayLeavesNoFile) {

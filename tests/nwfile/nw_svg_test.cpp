@@ -14,23 +14,18 @@
 #include <vector>
 
 #include "support/conversion.h"
+#include "support/temp_folder.h"
 
 namespace stavix {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteText(const fs::path& path, std::string_view text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
+using testing::ReadWholeFile;
+using testing::WriteWholeFile;
 
 const std::string& ExampleTunes() {
-  static const std::string text = ReadText(fs::path(STAVIX_SOURCE_DIR) / "examples" / "tunes.abc");
+  static const std::string text = ReadWholeFile(fs::path(STAVIX_SOURCE_DIR) / "examples" / "tunes.abc");
   return text;
 }
 
@@ -268,22 +263,12 @@ TEST(NwSvg, DrawsAFileWhoseRecordsHoldAnyBytes) {
 }
 
 // A fresh folder, removed again at the end of the test.
-class Folder : public ::testing::Test {
+class Folder : public testing::TempFolderTest {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "nw2svg-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(folder_, ignored);
-  }
-
   fs::path WriteExampleNw(int tune) {
     const MemoryRun run = testing::Convert(ExampleTunes(), ReferenceOf(tune));
     const fs::path path = folder_ / ("tune" + std::to_string(tune) + ".nw");
-    WriteText(path, std::string(run.output.begin(), run.output.end()));
+    WriteWholeFile(path, std::string(run.output.begin(), run.output.end()));
     return path;
   }
 
@@ -293,7 +278,6 @@ class Folder : public ::testing::Test {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
-  fs::path folder_;
 };
 
 using Nw2Svg = Folder;
@@ -302,10 +286,10 @@ TEST_F(Nw2Svg, ExitStatusesMessagesAndNoOverwriting) {
   const fs::path tool = fs::path(STAVIX_BINARY).parent_path() / "nw2svg";
   if (!fs::exists(tool)) GTEST_SKIP() << "nw2svg is not built next to stavix";
   const fs::path nw = WriteExampleNw(1);
-  const std::string bytes = ReadText(nw);
-  WriteText(folder_ / "short.nw", bytes.substr(0, bytes.size() - 5));
-  WriteText(folder_ / "letter.nw", "Dear reader, this is no NW file at all.\n");
-  WriteText(folder_ / "taken.svg", "keep me");
+  const std::string bytes = ReadWholeFile(nw);
+  WriteWholeFile(folder_ / "short.nw", bytes.substr(0, bytes.size() - 5));
+  WriteWholeFile(folder_ / "letter.nw", "Dear reader, this is no NW file at all.\n");
+  WriteWholeFile(folder_ / "taken.svg", "keep me");
   struct Case {
     std::string arguments;
     int status;
@@ -324,7 +308,7 @@ TEST_F(Nw2Svg, ExitStatusesMessagesAndNoOverwriting) {
     SCOPED_TRACE(c.arguments);
     fs::remove(folder_ / "error.txt");
     EXPECT_EQ(Run("'" + tool.string() + "' " + c.arguments + " 2> error.txt"), c.status);
-    const std::string error = ReadText(folder_ / "error.txt");
+    const std::string error = ReadWholeFile(folder_ / "error.txt");
     if (c.message.empty()) {
       EXPECT_EQ(error, "");
     } else {
@@ -335,8 +319,8 @@ TEST_F(Nw2Svg, ExitStatusesMessagesAndNoOverwriting) {
   std::string error;
   const std::optional<NwFile> file = ReadNwFile(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), error);
   ASSERT_TRUE(file.has_value()) << error;
-  EXPECT_EQ(ReadText(folder_ / "page.svg"), RenderSvg(*file));
-  EXPECT_EQ(ReadText(folder_ / "taken.svg"), "keep me");
+  EXPECT_EQ(ReadWholeFile(folder_ / "page.svg"), RenderSvg(*file));
+  EXPECT_EQ(ReadWholeFile(folder_ / "taken.svg"), "keep me");
   for (const char* name : {"out1.svg", "out2.svg", "out3.svg"}) EXPECT_FALSE(fs::exists(folder_ / name)) << name;
 }
 
@@ -347,12 +331,12 @@ TEST_F(RenderedPage, RsvgConvertMakesAPictureOfThePage) {
     GTEST_SKIP() << "rsvg-convert is not installed (Debian package librsvg2-bin)";
   }
   const NwFile file = testing::ReadSuccessfulRun(testing::Convert(ExampleTunes(), "1"));
-  WriteText(folder_ / "page.svg", RenderSvg(file));
-  ASSERT_EQ(Run("rsvg-convert page.svg -o page.png 2> error.txt"), 0) << ReadText(folder_ / "error.txt");
+  WriteWholeFile(folder_ / "page.svg", RenderSvg(file));
+  ASSERT_EQ(Run("rsvg-convert page.svg -o page.png 2> error.txt"), 0) << ReadWholeFile(folder_ / "error.txt");
   if (std::system("command -v xmllint > /dev/null 2>&1") == 0) {
-    EXPECT_EQ(Run("xmllint --noout page.svg 2> error.txt"), 0) << ReadText(folder_ / "error.txt");
+    EXPECT_EQ(Run("xmllint --noout page.svg 2> error.txt"), 0) << ReadWholeFile(folder_ / "error.txt");
   }
-  const std::string png = ReadText(folder_ / "page.png");
+  const std::string png = ReadWholeFile(folder_ / "page.png");
   ASSERT_GT(png.size(), 24u);
   EXPECT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1a\n");
   const auto word = [&](std::size_t at) {
