@@ -4,9 +4,9 @@
 // then are kept as one hash per tune in tests/data/subset-tunes.fnv.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 
@@ -68,20 +68,53 @@ bool HasPlacementMark(std::string_view line) {
   return false;
 }
 
+// A decoration "!name!" or "+name+" may stand on the line.
+bool HasDecoration(std::string_view line) {
+  for (char mark : {'!', '+'}) {
+    const std::size_t first = line.find(mark);
+    if (first != std::string_view::npos && line.find(mark, first + 1) != std::string_view::npos) return true;
+  }
+  return false;
+}
+
+std::string Lower(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lower;
+}
+
+// A K: or M: field line whose value STAVIX reads differently now.
+bool HasNewerField(std::string_view line) {
+  if (line.size() < 2 || line[1] != ':') return false;
+  const std::string value = Lower(line.substr(2, line.find('%') == std::string_view::npos ? std::string_view::npos
+                                                                                          : line.find('%') - 2));
+  const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(line[0])));
+  if (letter == 'M') return value.find("none") != std::string::npos || value.find('+') != std::string::npos;
+  if (letter != 'K') return false;
+  const std::size_t start = value.find_first_not_of(' ');
+  const std::size_t end = value.find_last_not_of(' ');
+  const bool inner_blank = start != std::string::npos && value.substr(start, end - start + 1).find(' ') != std::string::npos;
+  if (inner_blank || value.find('=') != std::string::npos) return true;
+  for (const char* word : {"none", "exp", "bass", "alto", "tenor", "treble"}) {
+    if (value.find(word) != std::string::npos) return true;
+  }
+  return false;
+}
+
 // Whether the tune uses a form that STAVIX reads differently now.
 bool UsesNewerForms(const std::string& tune) {
-  static const std::regex kNewer(
-      "[\\t\\x80-\\xff]"                                      // tabs and non-ASCII text
-      "|\\\\[^\\r\\n]"                                     // backslash forms (not line continuations)
-      "|![^!\\n]*!|\\+[^+\\n\"]*\\+"                      // decorations
-      "|\\[[A-Za-z]:"                                            // inline fields
-      "|(^|\\n)[Kk]:[^\\n%]*([^ ] +[^ ]|=|none|exp|bass|alto|tenor|treble)"  // key properties
-      "|(^|\\n)[Mm]:[^\\n%]*(none|\\+)",                      // meters
-      std::regex::icase);
-  if (std::regex_search(tune, kNewer)) return true;
   std::istringstream lines(tune);
   for (std::string line; std::getline(lines, line);) {
-    if (HasPlacementMark(line)) return true;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+      const auto c = static_cast<unsigned char>(line[i]);
+      if (c == '\t' || c >= 0x80) return true;                                           // tabs, non-ASCII text
+      if (c == '\\' && i + 1 < line.size()) return true;                                  // backslash forms
+      if (c == '[' && i + 2 < line.size() && std::isalpha(static_cast<unsigned char>(line[i + 1])) &&
+          line[i + 2] == ':') {
+        return true;                                                                     // inline fields
+      }
+    }
+    if (HasDecoration(line) || HasPlacementMark(line) || HasNewerField(line)) return true;
   }
   return false;
 }
