@@ -81,8 +81,12 @@ std::string KeyText(int sharps) {
   return "key " + std::to_string(count) + (sharps > 0 ? " sharp" : " flat") + (count == 1 ? "" : "s");
 }
 
+// Lengths with larger terms are no note a page can mean (tuplet marks stacked
+// over the same notes); they read as no length rather than overflow.
+constexpr std::int64_t kLargestTerm = std::int64_t{1} << 40;
+
 NoteLength Reduced(std::int64_t numerator, std::int64_t denominator) {
-  if (denominator == 0) return {0, 0};
+  if (denominator == 0 || denominator > kLargestTerm || numerator > kLargestTerm) return {0, 0};
   const std::int64_t divisor = std::gcd(numerator, denominator);
   return {numerator / divisor, denominator / divisor};
 }
@@ -159,6 +163,7 @@ std::vector<RawEvent> ReadEvents(const NwStaff& staff, PlayedStaff& played, int&
   int key = 0;
   int pending_upper = -1;
   bool music_started = false;
+  played.clef = ClefText(clef_type);  // a staff without a clef reads as treble
   auto add = [&](RawEvent event) {
     event.clef_type = clef_type;
     event.key = key;
@@ -289,9 +294,9 @@ void MarkTies(std::vector<RawEvent>& events, const std::vector<Curve>& curves) {
         const Head* end = events[*next].kind == PlayedEvent::Kind::kNotes
                               ? HeadAt(events[*next], curve.end_x, curve.end_y)
                               : nullptr;
-        start->tied = end != nullptr && end->position == start->position;
-      } else {
-        start->tied_off = curve.end_x >= curve.start_x && !OtherHeadAt(events, *start, curve.end_x, curve.end_y);
+        if (end != nullptr && end->position == start->position) start->tied = true;
+      } else if (curve.end_x >= curve.start_x && !OtherHeadAt(events, *start, curve.end_x, curve.end_y)) {
+        start->tied_off = true;
       }
       break;
     }
@@ -488,13 +493,10 @@ std::string FormatPlayedNotes(const std::vector<PlayedStaff>& staves) {
   std::string out;
   for (std::size_t k = 0; k < staves.size(); ++k) {
     const PlayedStaff& staff = staves[k];
-    std::string heading = "staff " + std::to_string(k + 1) + ":";
-    std::string signs;
-    for (const std::string* s : {&staff.clef, &staff.key, &staff.time}) {
-      if (!s->empty()) signs += (signs.empty() ? " " : ", ") + *s;
-    }
-    if (staff.key.empty()) signs += (signs.empty() ? " " : ", ") + std::string("no key signature");
-    out += heading + signs + "\n";
+    std::string heading = "staff " + std::to_string(k + 1) + ": " + staff.clef;
+    heading += ", " + (staff.key.empty() ? std::string("no key signature") : staff.key);
+    if (!staff.time.empty()) heading += ", " + staff.time;
+    out += heading + "\n";
     int bar = 1;
     std::string items;
     for (const PlayedEvent& e : staff.events) {
