@@ -54,7 +54,6 @@ struct RawEvent {
   std::vector<Head> heads;   // notes of a chord, or the rest
   std::vector<Head> graces;  // grace notes before them
   std::string sign;
-  int clef_type = 0;  // in force at the event
   int key = 0;        // sharps (+) or flats (-) of the key signature in force
   int meter_upper = 0;
   NoteLength length;
@@ -165,7 +164,6 @@ std::vector<RawEvent> ReadEvents(const NwStaff& staff, PlayedStaff& played, int&
   bool music_started = false;
   played.clef = ClefText(clef_type);  // a staff without a clef reads as treble
   auto add = [&](RawEvent event) {
-    event.clef_type = clef_type;
     event.key = key;
     event.meter_upper = meter_upper;
     if (IsMusic(event.kind)) {
@@ -175,7 +173,6 @@ std::vector<RawEvent> ReadEvents(const NwStaff& staff, PlayedStaff& played, int&
       RawEvent alone;
       alone.kind = PlayedEvent::Kind::kGraces;
       alone.graces = std::move(graces);
-      alone.clef_type = clef_type;
       alone.key = key;
       graces.clear();
       events.push_back(std::move(alone));
@@ -231,11 +228,12 @@ std::vector<RawEvent> ReadEvents(const NwStaff& staff, PlayedStaff& played, int&
         break;
       }
       case kind::kNote: {
+        if (!o.is_note_head() && !o.is_rest()) break;
         if (o.is_grace_note()) {
           graces.push_back(ReadHead(o, clef_type));
           break;
         }
-        if (o.is_note_head() && !events.empty() && events.back().kind == PlayedEvent::Kind::kNotes &&
+        if (!o.is_rest() && !events.empty() && events.back().kind == PlayedEvent::Kind::kNotes &&
             events.back().heads.front().x == o.x() && graces.empty()) {
           events.back().heads.push_back(ReadHead(o, clef_type));
           break;
