@@ -2,9 +2,9 @@
 #include <string>
 #include <vector>
 
-#include "driver/console.h"
 #include "driver/driver.h"
 #include "driver/posix_file_system.h"
+#include "driver/stdout_console.h"
 
 int main(int argc, char** argv) {
   stavix::InstallSignalGuard();

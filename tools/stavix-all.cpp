@@ -7,11 +7,11 @@
 #include <cstring>
 #include <string>
 
+#include "core/fatal_error.h"
 #include "driver/collection.h"
 #include "driver/command_line.h"
-#include "driver/console.h"
-#include "driver/fatal_error.h"
 #include "driver/posix_file_system.h"
+#include "driver/stdout_console.h"
 
 namespace {
 

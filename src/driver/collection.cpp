@@ -5,13 +5,13 @@
 #include <span>
 #include <vector>
 
-#include "driver/console.h"
-#include "driver/conversion_state.h"
+#include "abc/tune_header.h"
+#include "abc/tune_search.h"
+#include "core/console.h"
+#include "core/conversion_state.h"
+#include "core/fatal_error.h"
+#include "core/records.h"
 #include "driver/driver.h"
-#include "driver/fatal_error.h"
-#include "driver/tune_header.h"
-#include "driver/tune_search.h"
-#include "nwfile/records.h"
 
 namespace stavix {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "driver/abc_input.h"
+#include "abc/abc_input.h"
 #include "driver/file_system.h"
 
 namespace stavix {

@@ -3,11 +3,12 @@
 #include <new>
 #include <optional>
 
+#include "abc/tune_search.h"
+#include "convert/converter.h"
+#include "core/conversion_state.h"
+#include "core/fatal_error.h"
+#include "driver/banner.h"
 #include "driver/command_line.h"
-#include "driver/conversion_state.h"
-#include "driver/converter.h"
-#include "driver/fatal_error.h"
-#include "driver/tune_search.h"
 
 namespace stavix {
 

@@ -5,9 +5,9 @@
 #include <span>
 #include <string>
 
-#include "driver/abc_input.h"
-#include "driver/console.h"
-#include "driver/conversion_state.h"
+#include "abc/abc_input.h"
+#include "core/console.h"
+#include "core/conversion_state.h"
 #include "driver/file_system.h"
 
 namespace stavix {
