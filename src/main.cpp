@@ -11,7 +11,7 @@ int main(int argc, char** argv) {
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   stavix::PosixFileSystem files;
   stavix::StdoutConsole console;
-  const int status = stavix::RunStavix(arguments, files, console);
+  const int status = stavix::RunStavix(arguments, files, console).status;
   stavix::ReleaseSignalGuard();
   return status;
 }

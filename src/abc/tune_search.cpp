@@ -26,8 +26,7 @@ void FindTune(ConversionState& state, AbcReader& input, Console& console) {
       return;
     }
   }
-  PrintLine(console, "No reference found for song #" + number + ".");
-  FatalExit("");
+  FatalExit("No reference found for song #" + number + ".");
 }
 
 }  // namespace stavix

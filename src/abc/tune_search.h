@@ -15,8 +15,8 @@ namespace stavix {
 // throws the fatal exit for an X: line without a whole number.
 std::optional<std::uint16_t> ReadXLineNumber(std::string_view line);
 
-// Reads up to and including the X: line of the reference number, counting the
-// lines read as the header line number. Reports a missing tune through the fatal exit.
+// Reads up to and including the X: line of the reference number. A tune not
+// in the input stops the conversion.
 void FindTune(ConversionState& state, AbcReader& input, Console& console);
 
 }  // namespace stavix

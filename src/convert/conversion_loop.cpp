@@ -31,10 +31,7 @@ void ConversionLoop(ConversionState& state, AbcReader& input, OutputSink& output
     ++state.current_staff;
     ClearStaffObjects(state);
     const unsigned n = ScanStaff(state, content);
-    if (n > kMaxObjects) {
-      PrintLine(console, "Too many objects in staff #" + std::to_string(state.current_staff));
-      FatalExit("");
-    }
+    if (n > kMaxObjects) FatalExit("Too many objects in staff #" + std::to_string(state.current_staff));
     FinishStaff(state, n);
     state.objects_in_use = n;  // the next staff clears no more than this one used
     WriteObjectBlock(state, n, output);

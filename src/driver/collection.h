@@ -53,10 +53,6 @@ CollectionSummary ConvertCollection(ByteSource& input, std::string_view folder, 
 // The number of tunes (X: lines) of the input; the next read starts at its start again.
 std::size_t CountTunes(ByteSource& input, std::size_t read_block = kCollectionReadBlock);
 
-// The message of a failed run from its last console line: "Writing objects...Invalid
-// bar line: "|2"" gives "Invalid bar line: "|2"".
-std::string FailureMessage(std::string_view last_line);
-
 // The report line of a tune that failed or was skipped.
 std::string DescribeTune(const CollectionTune& tune);
 std::string DescribeSummary(const CollectionSummary& summary);

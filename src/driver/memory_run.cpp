@@ -12,7 +12,9 @@ MemoryRun RunInMemory(std::string_view abc, std::string_view reference) {
   StringConsole console;
   const std::string arguments[] = {"tune.abc", "tune.nw", std::string(reference)};
   MemoryRun run;
-  run.status = RunStavix(arguments, files, console);
+  const StavixOutcome outcome = RunStavix(arguments, files, console);
+  run.status = outcome.status;
+  if (outcome.failure) run.failure = outcome.failure->message;
   run.console = console.text();
   run.output_left = files.HasFile("tune.nw");
   run.output = files.FileBytes("tune.nw");

@@ -15,6 +15,7 @@ struct MemoryRun {
   std::string console;
   bool output_left = false;  // whether the run left an output file
   std::vector<std::uint8_t> output;
+  std::string failure;  // the message of a failed run, as its last console line ends
 };
 
 // Runs `stavix tune.abc tune.nw <reference>` with the ABC file holding `abc`.

@@ -28,25 +28,6 @@ std::string FirstReferenceNumber(std::string_view abc) {
 
 namespace {
 
-constexpr std::string_view kFailureMessages[] = {
-    "Error - reference number expected after X:",
-    "No reference found for song #",
-    "Too many staves in song #",
-    "Unknown key signature: \"",
-    "Invalid time signature.",
-    "Invalid note length: \"",
-    "Invalid tempo: \"",
-    "Tempo must use half, quarter, eighth, or sixteenth notes.",
-    "Invalid bar line: \"",
-    "Too many objects in staff #",
-    "Error writing to .NW file.",
-    "Error writing to file!",
-    "Out of memory for staff information.",
-    "Out of memory for \"my\" information.",
-    "Out of object memory.",
-    "Out of memory.",
-};
-
 std::string_view LastLine(std::string_view text) {
   if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
   const std::size_t start = text.rfind('\n');
@@ -64,23 +45,18 @@ std::string RunProblem(const MemoryRun& run) {
   }
   if (run.status != 1) return "exit status " + std::to_string(run.status);
   if (run.output_left) return "failure that left an output file";
-  const std::string_view last = LastLine(run.console);
-  int messages = 0;
-  for (std::string_view message : kFailureMessages) {
-    for (std::size_t at = last.find(message); at != std::string_view::npos; at = last.find(message, at + 1)) {
-      ++messages;
-    }
-  }
-  if (messages != 1) return "failure whose last line holds " + std::to_string(messages) + " messages";
+  if (run.failure.empty()) return "failure without a message";
+  if (run.failure.find('\n') != std::string::npos) return "failure message of more than one line";
+  if (!run.console.ends_with(run.failure + "\n")) return "failure whose message is not the last line";
+  // The message stands alone on its line or continues the progress step that failed.
+  const std::string_view before = LastLine(run.console).substr(0, LastLine(run.console).size() - run.failure.size());
+  if (!before.empty() && !before.ends_with("...")) return "failure whose last line holds more than its message";
   return {};
 }
 
-std::string_view FailureKind(const MemoryRun& run) {
-  const std::string_view last = LastLine(run.console);
-  for (std::string_view message : kFailureMessages) {
-    if (last.find(message) != std::string_view::npos) return message;
-  }
-  return {};
+std::string FailureKind(const MemoryRun& run) {
+  const std::size_t variable = run.failure.find_first_of("\"#");
+  return run.failure.substr(0, variable == std::string::npos ? variable : variable + 1);
 }
 
 }  // namespace stavix

@@ -14,11 +14,12 @@ std::string FirstReferenceNumber(std::string_view abc);
 
 // What a run broke of the rules every run keeps, or empty: a success leaves a
 // sound NW file and ends with "Done! File successfully written."; a failure
-// leaves no file and ends with exactly one of the converter's messages.
+// leaves no file and ends with its one-line message, alone on the last line
+// or after the progress step that failed.
 std::string RunProblem(const MemoryRun& run);
 
-// The converter's failure message that the last console line of a run holds,
-// as its fixed opening words ("Invalid bar line: \""), or empty when it holds none.
-std::string_view FailureKind(const MemoryRun& run);
+// The fixed opening words of a failed run's message, up to the first quote or
+// '#' ("Invalid bar line: \""), so that failures of one kind count together.
+std::string FailureKind(const MemoryRun& run);
 
 }  // namespace stavix

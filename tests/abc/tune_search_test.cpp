@@ -105,20 +105,20 @@ TEST(TuneSearch, TuneNotFound) {
   struct Case {
     const char* abc;
     const char* argument;
-    const char* console;
+    const char* message;
   };
   const Case cases[] = {
-      {"X:1\nT:One\nX:2\nT:Two\n", "5", "No reference found for song #5.\n"},
-      {"", "1", "No reference found for song #1.\n"},
-      {"X:1\nT:One\n\x1A" "X:2\nT:Two\n", "2", "No reference found for song #2.\n"},
-      {"X:7\n", "65544", "No reference found for song #8.\n"},
+      {"X:1\nT:One\nX:2\nT:Two\n", "5", "No reference found for song #5."},
+      {"", "1", "No reference found for song #1."},
+      {"X:1\nT:One\n\x1A" "X:2\nT:Two\n", "2", "No reference found for song #2."},
+      {"X:7\n", "65544", "No reference found for song #8."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.abc);
     const Search search = SearchFor(c.abc, c.argument);
     EXPECT_FALSE(search.found);
-    EXPECT_EQ(search.console, std::string(kFinding) + c.console);
-    EXPECT_EQ(search.message, "");  // the line is printed before the fatal exit
+    EXPECT_EQ(search.console, kFinding);  // the program prints the message after it
+    EXPECT_EQ(search.message, c.message);
   }
 }
 
