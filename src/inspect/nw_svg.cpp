@@ -245,8 +245,8 @@ std::vector<TextRun> TextRuns(const NwStaff& staff) {
       continue;
     }
     const std::uint8_t style = o.at(offset::kTextStyle);
-    const std::uint8_t count = std::min<std::uint8_t>(o.at(offset::kCharacterCount), 12);
-    const bool goes_on = previous != nullptr && previous->at(offset::kCharacterCount) == 12 &&
+    const std::size_t count = std::min<std::size_t>(o.at(offset::kCharacterCount), kTextPieceLength);
+    const bool goes_on = previous != nullptr && previous->at(offset::kCharacterCount) == kTextPieceLength &&
                          previous->at(offset::kTextStyle) == style && previous->y() == o.y();
     if (!goes_on) {
       runs.push_back({"", style, static_cast<double>(o.signed_y()), static_cast<double>(o.signed_x()), 0});
@@ -281,19 +281,15 @@ constexpr int kTenorSharpPositions[7] = {-2, 2, -1, 3, 0, 4, 1};
 
 int KeyPosition(int k, bool sharps, std::uint8_t clef_type) {
   const int i = k % 7;
-  switch (clef_type) {
-    case 1: return (sharps ? kSharpPositions[i] : kFlatPositions[i]) - 2;
-    case 2: return (sharps ? kSharpPositions[i] : kFlatPositions[i]) - 1;
-    case 3: return sharps ? kTenorSharpPositions[i] : kFlatPositions[i] + 1;
-    default: return sharps ? kSharpPositions[i] : kFlatPositions[i];
-  }
+  if (clef_type == clef_type::kTenor && sharps) return kTenorSharpPositions[i];
+  return (sharps ? kSharpPositions[i] : kFlatPositions[i]) + ClefShiftOfType(clef_type);
 }
 
 const char* AccidentalShape(std::uint8_t glyph_code) {
   switch (glyph_code) {
-    case 44: return kFlat;
-    case 46: return kSharp;
-    case 47: return kDoubleSharp;
+    case glyph::kFlat: return kFlat;
+    case glyph::kSharp: return kSharp;
+    case glyph::kDoubleSharp: return kDoubleSharp;
     default: return kNatural;
   }
 }
@@ -301,17 +297,17 @@ const char* AccidentalShape(std::uint8_t glyph_code) {
 // How far the right edge of an accidental lies from its origin.
 double AccidentalHalfWidth(std::uint8_t glyph_code) {
   switch (glyph_code) {
-    case 44: return 3;
-    case 45: return 5.5;
-    case 47: return 3;
-    case 46: return 3.2;
+    case glyph::kFlat: return 3;
+    case glyph::kDoubleFlat: return 5.5;
+    case glyph::kDoubleSharp: return 3;
+    case glyph::kSharp: return 3.2;
     default: return 2;
   }
 }
 
 void DrawAccidentalShape(std::string& out, std::string_view cls, std::uint8_t glyph_code, double x, double y,
                          double scale) {
-  if (glyph_code != 45) {
+  if (glyph_code != glyph::kDoubleFlat) {
     AddShape(out, cls, AccidentalShape(glyph_code), x, y, scale);
     return;
   }
@@ -323,7 +319,7 @@ void DrawAccidentalShape(std::string& out, std::string_view cls, std::uint8_t gl
 }
 
 void DrawKeySignature(std::string& out, const NwObject& o, double baseline, std::uint8_t clef_type) {
-  const int sharps = static_cast<std::int8_t>(o.at(8));
+  const int sharps = static_cast<std::int8_t>(o.at(offset::kSharps));
   const int count = std::abs(sharps);
   out += "<g class=\"key-signature\">\n";
   for (int k = 0; k < count; ++k) {
@@ -336,10 +332,10 @@ void DrawKeySignature(std::string& out, const NwObject& o, double baseline, std:
 
 void DrawClef(std::string& out, const NwObject& o, double baseline) {
   const double x = o.signed_x();
-  switch (o.at(8)) {
-    case 1: AddShape(out, "clef", kBassClef, x, baseline - 2 * kStep); break;
-    case 2: AddShape(out, "clef", kCClef, x, baseline); break;
-    case 3: AddShape(out, "clef", kCClef, x, baseline - 2 * kStep); break;
+  switch (o.at(offset::kClefType)) {
+    case clef_type::kBass: AddShape(out, "clef", kBassClef, x, baseline - 2 * kStep); break;
+    case clef_type::kAlto: AddShape(out, "clef", kCClef, x, baseline); break;
+    case clef_type::kTenor: AddShape(out, "clef", kCClef, x, baseline - 2 * kStep); break;
     default:
       out += "<g class=\"clef\" transform=\"" + Translate(x + 8, baseline + 2 * kStep) + "\">\n";
       AddPath(out, "", kTrebleClef,
@@ -350,12 +346,6 @@ void DrawClef(std::string& out, const NwObject& o, double baseline) {
   }
 }
 
-int TimeNumber(std::uint8_t glyph_code) {
-  if (glyph_code >= 8 && glyph_code <= 17) return glyph_code - 8;
-  if (glyph_code == 18) return 16;
-  return glyph_code;
-}
-
 void DrawTimeNumber(std::string& out, const NwObject& o) {
   out += "<text class=\"time-signature\" x=\"" + Num(o.signed_x() + 8) + "\" y=\"" + Num(o.signed_y()) +
          "\" text-anchor=\"middle\" font-family=\"serif\" font-weight=\"bold\" font-size=\"15.5\">" +
@@ -364,7 +354,7 @@ void DrawTimeNumber(std::string& out, const NwObject& o) {
 
 void DrawTimeSymbol(std::string& out, const NwObject& o) {
   std::string d = kCommonTime;
-  if (o.at(8) == 1) d += std::string(" ") + kCutStroke;
+  if (o.at(offset::kCutFlag) == 1) d += std::string(" ") + kCutStroke;
   AddShape(out, "time-signature", d, o.signed_x() + 8, o.signed_y());
 }
 
@@ -679,7 +669,7 @@ void DrawColumn(std::string& out, const Column& c, double baseline) {
 void DrawAccidental(std::string& out, const NwObject& o, const std::vector<double>& note_xs) {
   const double x = o.signed_x();
   const double y = o.signed_y();
-  const bool grace = o.at(10) == 1;
+  const bool grace = o.at(offset::kAccidentalGrace) == 1;
   const double scale = grace ? kGraceScale : 1;
   const bool before_note = std::find(note_xs.begin(), note_xs.end(), x) != note_xs.end();
   // Before a note it stands left of the head; alone it stands where it is.
@@ -691,7 +681,10 @@ void DrawTempoNote(std::string& out, const NwObject& o) {
   constexpr double kScale = 0.75;
   const double cx = o.signed_x() + 3;
   const double y = o.signed_y();
-  const int value = o.glyph() == 79 ? 2 : o.glyph() == 57 ? 3 : o.glyph() == 59 ? 4 : 5;
+  int value = 5;
+  for (const TempoNote& note : kTempoNotes) {
+    if (note.glyph == o.glyph()) value = note.value_code;
+  }
   std::string d = HeadD(cx, y, value, kScale);
   const double sx = cx + kStemDx * kScale;
   const double tip = y - kStemLength * kScale;
@@ -754,7 +747,7 @@ void DrawCurves(std::string& out, const NwStaff& staff) {
 void DrawStaffLines(std::string& out, const NwStaff& staff, double baseline) {
   const NwObject* clef = staff.object(1);
   const double left = clef != nullptr && clef->kind() == kind::kClef ? clef->signed_x() - kStaffStartBeforeClef
-                                                                       : 40 - kStaffStartBeforeClef;
+                                                                       : page::kClefX - kStaffStartBeforeClef;
   double right = static_cast<std::int16_t>(staff.end_x());
   // A bar line that ends the staff closes it.
   if (!staff.objects.empty() && staff.objects.back().kind() == kind::kBarLine) {
@@ -775,7 +768,7 @@ void DrawStaff(std::string& out, const NwStaff& staff, std::size_t number) {
   std::uint8_t clef_type = 0;
   std::vector<double> note_xs;
   for (const NwObject& o : staff.objects) {
-    if (o.kind() == kind::kClef && o.index() == 1) clef_type = o.at(8);
+    if (o.kind() == kind::kClef && o.index() == 1) clef_type = o.at(offset::kClefType);
     if (o.kind() == kind::kNote) note_xs.push_back(o.signed_x());
   }
   for (const NwObject& o : staff.objects) {
@@ -811,7 +804,7 @@ void DrawStaff(std::string& out, const NwStaff& staff, std::size_t number) {
 }  // namespace
 
 std::string RenderSvg(const NwFile& file) {
-  const double height = 90.0 * static_cast<double>(file.staves.size()) + 60;
+  const double height = page::kStaffSpacing * static_cast<double>(file.staves.size()) + 60;
   std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
   out += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + Num(kPageWidth) + "\" height=\"" + Num(height) +
          "\" viewBox=\"0 0 " + Num(kPageWidth) + " " + Num(height) + "\">\n";

@@ -17,13 +17,10 @@ constexpr std::uint16_t kTempoTextX = 35;
 
 std::optional<std::uint8_t> TempoGlyph(std::optional<std::uint8_t> beat) {
   if (!beat) return std::nullopt;
-  switch (*beat) {
-    case 2: return 79;
-    case 3: return 57;
-    case 4: return 59;
-    case 5: return 61;
-    default: return std::nullopt;
+  for (const TempoNote& note : kTempoNotes) {
+    if (note.value_code == *beat) return note.glyph;
   }
+  return std::nullopt;
 }
 
 // The beat of a length part written as a note letter ("C2"): the value of that
