@@ -8,9 +8,8 @@ namespace {
 
 class MemoryOutputFile final : public OutputFile {
  public:
-  MemoryOutputFile(std::vector<std::uint8_t>& bytes, const MemoryFileSystem& fs) : bytes_(bytes), fs_(fs) {}
+  explicit MemoryOutputFile(std::vector<std::uint8_t>& bytes) : bytes_(bytes) {}
   bool Write(std::span<const std::uint8_t> data) override {
-    if (position_ + data.size() > fs_.write_limit) return false;
     WriteAtPosition(bytes_, position_, data);
     return true;
   }
@@ -18,11 +17,10 @@ class MemoryOutputFile final : public OutputFile {
     position_ = static_cast<std::size_t>(offset);
     return true;
   }
-  bool Close() override { return !fs_.fail_close; }
+  bool Close() override { return true; }
 
  private:
   std::vector<std::uint8_t>& bytes_;
-  const MemoryFileSystem& fs_;
   std::size_t position_ = 0;
 };
 
@@ -59,7 +57,7 @@ std::unique_ptr<OutputFile> MemoryFileSystem::CreateNew(const std::string& path,
     return nullptr;
   }
   result = CreateResult::kCreated;
-  return std::make_unique<MemoryOutputFile>(files_[path], *this);
+  return std::make_unique<MemoryOutputFile>(files_[path]);
 }
 
 }  // namespace stavix

@@ -115,6 +115,10 @@ unsigned ScanStaff(ConversionState& state, const Text& line) {
       state.chord_mode = 0;
       EndChord(state, counter);
     }
+    // The buffer is emptied when an annotation closes, not when a line starts:
+    // the text of one left open at the end of a line goes in front of the
+    // next annotation, on a later staff too, so that a tune keeps the bytes
+    // it has always converted to.
     if (annotation_open) state.annotation_buffer.Append(c);
     if (c == '"') {
       if (!annotation_open) {

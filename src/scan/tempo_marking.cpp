@@ -25,6 +25,8 @@ std::optional<std::uint8_t> TempoGlyph(std::optional<std::uint8_t> beat) {
 
 // The beat of a length part written as a note letter ("C2"): the value of that
 // note, placed like a note of the music line; the tempo note takes its slot.
+// The x cursor keeps that note's advance, so the staff's music starts further
+// right: a tune keeps the bytes it has always converted to.
 std::uint8_t BeatOfNoteLetter(ConversionState& state, const Text& length_part, unsigned& counter) {
   const unsigned note_index = counter;
   ConvertNote(state, length_part[0], Text(), RightPart(length_part, static_cast<std::uint8_t>(length_part.size() - 1)),
