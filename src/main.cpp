@@ -4,6 +4,7 @@
 
 #include "driver/driver.h"
 #include "driver/posix_file_system.h"
+#include "driver/signal_guard.h"
 #include "driver/stdout_console.h"
 
 int main(int argc, char** argv) {

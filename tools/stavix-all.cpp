@@ -12,6 +12,7 @@
 #include "driver/command_line.h"
 #include "driver/driver.h"
 #include "driver/posix_file_system.h"
+#include "driver/signal_guard.h"
 #include "driver/stdout_console.h"
 
 namespace {

@@ -36,9 +36,13 @@ const std::vector<std::uint8_t>& MemoryFileSystem::FileBytes(const std::string& 
   return it == files_.end() ? kNone : it->second;
 }
 
-std::unique_ptr<ByteSource> MemoryFileSystem::OpenForReading(const std::string& path) {
+std::unique_ptr<ByteSource> MemoryFileSystem::OpenForReading(const std::string& path, FileFault& fault) {
   auto it = files_.find(path);
-  if (it == files_.end()) return nullptr;
+  if (it == files_.end()) {
+    fault.is_folder = directories_.count(path) > 0;
+    fault.reason = fault.is_folder ? "Is a directory" : "No such file or directory";
+    return nullptr;
+  }
   return std::make_unique<MemorySource>(std::span<const std::uint8_t>(it->second));
 }
 
@@ -46,17 +50,17 @@ bool MemoryFileSystem::Exists(const std::string& path) {
   return files_.count(path) > 0 || directories_.count(path) > 0;
 }
 
-std::unique_ptr<OutputFile> MemoryFileSystem::CreateNew(const std::string& path, CreateResult& result) {
+std::unique_ptr<OutputFile> MemoryFileSystem::CreateNew(const std::string& path, FileFault& fault) {
   if (Exists(path)) {
-    result = CreateResult::kAlreadyExists;
+    fault.already_exists = true;
+    fault.reason = "File exists";
     return nullptr;
   }
   std::string folder = path.substr(0, path.rfind('/') == std::string::npos ? 0 : path.rfind('/'));
   if (!folder.empty() && directories_.count(folder) == 0) {
-    result = CreateResult::kFailed;
+    fault.reason = "No such file or directory";
     return nullptr;
   }
-  result = CreateResult::kCreated;
   return std::make_unique<MemoryOutputFile>(files_[path]);
 }
 

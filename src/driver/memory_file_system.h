@@ -22,9 +22,9 @@ class MemoryFileSystem final : public FileSystem {
   const std::vector<std::uint8_t>& FileBytes(const std::string& path) const;
   std::size_t FileCount() const { return files_.size(); }
 
-  std::unique_ptr<ByteSource> OpenForReading(const std::string& path) override;
+  std::unique_ptr<ByteSource> OpenForReading(const std::string& path, FileFault& fault) override;
   bool Exists(const std::string& path) override;
-  std::unique_ptr<OutputFile> CreateNew(const std::string& path, CreateResult& result) override;
+  std::unique_ptr<OutputFile> CreateNew(const std::string& path, FileFault& fault) override;
   void Remove(const std::string& path) override { files_.erase(path); }
 
  private:

@@ -18,6 +18,7 @@ class FaultyOutputFile final : public OutputFile {
     return file_->SeekTo(offset);
   }
   bool Close() override { return file_->Close() && !faults_.fail_close; }
+  std::string Fault() const override { return "injected fault"; }
   void CloseUnfinished() override { file_->CloseUnfinished(); }
 
  private:
@@ -28,8 +29,8 @@ class FaultyOutputFile final : public OutputFile {
 
 }  // namespace
 
-std::unique_ptr<OutputFile> FaultyFileSystem::CreateNew(const std::string& path, CreateResult& result) {
-  std::unique_ptr<OutputFile> file = files_.CreateNew(path, result);
+std::unique_ptr<OutputFile> FaultyFileSystem::CreateNew(const std::string& path, FileFault& fault) {
+  std::unique_ptr<OutputFile> file = files_.CreateNew(path, fault);
   if (!file) return nullptr;
   return std::make_unique<FaultyOutputFile>(std::move(file), *this);
 }

@@ -19,9 +19,11 @@ class FaultyFileSystem final : public FileSystem {
   std::size_t write_limit = std::numeric_limits<std::size_t>::max();
   bool fail_close = false;
 
-  std::unique_ptr<ByteSource> OpenForReading(const std::string& path) override { return files_.OpenForReading(path); }
+  std::unique_ptr<ByteSource> OpenForReading(const std::string& path, FileFault& fault) override {
+    return files_.OpenForReading(path, fault);
+  }
   bool Exists(const std::string& path) override { return files_.Exists(path); }
-  std::unique_ptr<OutputFile> CreateNew(const std::string& path, CreateResult& result) override;
+  std::unique_ptr<OutputFile> CreateNew(const std::string& path, FileFault& fault) override;
   void Remove(const std::string& path) override { files_.Remove(path); }
 
  private:
