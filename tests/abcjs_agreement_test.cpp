@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "scan/lyric_objects.h"
 #include "support/temp_folder.h"
 
 namespace stavix {
@@ -60,8 +61,34 @@ bool IsNoteItem(const std::string& item) {
   return !item.empty() && std::string("{[zABCDEFG").find(item.front()) != std::string::npos;
 }
 
-// The notes of one tune in the plain form of `nwdump --notes`, in order.
-std::vector<Played> ParseReading(const std::string& text) {
+// The items of a bar, parted at ", " outside the quoted syllables.
+std::vector<std::string> BarItems(const std::string& body) {
+  std::vector<std::string> items(1);
+  bool quoted = false;
+  for (std::size_t k = 0; k < body.size(); ++k) {
+    const char c = body[k];
+    if (quoted && c == '\\' && k + 1 < body.size()) {
+      items.back() += c;
+      items.back() += body[++k];
+      continue;
+    }
+    if (c == '"') quoted = !quoted;
+    if (!quoted && c == ',' && k + 1 < body.size() && body[k + 1] == ' ') {
+      items.emplace_back();
+      ++k;
+      continue;
+    }
+    items.back() += c;
+  }
+  return items;
+}
+
+// A note without the syllables sung to it: "D4 1/4 \"Hap-\"" is "D4 1/4".
+std::string WithoutWords(const std::string& item) { return item.substr(0, item.find(" \"")); }
+
+// The notes of one tune in the plain form of `nwdump --notes`, in order,
+// with the syllables sung to them or without.
+std::vector<Played> ParseReading(const std::string& text, bool with_words = false) {
   std::vector<Played> played;
   std::istringstream lines(text);
   std::string line;
@@ -79,13 +106,7 @@ std::vector<Played> ParseReading(const std::string& text) {
       source = body.substr(comment + 3);
       body.erase(comment);
     }
-    std::vector<std::string> items;
-    for (std::size_t start = 0;;) {
-      const std::size_t end = body.find(", ", start);
-      items.push_back(body.substr(start, end - start));
-      if (end == std::string::npos) break;
-      start = end + 2;
-    }
+    std::vector<std::string> items = BarItems(body);
     // The bar line that ends the bar follows the last item after a blank.
     std::string& last = items.back();
     if (const std::size_t blank = last.rfind(' ');
@@ -95,7 +116,7 @@ std::vector<Played> ParseReading(const std::string& text) {
     const std::string bar_text = line.substr(2, line.find(" % ") == std::string::npos ? std::string::npos
                                                                                          : line.find(" % ") - 2);
     for (const std::string& item : items) {
-      if (IsNoteItem(item)) played.push_back({item, staff, bar, bar_text, source});
+      if (IsNoteItem(item)) played.push_back({with_words ? item : WithoutWords(item), staff, bar, bar_text, source});
     }
   }
   return played;
@@ -185,6 +206,13 @@ bool InContinuousIntegration() {
   return ci != nullptr && *ci != '\0' && std::string(ci) != "false";
 }
 
+// What `nwdump --notes` reads from the page of tune `number` converted into `pages`.
+Output PageReading(const fs::path& pages, const std::string& number) {
+  const fs::path page = pages / (number + ".nw");
+  if (!fs::exists(page)) return {1, "no NW file: the tune did not convert"};
+  return RunCommand(Quoted(STAVIX_NWDUMP_BINARY) + " --notes " + Quoted(page.string()) + " 2>&1");
+}
+
 class AbcjsAgreement : public testing::TempFolderTest {};
 
 TEST_F(AbcjsAgreement, EveryTunePlaysAsAbcjsReadsIt) {
@@ -209,10 +237,7 @@ TEST_F(AbcjsAgreement, EveryTunePlaysAsAbcjsReadsIt) {
     for (const auto& [number, reading] : SplitTunes(abcjs.text)) {
       const std::string tune = file.filename().string() + " " + number;
       seen[tune] = true;
-      const fs::path page = pages / (number + ".nw");
-      const Output notes = fs::exists(page)
-                               ? RunCommand(Quoted(STAVIX_NWDUMP_BINARY) + " --notes " + Quoted(page.string()) + " 2>&1")
-                               : Output{1, "no NW file: the tune did not convert"};
+      const Output notes = PageReading(pages, number);
       std::optional<std::string> difference =
           notes.status == 0 ? FirstDifference(ParseReading(notes.text), ParseReading(reading))
                             : std::optional<std::string>("  " + notes.text);
@@ -235,6 +260,85 @@ TEST_F(AbcjsAgreement, EveryTunePlaysAsAbcjsReadsIt) {
   }
   std::cout << "abcjs check: " << seen.size() << " tunes, " << agree << " agree, " << disagree
             << " disagree, " << misreads.size() << " misread by abcjs\n";
+}
+
+// The numbers of the tunes of an ABC file that set words to their notes
+// (w: lines), the first tune of each number.
+std::vector<std::string> TunesWithWords(const fs::path& file) {
+  std::vector<std::string> numbers;
+  std::map<std::string, bool> seen;
+  std::istringstream lines(testing::ReadWholeFile(file));
+  std::string line;
+  std::string number;
+  bool counted = false;
+  while (std::getline(lines, line)) {
+    const std::size_t start = line.find_first_not_of(" \t");
+    if (start == std::string::npos) continue;
+    if (line.compare(start, 2, "X:") == 0) {
+      number = line.substr(start + 2);
+      number.erase(0, number.find_first_not_of(" \t"));
+      number.erase(number.find_last_not_of(" \t\r") + 1);
+      counted = seen.count(number) != 0;
+      seen[number] = true;
+    } else if (!counted && line.compare(start, 2, "w:") == 0) {
+      numbers.push_back(number);
+      counted = true;
+    }
+  }
+  return numbers;
+}
+
+// A note with the syllables of its first `verses` verses.
+std::string WithVerses(const std::string& item, int verses) {
+  std::size_t end = item.find(" \"");
+  for (int v = 0; v < verses && end != std::string::npos; ++v) {
+    std::size_t k = end + 2;
+    while (k < item.size() && item[k] != '"') k += item[k] == '\\' ? 2 : 1;
+    end = k + 1 < item.size() ? k + 1 : std::string::npos;
+  }
+  return item.substr(0, end);
+}
+
+// The words the same way: every song of the collections (a tune with w:
+// lines) has under each note the syllables abcjs sets to it, verse by verse,
+// as far as the page shows verses under its staves. Songs where abcjs sets
+// words otherwise than ABC 2.1 does are listed in word-differences.txt.
+TEST_F(AbcjsAgreement, EverySongHasItsWordsUnderTheNotesAbcjsSetsThemTo) {
+  if (const std::optional<std::string> missing = MissingTools()) {
+    if (InContinuousIntegration()) FAIL() << "the abcjs check must run in CI: " << *missing;
+    GTEST_SKIP() << "abcjs check skipped: " << *missing;
+  }
+  const std::map<std::string, std::string> known = ReadList(kCheckFolder / "word-differences.txt");
+  std::map<std::string, bool> seen;
+  for (const fs::path& file : Collections()) {
+    const std::vector<std::string> songs = TunesWithWords(file);
+    if (songs.empty()) continue;
+    const fs::path pages = folder_ / file.stem();
+    RunCommand(Quoted(STAVIX_ALL_BINARY) + " " + Quoted(file.string()) + " " + Quoted(pages.string()) + " 2>&1");
+    const Output abcjs = RunCommand("node " + Quoted((kCheckFolder / "abcjs-notes.js").string()) +
+                                    " --source --lyrics " + Quoted(file.string()) + " 2>&1");
+    ASSERT_EQ(abcjs.status, 0) << "abcjs could not read " << file << ":\n" << abcjs.text;
+    const std::map<std::string, std::string> readings = SplitTunes(abcjs.text);
+    for (const std::string& number : songs) {
+      const std::string tune = file.filename().string() + " " + number;
+      seen[tune] = true;
+      const Output notes = PageReading(pages, number);
+      std::vector<Played> sung = ParseReading(readings.count(number) ? readings.at(number) : "", true);
+      for (Played& p : sung) p.text = WithVerses(p.text, kVersesUnderStaff);
+      const std::optional<std::string> difference =
+          notes.status == 0 ? FirstDifference(ParseReading(notes.text, true), sung)
+                            : std::optional<std::string>("  " + notes.text);
+      if (known.count(tune) != 0 && !difference) {
+        ADD_FAILURE() << tune << " has its words where abcjs sets them now: remove its line from word-differences.txt";
+      } else if (known.count(tune) == 0 && difference) {
+        ADD_FAILURE() << tune << ": the page and abcjs set the words to different notes\n" << *difference;
+      }
+    }
+  }
+  for (const auto& [tune, why] : known) {
+    EXPECT_EQ(seen.count(tune), 1u) << "word-differences.txt names " << tune << ", which is no song of the collections";
+  }
+  EXPECT_FALSE(seen.empty()) << "no song with w: lines in the collections";
 }
 
 }  // namespace

@@ -27,7 +27,8 @@ BodyLine ClassifyBodyLine(std::string_view line, Text& content) {
   content = StripComment(trimmed);
   if (content.size() < 2) return BodyLine::kPassOver;
   if (ShapesStaves(content[0])) return BodyLine::kField;
-  if (IsFieldLetter(content[0]) && content[1] == ':') return BodyLine::kPassOver;
+  // "+:" goes on with the field line before it (words, mostly): no music.
+  if ((IsFieldLetter(content[0]) || content[0] == '+') && content[1] == ':') return BodyLine::kPassOver;
   return BodyLine::kStaff;
 }
 

@@ -76,6 +76,7 @@ void ReadTuneHeader(ConversionState& state, AbcReader& input, Console& console) 
   state.header.tempo_field.Clear();
   state.header.clef_field.Clear();
   state.scan.clef_shift = 0;
+  state.header.header_start = InputOffset(input);
   for (;;) {
     state.header.body_start = InputOffset(input);
     Text line(ReadLine(input));

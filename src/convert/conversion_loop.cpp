@@ -8,6 +8,7 @@
 #include "core/fatal_error.h"
 #include "core/object_record.h"
 #include "finish/finish_staff.h"
+#include "scan/lyric_objects.h"
 #include "scan/staff_scan.h"
 
 namespace stavix {
@@ -18,6 +19,8 @@ void ConversionLoop(ConversionState& state, AbcReader& input, OutputSink& output
   state.scan.unit_length_code = UnitLengthOrFail(state.header);
   state.scan.current_staff = 0;
   state.scan.pipes_mode = 0;
+  state.words.syllables.clear();
+  state.words.later_verses.clear();
   Text content;
   for (;;) {
     BodyLine line_kind = ClassifyBodyLine(ReadLine(input), content);
@@ -30,9 +33,12 @@ void ConversionLoop(ConversionState& state, AbcReader& input, OutputSink& output
     }
     ++state.scan.current_staff;
     ClearStaffObjects(state);
-    const unsigned n = ScanStaff(state, content);
-    if (n > kMaxObjects) FatalExit("Too many objects in staff #" + std::to_string(state.scan.current_staff));
-    FinishStaff(state, n);
+    const unsigned scanned = ScanStaff(state, content);
+    if (scanned > kMaxObjects) FatalExit("Too many objects in staff #" + std::to_string(state.scan.current_staff));
+    SetStaffWords(state, input, 2, scanned);
+    MakeRoomForWords(state, scanned);
+    FinishStaff(state, scanned);
+    const unsigned n = PlaceWords(state, scanned);
     state.arrays.objects_in_use = n;  // the next staff clears no more than this one used
     WriteObjectBlock(state, n, output);
     if (state.scan.current_staff >= state.header.staff_count) {

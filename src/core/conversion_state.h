@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "core/records.h"
 #include "core/text_utilities.h"
@@ -21,7 +23,8 @@ inline constexpr std::size_t kRhythmLength = 20;
 // of the body change the short fields.
 struct TuneHeader {
   std::uint16_t reference_number = 0;
-  std::uint64_t body_start = 0;  // input offset of the first body line
+  std::uint64_t header_start = 0;  // input offset of the line after the X: line
+  std::uint64_t body_start = 0;    // input offset of the first body line
   Text title;
   Text composer;
   Text origin;
@@ -71,10 +74,34 @@ struct WorkingArrays {
   unsigned objects_in_use = kMaxObjects;
 };
 
+// A syllable of a song set to a note of the staff being converted.
+struct StaffSyllable {
+  unsigned note_index = 0;  // the note head (a chord's first) it is sung to
+  std::uint8_t verse = 1;   // from 1, the verse line it belongs to under the music line
+  std::string text;         // as written in the w: line
+  bool hyphen = false;      // the word goes on in the next syllable
+};
+
+// A line of words printed after the tune.
+struct WordsLine {
+  std::uint8_t verse = 0;  // the verse of a w: line no staff had room for; 0 for a W: line
+  std::string text;
+};
+
+// The words of a song: the syllables of the staff being converted, and what
+// is printed under the last staff. Each list is bounded: no staff can show
+// more than kMaxObjects texts.
+struct SongWords {
+  std::vector<StaffSyllable> syllables;
+  std::vector<WordsLine> later_verses;
+  std::vector<WordsLine> words_lines;
+};
+
 struct ConversionState {
   TuneHeader header;
   ScanState scan;
   WorkingArrays arrays;
+  SongWords words;
 };
 
 // Staff baseline: the y of the middle line of the current staff.

@@ -35,6 +35,11 @@ inline constexpr int kJustifiedRightEdge = 955;  // where justification puts a s
 inline constexpr int kFinalSingleBarX = 958;     // a single bar line that ends a justified staff
 inline constexpr int kShortStaffLimit = 950;     // a last staff ending before this x is drawn in
 inline constexpr int kTitleCentreX = 477;
+// A note head's centre lies this far right of its x.
+inline constexpr int kNoteHeadCentreDx = 4;
+// Annotations stand this far above their staff's baseline: the texts of a
+// staff begin this far below the baseline of the staff before it.
+inline constexpr int kAnnotationRise = 45;
 }  // namespace page
 
 // The baseline of staff k (from 1): the y of its middle line, which its clef

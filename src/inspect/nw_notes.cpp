@@ -1,6 +1,7 @@
 #include "inspect/nw_notes.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <iterator>
 #include <map>
 #include <numeric>
@@ -59,6 +60,7 @@ struct RawEvent {
   int key = 0;        // sharps (+) or flats (-) of the key signature in force
   int meter_upper = 0;
   NoteLength length;
+  std::vector<std::string> syllables;
 };
 
 bool IsMusic(PlayedEvent::Kind kind) {
@@ -398,6 +400,58 @@ void ApplyTuplets(const NwStaff& staff, std::vector<RawEvent>& events) {
   }
 }
 
+// The words on the page below the staff: a text under a note or chord, above
+// the texts of the staff below, is a syllable sung to it, one verse to a
+// line from the top; the texts further down are lines of words of their own,
+// with an empty line where they leave a wider gap.
+void ReadWords(const NwStaff& staff, std::vector<RawEvent>& events, PlayedStaff& played) {
+  const int baseline = staff.baseline();
+  const int bottom_line = baseline + 12;
+  const int next_staff_texts = baseline + page::kStaffSpacing - page::kAnnotationRise;
+  std::vector<NwText> syllables;
+  std::vector<NwText> lines;
+  for (const NwText& text : TextsOf(staff)) {
+    if (text.style != text_style::kAnnotation || text.y <= bottom_line) continue;
+    (text.y < next_staff_texts ? syllables : lines).push_back(text);
+  }
+  std::vector<int> rows;
+  for (const NwText& text : syllables) rows.push_back(text.y);
+  std::sort(rows.begin(), rows.end());
+  rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+  for (const NwText& text : syllables) {
+    const double centre = (text.left + text.right) / 2.0;
+    RawEvent* sung_to = nullptr;
+    double nearest = 0;
+    for (RawEvent& e : events) {
+      if (e.kind != PlayedEvent::Kind::kNotes) continue;
+      const int head = e.heads.front().x + page::kNoteHeadCentreDx;
+      const double distance = std::abs(head - centre);
+      if (head >= text.left && head <= text.right && (sung_to == nullptr || distance < nearest)) {
+        sung_to = &e;
+        nearest = distance;
+      }
+    }
+    if (sung_to == nullptr) continue;
+    const auto verse = static_cast<std::size_t>(std::lower_bound(rows.begin(), rows.end(), text.y) - rows.begin());
+    if (sung_to->syllables.size() <= verse) sung_to->syllables.resize(verse + 1);
+    if (sung_to->syllables[verse].empty()) sung_to->syllables[verse] = text.characters;
+  }
+  std::stable_sort(lines.begin(), lines.end(), [](const NwText& a, const NwText& b) { return a.y < b.y; });
+  int line_height = 0;
+  for (std::size_t k = 1; k < lines.size(); ++k) {
+    const int gap = lines[k].y - lines[k - 1].y;
+    if (gap > 0 && (line_height == 0 || gap < line_height)) line_height = gap;
+  }
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    if (k > 0 && 2 * (lines[k].y - lines[k - 1].y) > 3 * line_height) played.words.emplace_back();
+    if (k > 0 && lines[k].y == lines[k - 1].y) {
+      played.words.back() += " " + lines[k].characters;
+    } else {
+      played.words.push_back(lines[k].characters);
+    }
+  }
+}
+
 PlayedPitch Played(const Head& h) { return {h.step, h.alteration, h.tied}; }
 
 }  // namespace
@@ -414,6 +468,7 @@ std::vector<PlayedStaff> ReadPlayedNotes(const NwFile& file) {
     }
     MarkTies(events[k], ReadCurves(file.staves[k]));
     ApplyTuplets(file.staves[k], events[k]);
+    ReadWords(file.staves[k], events[k], staves[k]);
   }
   std::map<int, int> tied_from;
   for (std::size_t k = 0; k < file.staves.size(); ++k) {
@@ -424,6 +479,7 @@ std::vector<PlayedStaff> ReadPlayedNotes(const NwFile& file) {
       event.kind = e.kind;
       event.sign = e.sign;
       event.length = e.length;
+      event.syllables = e.syllables;
       for (const Head& g : e.graces) event.graces.push_back(Played(g));
       if (e.kind == PlayedEvent::Kind::kNotes) {
         for (const Head& h : e.heads) event.pitches.push_back(Played(h));
@@ -455,6 +511,22 @@ namespace {
 
 std::string PitchText(const PlayedPitch& pitch) { return PitchName(pitch) + (pitch.tied ? "-" : ""); }
 
+// A text between double quotes, with '"' and '\' written after a backslash.
+std::string Quoted(std::string_view text) {
+  std::string quoted = "\"";
+  for (char c : text) {
+    if (c == '"' || c == '\\') quoted += '\\';
+    quoted += c;
+  }
+  return quoted + "\"";
+}
+
+std::string SyllablesText(const std::vector<std::string>& syllables) {
+  std::string text;
+  for (const std::string& s : syllables) text += " " + Quoted(s);
+  return text;
+}
+
 std::string EventText(const PlayedEvent& e) {
   std::string text;
   if (!e.graces.empty()) {
@@ -472,7 +544,7 @@ std::string EventText(const PlayedEvent& e) {
         for (std::size_t k = 0; k < e.pitches.size(); ++k) text += (k ? " " : "") + PitchText(e.pitches[k]);
         text += "]";
       }
-      return text + " " + LengthText(e.length);
+      return text + " " + LengthText(e.length) + SyllablesText(e.syllables);
     case PlayedEvent::Kind::kRest: return text + (text.empty() ? "" : " ") + "z " + LengthText(e.length);
     case PlayedEvent::Kind::kGraces: return text;
     default: return e.sign;
@@ -504,6 +576,7 @@ std::string FormatPlayedNotes(const std::vector<PlayedStaff>& staves) {
       }
     }
     if (!items.empty()) out += "  bar " + std::to_string(bar) + ": " + items + "\n";
+    for (const std::string& line : staff.words) out += "  words: " + Quoted(line) + "\n";
   }
   return out;
 }

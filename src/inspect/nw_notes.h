@@ -34,6 +34,7 @@ struct PlayedEvent {
   std::vector<PlayedPitch> pitches;  // the notes of a chord, lowest first
   NoteLength length;                 // of notes and rests
   std::string sign;                  // bar line, clef, key or time signature as a musician names it
+  std::vector<std::string> syllables;  // sung to the notes, verse by verse; "" where a verse has none
 };
 
 struct PlayedStaff {
@@ -41,6 +42,7 @@ struct PlayedStaff {
   std::string key;
   std::string time;
   std::vector<PlayedEvent> events;
+  std::vector<std::string> words;  // lines of words under the staff and under none of its notes
 };
 
 // The page read staff by staff.
@@ -53,10 +55,12 @@ std::string PitchName(const PlayedPitch& pitch);
 std::string LengthText(NoteLength length);
 
 // The plain text form: a heading line per staff, then one line per bar with
-// its notes and the bar line that ends it:
+// its notes, their syllables verse by verse, and the bar line that ends it,
+// then the lines of words under the staff ("" is an empty one):
 //   staff 1: treble clef, key 2 sharps, time 6/8
 //     |:
-//     bar 1: D4 1/8, {G5} F#4- 1/4, [D4 A4] 3/8 |
+//     bar 1: D4 1/8 "Hap-", {G5} F#4- 1/4 "py" "Ju-", [D4 A4] 3/8 |
+//     words: "Many happy returns"
 std::string FormatPlayedNotes(const std::vector<PlayedStaff>& staves);
 
 }  // namespace stavix

@@ -120,6 +120,35 @@ std::string NwObject::text() const {
   return std::string(reinterpret_cast<const char*>(bytes.data() + offset::kCharacters), count);
 }
 
+int CharacterAdvance(std::uint8_t style) {
+  switch (style) {
+    case text_style::kTitle:
+    case text_style::kComposer: return 10;
+    case text_style::kOriginRhythm: return 8;
+    default: return 6;
+  }
+}
+
+std::vector<NwText> TextsOf(const NwStaff& staff) {
+  std::vector<NwText> texts;
+  const NwObject* previous = nullptr;
+  for (const NwObject& o : staff.objects) {
+    if (o.kind() != kind::kText) {
+      previous = nullptr;
+      continue;
+    }
+    const std::uint8_t style = o.at(offset::kTextStyle);
+    const std::size_t count = std::min<std::size_t>(o.at(offset::kCharacterCount), kTextPieceLength);
+    const bool goes_on = previous != nullptr && previous->at(offset::kCharacterCount) == kTextPieceLength &&
+                         previous->at(offset::kTextStyle) == style && previous->y() == o.y();
+    if (!goes_on) texts.push_back({"", style, o.signed_y(), o.signed_x(), 0, o.index()});
+    texts.back().characters += o.text();
+    texts.back().right = o.signed_x() + static_cast<int>(count) * CharacterAdvance(style);
+    previous = &o;
+  }
+  return texts;
+}
+
 std::optional<NwFile> ReadNwFile(std::span<const std::uint8_t> bytes, std::string& error) {
   if (bytes.size() < kRecordSize) {
     error = "not an NW file: " + std::to_string(bytes.size()) + " bytes, shorter than its 22-byte header";

@@ -55,6 +55,23 @@ struct NwStaff {
   }
 };
 
+// A text as the pieces of one splitting hold it: a piece of 12 characters
+// goes on in the next object when that has the same style and height.
+struct NwText {
+  std::string characters;
+  std::uint8_t style = 0;
+  int y = 0;
+  int left = 0;
+  int right = 0;  // where the cell of its last character ends
+  unsigned first_index = 0;
+};
+
+// The texts of a staff, in object order.
+std::vector<NwText> TextsOf(const NwStaff& staff);
+
+// Where the characters of a text piece advance, by text style.
+int CharacterAdvance(std::uint8_t style);
+
 struct NwFile {
   std::array<std::uint8_t, kRecordSize> header{};
   std::vector<NwStaff> staves;

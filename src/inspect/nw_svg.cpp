@@ -57,16 +57,6 @@ std::string XmlText(std::string_view s) {
   return out;
 }
 
-// Where a text piece's characters advance, by text style.
-double CharacterAdvance(std::uint8_t style) {
-  switch (style) {
-    case text_style::kTitle:
-    case text_style::kComposer: return 10;
-    case text_style::kOriginRhythm: return 8;
-    default: return 6;
-  }
-}
-
 struct TextLook {
   const char* family;
   double size;
@@ -87,49 +77,19 @@ TextLook LookOf(std::uint8_t style, std::size_t characters) {
   }
 }
 
-// A text as the pieces of one splitting hold it: a piece of 12 characters
-// goes on in the next object when that has the same style and height.
-struct TextRun {
-  std::string characters;
-  std::uint8_t style = 0;
-  double y = 0;
-  double left = 0;
-  double right = 0;
-};
-
-std::vector<TextRun> TextRuns(const NwStaff& staff) {
-  std::vector<TextRun> runs;
-  const NwObject* previous = nullptr;
-  for (const NwObject& o : staff.objects) {
-    if (o.kind() != kind::kText) {
-      previous = nullptr;
-      continue;
-    }
-    const std::uint8_t style = o.at(offset::kTextStyle);
-    const std::size_t count = std::min<std::size_t>(o.at(offset::kCharacterCount), kTextPieceLength);
-    const bool goes_on = previous != nullptr && previous->at(offset::kCharacterCount) == kTextPieceLength &&
-                         previous->at(offset::kTextStyle) == style && previous->y() == o.y();
-    if (!goes_on) {
-      runs.push_back({"", style, static_cast<double>(o.signed_y()), static_cast<double>(o.signed_x()), 0});
-    }
-    runs.back().characters += o.text();
-    runs.back().right = o.signed_x() + count * CharacterAdvance(style);
-    previous = &o;
-  }
-  return runs;
-}
-
-void DrawText(std::string& out, const TextRun& run) {
+void DrawText(std::string& out, const NwText& run) {
   if (run.characters.empty()) return;
   const TextLook look = LookOf(run.style, run.characters.size());
-  // The composer and the origin-and-rhythm line end at their right edge; the
+  // The composer and the origin-and-rhythm line end at their right edge;
+  // texts at the page's left margin (the words after a song) start at it; the
   // other texts are centred on the cells they occupy. y is the top of the text.
   const bool right_aligned =
       run.style == text_style::kComposer || (run.style == text_style::kOriginRhythm && run.characters.size() > 1);
-  const double x = right_aligned ? run.right : (run.left + run.right) / 2;
+  const bool left_aligned = !right_aligned && run.left <= page::kClefX;
+  const double x = right_aligned ? run.right : left_aligned ? run.left : (run.left + run.right) / 2.0;
   const double baseline = run.y + 0.75 * look.size;
   out += "<text class=\"text\" x=\"" + Num(x) + "\" y=\"" + Num(baseline) + "\" text-anchor=\"" +
-         (right_aligned ? "end" : "middle") + "\" font-family=\"" + look.family + "\" font-size=\"" +
+         (right_aligned ? "end" : left_aligned ? "start" : "middle") + "\" font-family=\"" + look.family + "\" font-size=\"" +
          Num(look.size) + "\" font-weight=\"" + look.weight + "\" font-style=\"" + look.font_style + "\">" +
          XmlText(run.characters) + "</text>\n";
 }
@@ -611,14 +571,19 @@ void DrawStaff(std::string& out, const NwStaff& staff, std::size_t number) {
     DrawColumn(out, c, baseline);
   }
   DrawCurves(out, staff);
-  for (const TextRun& run : TextRuns(staff)) DrawText(out, run);
+  for (const NwText& run : TextsOf(staff)) DrawText(out, run);
   out += "</g>\n";
 }
 
 }  // namespace
 
 std::string RenderSvg(const NwFile& file) {
-  const double height = page::kStaffSpacing * static_cast<double>(file.staves.size()) + 60;
+  // The page holds its staves and whatever stands below the last of them
+  // (the words after a song).
+  double height = page::kStaffSpacing * static_cast<double>(file.staves.size()) + 60;
+  for (const NwStaff& staff : file.staves) {
+    for (const NwObject& o : staff.objects) height = std::max(height, o.signed_y() + 30.0);
+  }
   std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
   out += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + Num(kPageWidth) + "\" height=\"" + Num(height) +
          "\" viewBox=\"0 0 " + Num(kPageWidth) + " " + Num(height) + "\">\n";

@@ -6,13 +6,15 @@
 #include <string>
 #include <string_view>
 
+#include "core/records.h"
+
 namespace stavix::svg {
 
 // Sizes in page units: 3 per staff position, 6 between staff lines. An
 // object's x is the left edge of its symbol; a note head's centre lies kHeadDx
 // to its right.
 inline constexpr double kStep = 3;
-inline constexpr double kHeadDx = 4;
+inline constexpr double kHeadDx = page::kNoteHeadCentreDx;
 inline constexpr double kHeadRx = 4.0;
 inline constexpr double kHeadRy = 2.8;
 inline constexpr double kHeadTilt = -20;

@@ -5,9 +5,11 @@
 // signature and the bar's accidentals applied), lengths in whole notes
 // (broken rhythm and tuplets applied), ties, rests and bar lines, one line
 // per bar. Only the first tune with each X: number is printed. With
-// --source every bar line ends with " % " and the ABC text of that bar.
+// --source every bar line ends with " % " and the ABC text of that bar; with
+// --lyrics every note is followed by the syllables abcjs sets to it, one
+// quoted text a verse, as `nwdump --notes` shows the words under the notes.
 //
-//   node abcjs-notes.js [--source] FILE.abc
+//   node abcjs-notes.js [--source] [--lyrics] FILE.abc
 'use strict';
 
 const fs = require('fs');
@@ -82,6 +84,29 @@ function meterText(meter) {
     return 'time ' + meter.value.map((v) => `${v.num}/${v.den}`).join(' ');
   }
   return '';
+}
+
+// A syllable as the page shows it: blanks as blanks, accented letters as
+// their base letters, a hyphen after a syllable that a word goes on from.
+function syllableText(lyric) {
+  if (!lyric || !lyric.syllable) return '';
+  const text = lyric.syllable
+    .replace(/\u00a0/g, ' ')
+    .trim()
+    .normalize('NFD')
+    .replace(/[\u0300-\u036f]/g, '');
+  return text === '' ? '' : text + (lyric.divider === '-' ? '-' : '');
+}
+
+function quoted(text) {
+  return '"' + text.replace(/["\\]/g, (c) => '\\' + c) + '"';
+}
+
+// The syllables of a note, verse by verse, as `nwdump --notes` writes them.
+function lyricsText(element) {
+  const verses = Array.from(element.lyric || [], syllableText);
+  while (verses.length > 0 && verses[verses.length - 1] === '') verses.pop();
+  return verses.map((v) => ' ' + quoted(v)).join('');
 }
 
 // The state that runs through a tune from line to line.
@@ -161,7 +186,7 @@ function lastEnd(staff) {
   return voice.length > 0 ? voice[voice.length - 1].endChar : 0;
 }
 
-function tuneText(abc, withSource) {
+function tuneText(abc, withSource, withLyrics) {
   const tune = abcjs.parseOnly(abc)[0];
   markTies(tune);
   const reading = new Reading();
@@ -188,7 +213,7 @@ function tuneText(abc, withSource) {
         case 'note': {
           if (element.rest && element.rest.type === 'spacer') break;
           if (element.startTriplet) multiplier = element.tripletMultiplier;
-          items.push(reading.noteText(element, multiplier));
+          items.push(reading.noteText(element, multiplier) + (withLyrics && !element.rest ? lyricsText(element) : ''));
           if (element.endTriplet) multiplier = 1;
           break;
         }
@@ -228,8 +253,10 @@ function main() {
   const args = process.argv.slice(2);
   const withSource = args[0] === '--source';
   if (withSource) args.shift();
+  const withLyrics = args[0] === '--lyrics';
+  if (withLyrics) args.shift();
   if (args.length !== 1) {
-    process.stderr.write('usage: node abcjs-notes.js [--source] FILE.abc\n');
+    process.stderr.write('usage: node abcjs-notes.js [--source] [--lyrics] FILE.abc\n');
     process.exit(2);
   }
   // Latin-1 keeps every byte of older files; the notes are ASCII either way.
@@ -240,7 +267,7 @@ function main() {
     const number = String(tune.id).trim();
     if (seen.has(number)) continue;
     seen.add(number);
-    out += `X:${number}\n${tuneText(tune.abc, withSource)}\n`;
+    out += `X:${number}\n${tuneText(tune.abc, withSource, withLyrics)}\n`;
   }
   process.stdout.write(out);
 }

@@ -1,0 +1,178 @@
+#include "abc/lyrics.h"
+
+#include <optional>
+
+#include "abc/body_lines.h"
+#include "core/records.h"
+
+namespace stavix {
+
+namespace {
+
+// Characters that a backslash makes plain text of, instead of alignment marks.
+constexpr std::string_view kEscapable = "-_*|~";
+
+// The marks that end a syllable and are a step of their own.
+std::optional<LyricItem::Kind> StepOf(char c) {
+  switch (c) {
+    case '_': return LyricItem::Kind::kHold;
+    case '*': return LyricItem::Kind::kSkip;
+    case '|': return LyricItem::Kind::kBar;
+    default: return std::nullopt;
+  }
+}
+
+bool StartsField(const Text& line, char letter) { return line.size() >= 2 && line[0] == letter && line[1] == ':'; }
+
+// The text of a field line after its letter and ':', without comment and outer blanks.
+std::string FieldWords(const Text& line) { return std::string(TrimBlanks(FieldText(line)).view()); }
+
+void AppendWords(std::string& to, std::string_view words) {
+  if (!to.empty() && !words.empty()) to += ' ';
+  to.append(words.substr(0, kMaxVerseLength - std::min(to.size(), kMaxVerseLength)));
+}
+
+// A line ending in a backslash goes on in the next w: line.
+bool TakeContinuation(std::string& words) {
+  if (words.empty() || words.back() != '\\') return false;
+  words.pop_back();
+  while (!words.empty() && IsBlank(words.back())) words.pop_back();
+  return true;
+}
+
+void AddWordsLine(ConversionState& state, std::string text) {
+  if (state.words.words_lines.size() < kMaxObjects) state.words.words_lines.push_back({0, std::move(text)});
+}
+
+// A W: line, or a "+:" line going on with the W: line before it; `after_words`
+// tells whether the line before was one of them.
+void TakeWordsField(ConversionState& state, const Text& line, bool& after_words) {
+  if (StartsField(line, 'W')) {
+    AddWordsLine(state, FieldWords(line));
+    after_words = true;
+  } else if (StartsField(line, '+') && after_words) {
+    if (!state.words.words_lines.empty()) AppendWords(state.words.words_lines.back().text, FieldWords(line));
+  } else {
+    after_words = false;
+  }
+}
+
+}  // namespace
+
+std::vector<LyricItem> ReadLyricItems(std::string_view words) {
+  std::vector<LyricItem> items;
+  std::string word;
+  // Ends the syllable being read; false when there was none.
+  auto end_syllable = [&](bool hyphen) {
+    if (word.empty()) return false;
+    items.push_back({LyricItem::Kind::kSyllable, std::move(word), hyphen});
+    word.clear();
+    return true;
+  };
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    const char c = words[i];
+    if (c == '\\' && i + 1 < words.size() && kEscapable.find(words[i + 1]) != std::string_view::npos) {
+      word += words[++i];
+      continue;
+    }
+    if (const std::optional<LyricItem::Kind> step = StepOf(c)) {
+      end_syllable(false);
+      items.push_back({*step, {}, false});
+      continue;
+    }
+    switch (c) {
+      case '-':
+        // A hyphen after a blank or another hyphen stands for a note of its
+        // own: the word goes on over it.
+        if (!end_syllable(true) && !items.empty()) {
+          if (items.back().kind == LyricItem::Kind::kSyllable) items.back().hyphen = true;
+          items.push_back({LyricItem::Kind::kSkip, {}, false});
+        }
+        break;
+      case '~': word += ' '; break;
+      default:
+        if (IsBlank(c)) {
+          end_syllable(false);
+        } else {
+          word += c;
+        }
+        break;
+    }
+  }
+  end_syllable(false);
+  return items;
+}
+
+std::vector<SetSyllable> AlignSyllables(std::span<const LyricItem> items, std::span<const MusicElement> elements) {
+  std::vector<SetSyllable> set;
+  std::size_t next = 0;
+  for (std::size_t e = 0; e < elements.size() && next < items.size(); ++e) {
+    const LyricItem& item = items[next];
+    switch (item.kind) {
+      case LyricItem::Kind::kSyllable:
+        if (elements[e] != MusicElement::kNote) break;
+        set.push_back({e, item.text, item.hyphen});
+        ++next;
+        break;
+      case LyricItem::Kind::kHold:
+      case LyricItem::Kind::kSkip:
+        if (elements[e] == MusicElement::kNote) ++next;
+        break;
+      case LyricItem::Kind::kBar:
+        if (elements[e] == MusicElement::kBar) ++next;
+        break;
+    }
+  }
+  return set;
+}
+
+std::vector<std::string> ReadVerseLines(AbcReader& input) {
+  const std::uint64_t start = InputOffset(input);
+  std::vector<std::string> verses;
+  bool after_words = false;  // the line before was a w: line, which "+:" goes on with
+  bool goes_on = false;      // the line before ended in '\'
+  Text content;
+  for (;;) {
+    const BodyLine kind = ClassifyBodyLine(ReadLine(input), content);
+    if (kind == BodyLine::kEnd || kind == BodyLine::kStaff) break;
+    if (content.size() < 2) continue;  // a comment line
+    const bool continuation = StartsField(content, '+') && after_words;
+    if (!StartsField(content, 'w') && !continuation) {
+      after_words = goes_on = false;
+      continue;
+    }
+    std::string words = FieldWords(content);
+    const bool continues = TakeContinuation(words);
+    if ((goes_on || continuation) && !verses.empty()) {
+      AppendWords(verses.back(), words);
+    } else if (!words.empty() && verses.size() < kMaxVerses) {
+      verses.push_back(std::move(words));
+    }
+    after_words = true;
+    goes_on = continues;
+  }
+  RewindTo(input, start);
+  return verses;
+}
+
+void CollectWordsLines(ConversionState& state, AbcReader& input) {
+  state.words.words_lines.clear();
+  bool after_words = false;
+  RewindTo(input, state.header.header_start);
+  while (InputOffset(input) < state.header.body_start && !AtEndOfInput(input)) {
+    const Text line(ReadLine(input));
+    if (!line.empty() && line[0] == '%') continue;  // the header pass reads over comments too
+    TakeWordsField(state, line, after_words);
+  }
+  RewindToBody(state.header, input);
+  Text content;
+  for (;;) {
+    const BodyLine kind = ClassifyBodyLine(ReadLine(input), content);
+    if (kind == BodyLine::kEnd) break;
+    if (kind == BodyLine::kPassOver && content.size() < 2) continue;  // a comment line
+    TakeWordsField(state, content, after_words);
+  }
+  RewindToBody(state.header, input);
+}
+
+}  // namespace stavix

@@ -1,0 +1,343 @@
+#include "scan/lyric_objects.h"
+
+#include <algorithm>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "abc/lyrics.h"
+#include "core/object_record.h"
+#include "scan/text_objects.h"
+
+namespace stavix {
+
+namespace {
+
+constexpr int kCharacterWidth = 6;  // of the annotation style the words are shown in
+constexpr int kWordsGap = 4;        // at least this between two syllables of a verse
+constexpr int kHeadHalfHeight = 3;
+constexpr int kWordsClearance = 2;  // between the lowest notes and the words
+constexpr int kStemReach = 20;      // a stem's tip from its head; each flag or beam past the first adds kFlagStep
+constexpr int kFlagStep = 5;
+constexpr int kGraceStemReach = 12;
+constexpr int kAccidentalReach = 6;
+// x values the music may be moved to; beyond, a staff is left as it is.
+constexpr int kFarthestX = 30000;
+
+bool IsLastStaff(const ConversionState& state) { return state.scan.current_staff == state.header.staff_count; }
+
+int SignedX(const ConversionState& state, unsigned index) { return static_cast<std::int16_t>(ObjectX(state, index)); }
+
+int PiecesOf(const Text& text) { return static_cast<int>(text.size() / kTextPieceLength) + 1; }
+
+// The notes, rests and bar lines among objects `from` to `to`, with the note
+// head each note or chord is read at: the heads of a chord share one x.
+struct StaffMusic {
+  std::vector<MusicElement> elements;
+  std::vector<unsigned> heads;  // 0 for rests and bar lines
+};
+
+StaffMusic MusicOf(const ConversionState& state, unsigned from, unsigned to) {
+  StaffMusic music;
+  for (unsigned j = from; j <= std::min(to, kMaxObjects); ++j) {
+    const std::uint8_t object_kind = ObjectKind(state, j);
+    if (object_kind == kind::kBarLine) {
+      music.elements.push_back(MusicElement::kBar);
+      music.heads.push_back(0);
+    } else if (object_kind == kind::kNote && SideAt(state, j).note) {
+      const bool chord_member = !music.heads.empty() && music.heads.back() != 0 &&
+                                ObjectX(state, music.heads.back()) == ObjectX(state, j);
+      if (chord_member) continue;
+      music.elements.push_back(MusicElement::kNote);
+      music.heads.push_back(j);
+    } else if (object_kind == kind::kNote && ObjectByte(state, j, offset::kGlyph) == glyph::kRest) {
+      music.elements.push_back(MusicElement::kRest);
+      music.heads.push_back(0);
+    }
+  }
+  return music;
+}
+
+// A syllable as the page shows it: decoded, with the hyphen that joins it to the next.
+Text ShownSyllable(const StaffSyllable& syllable) {
+  Text text = TrimBlanks(DecodePlainText(Text(syllable.text)));
+  if (syllable.hyphen) text.Append('-');
+  return text;
+}
+
+int HalfWidth(const StaffSyllable& syllable) {
+  return kCharacterWidth * static_cast<int>(ShownSyllable(syllable).size()) / 2;
+}
+
+// A verse line as words: the syllables of a word joined, words apart.
+std::string JoinedWords(std::span<const StaffSyllable> syllables) {
+  std::string line;
+  bool joins = false;
+  for (const StaffSyllable& s : syllables) {
+    const Text text = TrimBlanks(Text(s.text));
+    if (text.empty()) continue;
+    if (!line.empty() && !joins) line += ' ';
+    line += text.view();
+    joins = s.hyphen;
+  }
+  if (joins) line += '-';
+  line.resize(std::min(line.size(), kMaxVerseLength));
+  return line;
+}
+
+void AddLaterVerse(ConversionState& state, std::uint8_t verse, std::string words) {
+  if (words.empty() || state.words.later_verses.size() >= kMaxObjects) return;
+  state.words.later_verses.push_back({verse, std::move(words)});
+}
+
+// The lowest point of what the staff shows under its middle line: note
+// heads with their stems and accidentals, texts placed below it. Ties and
+// slurs bend lowest between their notes, where the words leave a gap.
+int LowestReach(const ConversionState& state, unsigned count) {
+  const int baseline = StaffBaseline(state);
+  int lowest = baseline + 12;  // the bottom staff line
+  for (unsigned j = 2; j <= count; ++j) {
+    const int y = static_cast<std::int16_t>(ObjectY(state, j));
+    int reach = 0;
+    switch (ObjectKind(state, j)) {
+      case kind::kNote: {
+        if (ObjectByte(state, j, offset::kGlyph) != glyph::kNoteHead) break;
+        reach = y + kHeadHalfHeight;
+        if (ObjectByte(state, j, offset::kStemDown) == 0) break;
+        if (ObjectByte(state, j, offset::kGraceFlag) != 0) {
+          reach = y + kGraceStemReach;
+        } else {
+          const int flags = std::max(1, ObjectByte(state, j, offset::kValueCode) - 3);
+          reach = y + kStemReach + kFlagStep * (flags - 1);
+        }
+        break;
+      }
+      case kind::kAccidental: reach = y + kAccidentalReach; break;
+      case kind::kText:
+        if (y > baseline) reach = y + kWordsTextHeight;
+        break;
+      default: break;
+    }
+    lowest = std::max(lowest, reach);
+  }
+  return lowest;
+}
+
+// The centre of the text that the piece at `index` is part of: pieces of 12
+// characters go on in the next one.
+int TextCentre(const ConversionState& state, unsigned index, unsigned count) {
+  auto goes_on = [&](unsigned piece, unsigned next) {
+    return next <= count && ObjectKind(state, next) == kind::kText &&
+           ObjectByte(state, piece, offset::kCharacterCount) == kTextPieceLength &&
+           ObjectY(state, next) == ObjectY(state, piece);
+  };
+  unsigned first = index;
+  while (first > 2 && goes_on(first - 1, first)) --first;
+  unsigned last = index;
+  while (goes_on(last, last + 1)) ++last;
+  const int right = SignedX(state, last) + kCharacterWidth * ObjectByte(state, last, offset::kCharacterCount);
+  return (SignedX(state, first) + right) / 2;
+}
+
+// Moves everything of the music right of `threshold` by `distance`, as
+// justification moves it: lines by both their ends, texts as a whole.
+void MoveMusicRight(ConversionState& state, unsigned count, int threshold, int distance) {
+  std::vector<bool> moves(count + 1, false);
+  for (unsigned j = 2; j <= count; ++j) {
+    if (SideAt(state, j).fixed) continue;
+    const int anchor = ObjectKind(state, j) == kind::kText ? TextCentre(state, j, count) : SignedX(state, j);
+    moves[j] = anchor > threshold;
+  }
+  for (unsigned j = 2; j <= count; ++j) {
+    if (SideAt(state, j).fixed) continue;
+    ObjectRecord& record = *MutableObjectAt(state, j);
+    const int x = SignedX(state, j);
+    if (record[offset::kKind] == kind::kLine) {
+      const int end = x + static_cast<std::int16_t>(ReadWord(record, offset::kDx));
+      const int moved_end = end + (end > threshold ? distance : 0);
+      WriteWord(record, offset::kDx, (moved_end - (x + (moves[j] ? distance : 0))) & 0xFFFF);
+    }
+    if (moves[j]) WriteWord(record, offset::kX, (x + distance) & 0xFFFF);
+  }
+}
+
+// The syllables in verse order, each verse in the order of its notes.
+void SortSyllables(std::vector<StaffSyllable>& syllables) {
+  std::stable_sort(syllables.begin(), syllables.end(), [](const StaffSyllable& a, const StaffSyllable& b) {
+    return a.verse != b.verse ? a.verse < b.verse : a.note_index < b.note_index;
+  });
+}
+
+void PlaceSyllable(ConversionState& state, unsigned& counter, const StaffSyllable& syllable, int y) {
+  const Text text = ShownSyllable(syllable);
+  if (text.empty()) return;
+  const int width = kCharacterWidth * static_cast<int>(text.size());
+  int x = SignedX(state, syllable.note_index) + page::kNoteHeadCentreDx - width / 2;
+  x = std::max(0, std::min(x, page::kStaffEndX - width));
+  SplitText(state, counter, text,
+            {text_style::kAnnotation, kCharacterWidth, static_cast<std::uint16_t>(x), static_cast<std::uint16_t>(y),
+             false});
+}
+
+// The words of a long text decoded for the page, a part of at most a text's
+// length at a time, broken at blanks.
+std::string DecodedWords(std::string_view words) {
+  std::string decoded;
+  while (!words.empty()) {
+    std::size_t take = std::min(words.size(), Text::kCapacity);
+    if (take < words.size()) {
+      const std::size_t blank = words.substr(0, take).rfind(' ');
+      if (blank != std::string_view::npos && blank > 0) take = blank;
+    }
+    decoded += DecodePlainText(Text(words.substr(0, take))).view();
+    words.remove_prefix(take);
+  }
+  return decoded;
+}
+
+// A line of words broken into lines of the page's width, at blanks where it has them.
+std::vector<Text> BrokenLine(const std::string& words) {
+  std::vector<Text> lines;
+  std::string_view rest = words;
+  do {
+    std::size_t take = std::min(rest.size(), kWordsLineCharacters);
+    if (take < rest.size()) {
+      const std::size_t blank = rest.substr(0, take + 1).rfind(' ');
+      if (blank != std::string_view::npos && blank > 0) take = blank;
+    }
+    lines.push_back(TrimBlanks(Text(rest.substr(0, take))));
+    rest.remove_prefix(take);
+    while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+  } while (!rest.empty());
+  return lines;
+}
+
+// The lines under the last staff: the verses no staff had room for, verse by
+// verse, then the W: lines, an empty line between each group.
+std::vector<std::string> WordsAfterTune(const SongWords& words) {
+  std::vector<WordsLine> later = words.later_verses;
+  std::stable_sort(later.begin(), later.end(), [](const WordsLine& a, const WordsLine& b) { return a.verse < b.verse; });
+  std::vector<std::string> lines;
+  for (std::size_t k = 0; k < later.size(); ++k) {
+    if (k > 0 && later[k].verse != later[k - 1].verse) lines.emplace_back();
+    lines.push_back(later[k].text);
+  }
+  if (!later.empty() && !words.words_lines.empty()) lines.emplace_back();
+  for (const WordsLine& line : words.words_lines) lines.push_back(line.text);
+  return lines;
+}
+
+void PlaceWordsAfterTune(ConversionState& state, unsigned& counter, int& room, int top) {
+  int y = top;
+  for (const std::string& words : WordsAfterTune(state.words)) {
+    for (const Text& line : BrokenLine(DecodedWords(words))) {
+      if (!line.empty()) {
+        if (PiecesOf(line) > room) return;
+        room -= PiecesOf(line);
+        SplitText(state, counter, line,
+                  {text_style::kAnnotation, kCharacterWidth, static_cast<std::uint16_t>(kWordsLeftX),
+                   static_cast<std::uint16_t>(y), false});
+      }
+      y += kWordsLineHeight;
+    }
+  }
+}
+
+}  // namespace
+
+void SetStaffWords(ConversionState& state, AbcReader& input, unsigned from, unsigned to) {
+  const std::vector<std::string> verses = ReadVerseLines(input);
+  if (verses.empty()) return;
+  const StaffMusic music = MusicOf(state, from, to);
+  for (std::size_t v = 0; v < verses.size(); ++v) {
+    const auto verse = static_cast<std::uint8_t>(v + 1);
+    std::vector<StaffSyllable> set;
+    for (const SetSyllable& s : AlignSyllables(ReadLyricItems(verses[v]), music.elements)) {
+      set.push_back({music.heads[s.element], verse, s.text, s.hyphen});
+    }
+    if (verse <= kVersesUnderStaff) {
+      state.words.syllables.insert(state.words.syllables.end(), set.begin(), set.end());
+    } else {
+      AddLaterVerse(state, verse, JoinedWords(set));
+    }
+  }
+}
+
+void MakeRoomForWords(ConversionState& state, unsigned count) {
+  std::vector<StaffSyllable> syllables = state.words.syllables;
+  if (syllables.empty() || count > kMaxObjects) return;
+  std::stable_sort(syllables.begin(), syllables.end(),
+                   [](const StaffSyllable& a, const StaffSyllable& b) { return a.note_index < b.note_index; });
+  // The note and half width of the syllable last met in each verse.
+  struct Last {
+    unsigned note = 0;
+    int half_width = 0;
+  };
+  Last last[kVersesUnderStaff + 1];
+  for (std::size_t k = 0; k < syllables.size();) {
+    const unsigned note = syllables[k].note_index;
+    std::size_t end = k;
+    int distance = 0;
+    for (; end < syllables.size() && syllables[end].note_index == note; ++end) {
+      const Last& before = last[syllables[end].verse];
+      if (before.note == 0) continue;
+      const int needed = before.half_width + HalfWidth(syllables[end]) + kWordsGap;
+      distance = std::max(distance, needed - (SignedX(state, note) - SignedX(state, before.note)));
+    }
+    if (distance > 0 && SignedX(state, count) + distance <= kFarthestX) {
+      // Everything after the note before moves: bar lines, rests, grace
+      // notes, accidentals and annotations go with the note they stand before.
+      MoveMusicRight(state, count, SignedX(state, PreviousNote(state, note)), distance);
+    }
+    for (; k < end; ++k) last[syllables[k].verse] = {note, HalfWidth(syllables[k])};
+  }
+}
+
+unsigned PlaceWords(ConversionState& state, unsigned count) {
+  std::vector<StaffSyllable>& syllables = state.words.syllables;
+  const bool last_staff = IsLastStaff(state);
+  if (syllables.empty() && !last_staff) return count;
+  SortSyllables(syllables);
+  const int baseline = StaffBaseline(state);
+  const int lowest = LowestReach(state, count);
+  const int texts_below = baseline + page::kStaffSpacing - page::kAnnotationRise;
+  // The verses go below the lowest notes, but never so low that the last of
+  // them would reach the texts of the staff below: then they come up as far
+  // as they must (a beam of low notes with stems down may reach into them).
+  const int verses = syllables.empty() ? 0 : syllables.back().verse;
+  const int highest_row = baseline + kWordsTop;
+  const int lowest_row = texts_below - kWordsTextHeight - kWordsLineHeight * std::max(0, verses - 1);
+  const int first_row = std::max(highest_row, std::min(lowest_row, lowest + kWordsClearance));
+  int room = static_cast<int>(kMaxObjects) - static_cast<int>(count);
+  unsigned counter = count + 1;
+  int next_row = first_row;
+  bool placing = true;  // once a verse has no room, the verses after it have none either
+  for (std::size_t k = 0; k < syllables.size();) {
+    std::size_t end = k;
+    int pieces = 0;
+    for (; end < syllables.size() && syllables[end].verse == syllables[k].verse; ++end) {
+      const Text shown = ShownSyllable(syllables[end]);
+      if (!shown.empty()) pieces += PiecesOf(shown);
+    }
+    const std::span<const StaffSyllable> verse(syllables.data() + k, end - k);
+    placing = placing && next_row + kWordsTextHeight <= texts_below && pieces <= room;
+    if (placing) {
+      for (const StaffSyllable& s : verse) PlaceSyllable(state, counter, s, next_row);
+      room -= pieces;
+      next_row += kWordsLineHeight;
+    } else {
+      AddLaterVerse(state, verse.front().verse, JoinedWords(verse));
+    }
+    k = end;
+  }
+  syllables.clear();
+  if (last_staff) {
+    const int top = std::max({texts_below + kWordsLineHeight, next_row + kWordsLineHeight, lowest + kWordsLineHeight});
+    PlaceWordsAfterTune(state, counter, room, top);
+  }
+  const unsigned objects = counter - 1;
+  StaffRecordOf(state, state.scan.current_staff)[staff_offset::kObjectCount] = static_cast<std::uint8_t>(objects);
+  return objects;
+}
+
+}  // namespace stavix

@@ -1,0 +1,40 @@
+// The words of a song on the page: each syllable centred under the note it
+// is sung to, a verse to a text line; verses that have no room under their
+// staff, and the W: lines, as lines of text under the last staff.
+#pragma once
+
+#include "abc/abc_input.h"
+#include "core/conversion_state.h"
+
+namespace stavix {
+
+// Text lines of words under a staff: verse 1 starts below the staff's lowest
+// notes, at least kWordsTop below the baseline, each further verse
+// kWordsLineHeight lower; a verse has room while it ends above the texts of
+// the staff below.
+inline constexpr int kWordsTop = 20;
+inline constexpr int kWordsLineHeight = 11;
+inline constexpr int kWordsTextHeight = 9;
+inline constexpr int kVersesUnderStaff =
+    (page::kStaffSpacing - page::kAnnotationRise - kWordsTextHeight - kWordsTop) / kWordsLineHeight + 1;
+
+// The words after the tune start at this x, and a longer line goes on in the
+// next one, broken at a blank.
+inline constexpr int kWordsLeftX = page::kClefX;
+inline constexpr std::size_t kWordsLineCharacters = (page::kStaffEndX - kWordsLeftX) / 6;
+
+// Reads the w: lines after the music line just read and sets their
+// syllables to the notes among objects `from` to `to`. Verses past the ones
+// a staff can show go to the words after the tune.
+void SetStaffWords(ConversionState& state, AbcReader& input, unsigned from, unsigned to);
+
+// Moves the music of the staff apart where the syllables of two neighbouring
+// notes would touch, before the staff is justified.
+void MakeRoomForWords(ConversionState& state, unsigned count);
+
+// Places the staff's syllables under their notes, and under the last staff the
+// words after the tune, after object `count`, as far as the staff has room
+// for them; returns the staff's object count and stores it in its staff record.
+unsigned PlaceWords(ConversionState& state, unsigned count);
+
+}  // namespace stavix
