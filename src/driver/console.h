@@ -22,7 +22,8 @@ class StringConsole final : public Console {
   std::string text_;
 };
 
-// Writes straight to standard output, so that nothing is lost when a signal ends the run.
+// Writes straight to standard output, so that nothing is lost when a signal ends
+// the run (defined with the rest of the programs' shell, for each system).
 class StdoutConsole final : public Console {
  public:
   void Write(std::string_view text) override;

@@ -61,9 +61,13 @@ int RunStavix(std::span<const std::string> arguments, FileSystem& files, Console
   return kSuccess;
 }
 
+std::string AlreadyFoundMessage(const std::string& output_name) {
+  return "Output file already found: \"" + output_name + "\"  Not overwriting!";
+}
+
 std::unique_ptr<OutputFile> CreateOutput(FileSystem& files, const std::string& output_name, Console& console,
                                          CreateResult& result) {
-  const std::string already_found = "Output file already found: \"" + output_name + "\"  Not overwriting!";
+  const std::string already_found = AlreadyFoundMessage(output_name);
   if (files.Exists(output_name)) {
     result = CreateResult::kAlreadyExists;
     PrintLine(console, already_found);

@@ -15,6 +15,9 @@ namespace stavix {
 // Runs the program for the arguments after the program name; returns the exit status.
 int RunStavix(std::span<const std::string> arguments, FileSystem& files, Console& console);
 
+// "Output file already found: ..." for an entry under the output's name.
+std::string AlreadyFoundMessage(const std::string& output_name);
+
 // Makes the output of a run: the existence test, then the exclusive create.
 // When no file is made, prints why and returns nullptr; `result` tells an
 // existing entry (kAlreadyExists) from a create that failed.
