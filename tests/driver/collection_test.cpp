@@ -2,10 +2,12 @@
 // the message of converting that tune alone with stavix.
 #include "driver/collection.h"
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -220,6 +222,8 @@ TEST(Collection, EveryCorpusTuneAsStavixConvertsIt) {
   }
 }
 
+#ifndef _WIN32
+// The Linux program itself; the Windows programs run under Wine in tests/windows/wine_test.
 // The stavix-all program itself, in a fresh folder.
 class CollectionProgram : public testing::TempFolderTest {
  protected:
@@ -336,6 +340,8 @@ TEST_F(CollectionProgram, InterruptLeavesOnlyWholeFiles) {
     }
   }
 }
+
+#endif  // _WIN32
 
 }  // namespace
 }  // namespace stavix
