@@ -1,14 +1,14 @@
 // stavix: converts one tune of an ABC file into an NW file.
-#include "driver/console.h"
 #include "driver/driver.h"
 #include "driver/program_shell.h"
+#include "driver/stdout_console.h"
 
 int main(int argc, char** argv) {
   stavix::InstallSignalGuard();
   const std::vector<std::string> arguments = stavix::ProgramArguments(argc, argv);
   stavix::NativeFileSystem files;
   stavix::StdoutConsole console;
-  const int status = stavix::RunStavix(arguments, files, console);
+  const int status = stavix::RunStavix(arguments, files, console).status;
   stavix::ReleaseSignalGuard();
   return status;
 }

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "nwfile/nw_reader.h"
-#include "nwfile/nw_svg.h"
+#include "inspect/nw_reader.h"
+#include "inspect/nw_svg.h"
 
 namespace {
 

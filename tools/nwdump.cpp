@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "nwfile/nw_dump.h"
-#include "nwfile/nw_reader.h"
+#include "inspect/nw_dump.h"
+#include "inspect/nw_reader.h"
 
 namespace {
 

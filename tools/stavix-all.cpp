@@ -2,11 +2,12 @@
 #include <string>
 #include <vector>
 
+#include "core/fatal_error.h"
 #include "driver/collection.h"
 #include "driver/command_line.h"
-#include "driver/console.h"
-#include "driver/fatal_error.h"
+#include "driver/driver.h"
 #include "driver/program_shell.h"
+#include "driver/stdout_console.h"
 
 namespace {
 
@@ -54,8 +55,7 @@ int main(int argc, char** argv) {
   stavix::StdoutConsole console;
   Progress progress;
   try {
-    std::unique_ptr<stavix::ByteSource> input = files.OpenForReading(input_name);
-    if (!input) throw stavix::FatalError{"Error opening file (may not exist): " + input_name};
+    std::unique_ptr<stavix::ByteSource> input = stavix::OpenInput(files, input_name);
     if (std::string error; !stavix::MakeFolder(folder, error)) {
       PrintError("cannot create folder " + folder + ": " + error);
       return 1;

@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "driver/abc_input.h"
-#include "nwfile/output_sink.h"
+#include "abc/abc_input.h"
+#include "core/output_sink.h"
 
 namespace stavix {
 

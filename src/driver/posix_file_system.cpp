@@ -10,7 +10,7 @@
 #include <cstring>
 #include <vector>
 
-#include "driver/fatal_error.h"
+#include "core/fatal_error.h"
 
 namespace stavix {
 

@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "driver/console.h"
 #include "driver/program_shell.h"
 
 namespace stavix {
@@ -15,14 +14,14 @@ void WriteAll(int fd, std::string_view text) {
   while (!text.empty()) {
     ssize_t n = ::write(fd, text.data(), text.size());
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;  // nowhere to report a console that cannot be written
+    if (n <= 0) return;
     text.remove_prefix(static_cast<std::size_t>(n));
   }
 }
 
 }  // namespace
 
-void StdoutConsole::Write(std::string_view text) { WriteAll(STDOUT_FILENO, text); }
+void WriteStandardOutput(std::string_view text) { WriteAll(STDOUT_FILENO, text); }
 
 std::vector<std::string> ProgramArguments(int argc, char** argv) {
   return std::vector<std::string>(argv + 1, argv + argc);

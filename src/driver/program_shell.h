@@ -25,7 +25,10 @@ using NativeFileSystem = PosixFileSystem;
 // wide-character command line, so that names in any language arrive as typed).
 std::vector<std::string> ProgramArguments(int argc, char** argv);
 
-// Writes to standard error; a console shows the text in its own characters.
+// Write to standard output and standard error, every byte or until the stream
+// fails (there is nowhere to report that); a console shows the text in its own
+// characters.
+void WriteStandardOutput(std::string_view text);
 void WriteStandardError(std::string_view text);
 // Whether standard error is a terminal that can draw the progress bar.
 bool StandardErrorIsTerminal();

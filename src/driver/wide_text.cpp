@@ -1,6 +1,6 @@
 #include "driver/wide_text.h"
 
-#include "driver/text_utilities.h"
+#include "core/text_utilities.h"
 
 namespace stavix {
 

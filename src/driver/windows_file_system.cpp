@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "driver/driver.h"
-#include "driver/fatal_error.h"
+#include "core/fatal_error.h"
 #include "driver/windows_system.h"
 
 namespace stavix {
@@ -173,7 +173,7 @@ class WindowsOutputFile final : public OutputFile {
         }
       }
     }
-    if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) FatalExit(AlreadyFoundMessage(name_));
+    if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) throw OutputAlreadyFound(name_);
     return error == 0;
   }
 

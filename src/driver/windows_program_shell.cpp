@@ -3,7 +3,6 @@
 
 #include <string>
 
-#include "driver/console.h"
 #include "driver/program_shell.h"
 #include "driver/wide_text.h"
 #include "driver/windows_system.h"
@@ -34,14 +33,14 @@ void WriteStandardHandle(DWORD which, std::string_view text) {
   while (!text.empty()) {
     DWORD written = 0;
     const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(text.size(), 1u << 30));
-    if (!WriteFile(handle, text.data(), wanted, &written, nullptr) || written == 0) return;  // nowhere to report it
+    if (!WriteFile(handle, text.data(), wanted, &written, nullptr) || written == 0) return;
     text.remove_prefix(written);
   }
 }
 
 }  // namespace
 
-void StdoutConsole::Write(std::string_view text) { WriteStandardHandle(STD_OUTPUT_HANDLE, text); }
+void WriteStandardOutput(std::string_view text) { WriteStandardHandle(STD_OUTPUT_HANDLE, text); }
 
 std::vector<std::string> ProgramArguments(int, char**) {
   int count = 0;

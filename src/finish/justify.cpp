@@ -3,8 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "nwfile/nw_layout.h"
-#include "nwfile/object_record.h"
+#include "core/object_record.h"
 
 namespace stavix {
 

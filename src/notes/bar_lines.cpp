@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include "driver/fatal_error.h"
+#include "core/fatal_error.h"
+#include "core/object_record.h"
 #include "notes/convert_note.h"
-#include "nwfile/object_record.h"
 
 namespace stavix {
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "finish/curves.h"
+#include "core/object_record.h"
+#include "notes/curves.h"
 #include "notes/durations.h"
-#include "nwfile/object_record.h"
 
 namespace stavix {
 
@@ -112,14 +112,6 @@ void AdvanceCursor(ConversionState& state, unsigned value_code, std::uint8_t dot
   if (dots == 1) advance += width / 4;
   if (dots == 2) advance += width / 8 + width / 4;
   state.x_cursor = static_cast<std::uint16_t>(state.x_cursor + advance);
-}
-
-unsigned PreviousNote(const ConversionState& state, unsigned index) {
-  if (index <= 1) return 0;
-  for (unsigned k = std::min(index - 1, kMaxObjects); k >= 1; --k) {
-    if (SideAt(state, k).note) return k;
-  }
-  return 0;
 }
 
 void ConvertNote(ConversionState& state, char letter, Text prefix, Text remainder, unsigned& counter,

@@ -5,13 +5,13 @@
 #include <optional>
 #include <string_view>
 
+#include "abc/decorations.h"
+#include "abc/field_lines.h"
+#include "abc/key_signature.h"
+#include "abc/meter.h"
+#include "core/object_record.h"
 #include "notes/bar_lines.h"
-#include "nwfile/conversion_loop.h"
-#include "scan/decorations.h"
 #include "notes/convert_note.h"
-#include "nwfile/object_record.h"
-#include "scan/key_signature.h"
-#include "scan/meter.h"
 #include "scan/tempo_marking.h"
 #include "scan/text_objects.h"
 
@@ -84,25 +84,6 @@ void PlaceTimeSignature(ConversionState& state, unsigned& counter, std::uint16_t
 }
 
 bool IsNoteLetter(char c) { return (c >= 'a' && c <= 'g') || (c >= 'A' && c <= 'G'); }
-
-bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
-// An inline field: "[" a letter ":" ... "]". It holds no notes.
-bool OpensInlineField(const Text& line, std::size_t at) {
-  return line[at] == '[' && at + 2 < line.size() && IsLetter(line[at + 1]) && line[at + 2] == ':';
-}
-
-// Applies [L:...] at once; [K:...], [M:...], [Q:...] and [S:...] wait for the
-// end of the line; any other inline field is read over.
-void TakeInlineField(ConversionState& state, std::string_view field) {
-  const char letter = UpperCaseLetter(field[0]);
-  if (letter == 'L') {
-    ApplyFieldLine(state, Text(field));
-  } else if ((letter == 'K' || letter == 'M' || letter == 'Q' || letter == 'S') &&
-             state.pending_field_count < state.pending_fields.size()) {
-    state.pending_fields[state.pending_field_count++] = Text(field);
-  }
-}
 
 // Characters that wait in the prefix for the next note: decorations,
 // accidentals and broken rhythm.

@@ -2,10 +2,10 @@
 
 #include <optional>
 
-#include "driver/fatal_error.h"
+#include "abc/meter.h"
+#include "core/fatal_error.h"
+#include "core/object_record.h"
 #include "notes/convert_note.h"
-#include "nwfile/object_record.h"
-#include "scan/meter.h"
 #include "scan/text_objects.h"
 
 namespace stavix {

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "nwfile/object_record.h"
+#include "core/object_record.h"
 
 namespace stavix {
 

@@ -63,7 +63,8 @@ void ExpectSameAsStavix(std::string_view abc, const CollectionRun& run, const Me
       EXPECT_TRUE(files.FileBytes(path) == alone.output) << path << " differs from stavix's file";
     } else {
       EXPECT_EQ(tune.outcome, TuneOutcome::kFailed);
-      EXPECT_EQ(tune.message, FailureMessage(testing::LastLine(alone)));
+      EXPECT_EQ(tune.message, alone.failure);
+      EXPECT_TRUE(alone.console.ends_with(alone.failure + "\n")) << alone.console;
       EXPECT_FALSE(files.HasFile(path));
     }
   }
@@ -189,10 +190,10 @@ TEST(Collection, WriteFaultsFailTheTuneAndLeaveNoFile) {
     alone_files.AddFile("tune.abc", kCollection);
     const std::string arguments[] = {"tune.abc", "tune.nw", "1"};
     StringConsole console;
-    MemoryRun alone;
-    alone.status = RunStavix(arguments, alone_files, console);
-    alone.console = console.text();
+    const StavixOutcome alone = RunStavix(arguments, alone_files, console);
     ASSERT_EQ(alone.status, 1);
+    ASSERT_TRUE(alone.failure.has_value());
+    EXPECT_TRUE(console.text().ends_with(alone.failure->message + "\n")) << console.text();
 
     MemoryFileSystem files;
     with_fault(files);
@@ -201,7 +202,7 @@ TEST(Collection, WriteFaultsFailTheTuneAndLeaveNoFile) {
     EXPECT_EQ(run.files_completed, 0u);
     EXPECT_EQ(files.FileCount(), 0u);
     ASSERT_FALSE(run.tunes.empty());
-    EXPECT_EQ(run.tunes[0].message, FailureMessage(testing::LastLine(alone)));
+    EXPECT_EQ(run.tunes[0].message, alone.failure->message);
   }
 }
 

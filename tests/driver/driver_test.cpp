@@ -64,7 +64,7 @@ struct DriverRun {
 DriverRun RunWith(MemoryFileSystem& files, const std::vector<std::string>& arguments) {
   StringConsole console;
   DriverRun run;
-  run.status = RunStavix(arguments, files, console);
+  run.status = RunStavix(arguments, files, console).status;
   run.console = console.text();
   return run;
 }

@@ -11,7 +11,7 @@
 #include <set>
 #include <string>
 
-#include "driver/fatal_error.h"
+#include "core/fatal_error.h"
 #include "driver/program_shell.h"
 #include "support/temp_folder.h"
 

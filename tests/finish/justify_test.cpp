@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "nwfile/nw_layout.h"
-#include "nwfile/object_record.h"
+#include "convert/nw_layout.h"
+#include "core/object_record.h"
 #include "support/conversion.h"
 
 namespace stavix {

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "driver/fatal_error.h"
+#include "core/fatal_error.h"
+#include "core/object_record.h"
+#include "inspect/nw_reader.h"
 #include "notes/convert_note.h"
-#include "nwfile/nw_reader.h"
-#include "nwfile/object_record.h"
 #include "support/conversion.h"
 
 namespace stavix {

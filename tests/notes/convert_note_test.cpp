@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "nwfile/nw_reader.h"
-#include "nwfile/object_record.h"
+#include "core/object_record.h"
+#include "inspect/nw_reader.h"
 #include "support/conversion.h"
 
 namespace stavix {

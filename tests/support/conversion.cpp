@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "nwfile/nw_layout.h"
-#include "nwfile/object_record.h"
+#include "convert/nw_layout.h"
+#include "core/object_record.h"
 
 namespace stavix::testing {
 

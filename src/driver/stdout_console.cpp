@@ -1,0 +1,9 @@
+#include "driver/stdout_console.h"
+
+#include "driver/program_shell.h"
+
+namespace stavix {
+
+void StdoutConsole::Write(std::string_view text) { WriteStandardOutput(text); }
+
+}  // namespace stavix
