@@ -1,11 +1,9 @@
 // nwdump: prints an NW file in readable form, as JSON, or checks its structure.
-#include <cstdio>
-#include <fstream>
-#include <iostream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "driver/program_shell.h"
+#include "driver/whole_file.h"
 #include "inspect/nw_dump.h"
 #include "inspect/nw_reader.h"
 
@@ -19,35 +17,38 @@ constexpr const char* kUsage =
 }  // namespace
 
 int main(int argc, char** argv) {
+  const std::vector<std::string> arguments = stavix::ProgramArguments(argc, argv);
   std::string mode;
   std::string path;
-  if (argc == 2) {
-    path = argv[1];
-  } else if (argc == 3 && (std::string(argv[1]) == "--json" || std::string(argv[1]) == "--check")) {
-    mode = argv[1];
-    path = argv[2];
+  if (arguments.size() == 1) {
+    path = arguments[0];
+  } else if (arguments.size() == 2 && (arguments[0] == "--json" || arguments[0] == "--check")) {
+    mode = arguments[0];
+    path = arguments[1];
   } else {
-    std::cerr << kUsage;
+    stavix::WriteStandardError(kUsage);
     return 2;
   }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    std::cerr << "nwdump: cannot open " << path << "\n";
+  stavix::NativeFileSystem files;
+  std::vector<std::uint8_t> bytes;
+  std::string error;
+  if (!stavix::ReadWholeFile(files, path, bytes, error)) {
+    stavix::WriteStandardError("nwdump: " + error + "\n");
     return 1;
   }
-  const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (mode == "--check") {
     const std::vector<std::string> problems = stavix::CheckNwFile(bytes);
-    for (const std::string& problem : problems) std::cout << path << ": " << problem << "\n";
-    if (problems.empty()) std::cout << path << ": sound NW file\n";
+    std::string report;
+    for (const std::string& problem : problems) report += path + ": " + problem + "\n";
+    if (problems.empty()) report += path + ": sound NW file\n";
+    stavix::WriteStandardOutput(report);
     return problems.empty() ? 0 : 1;
   }
-  std::string error;
   const std::optional<stavix::NwFile> file = stavix::ReadNwFile(bytes, error);
   if (!file) {
-    std::cerr << "nwdump: " << path << ": " << error << "\n";
+    stavix::WriteStandardError("nwdump: " + path + ": " + error + "\n");
     return 1;
   }
-  std::cout << (mode == "--json" ? stavix::DumpNwFileJson(*file) : stavix::DumpNwFile(*file));
+  stavix::WriteStandardOutput(mode == "--json" ? stavix::DumpNwFileJson(*file) : stavix::DumpNwFile(*file));
   return 0;
 }

@@ -108,7 +108,9 @@ std::unique_ptr<ByteSource> PosixFileSystem::OpenForReading(const std::string& p
   if (fd < 0) return nullptr;
   struct stat info;
   if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+    const int error = S_ISDIR(info.st_mode) ? EISDIR : errno;
     ::close(fd);
+    errno = error;
     return nullptr;
   }
   if (S_ISREG(info.st_mode)) return std::make_unique<FileSource>(fd);

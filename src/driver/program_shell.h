@@ -33,6 +33,9 @@ void WriteStandardError(std::string_view text);
 // Whether standard error is a terminal that can draw the progress bar.
 bool StandardErrorIsTerminal();
 
+// Why the last file call of this thread failed, in words ("No such file or directory").
+std::string LastFileError();
+
 // Creates the folder when it is missing (its parent must exist); false with the
 // reason when there is no folder of that name afterwards.
 bool MakeFolder(const std::string& folder, std::string& error);

@@ -204,7 +204,13 @@ std::unique_ptr<ByteSource> WindowsFileSystem::OpenForReading(const std::string&
   const HANDLE handle = CreateFileW(WidePath(path).c_str(), GENERIC_READ,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                     FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return nullptr;  // a folder is refused here too
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    const DWORD attributes = GetFileAttributesW(WidePath(path).c_str());
+    const bool folder = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+    SetLastError(folder ? ERROR_DIRECTORY : error);  // a folder is no input, and says so
+    return nullptr;
+  }
   if (GetFileType(handle) == FILE_TYPE_DISK) return std::make_unique<FileSource>(handle);
   FileSource stream(handle);
   std::vector<std::uint8_t> bytes;

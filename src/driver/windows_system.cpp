@@ -54,6 +54,8 @@ std::string ErrorText(DWORD error) {
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL:
       return "No space left on device";
+    case ERROR_DIRECTORY:
+      return "Is a directory";
     case ERROR_WRITE_PROTECT:
       return "Read-only file system";
     case ERROR_FILENAME_EXCED_RANGE:
