@@ -16,6 +16,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
+# GCC 12 warns of an overlapping copy inside std::string's operator+ where
+# there is none (GCC bug 105329), in optimised code only.
+set(CMAKE_CXX_FLAGS_INIT "-Wno-restrict")
+
 # Every program stands on its own: the C and C++ runtimes and the thread
 # library are linked in, so no MinGW DLL has to be shipped beside it.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")

@@ -38,6 +38,27 @@ std::string ReadAll(ByteSource& source) {
   return text;
 }
 
+// Removes a folder tree of any depth, given with the "\\?\" prefix;
+// std::filesystem stops at the classic path length.
+void RemoveTree(const std::wstring& folder) {
+  WIN32_FIND_DATAW entry;
+  const HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &entry);
+  if (search != INVALID_HANDLE_VALUE) {
+    do {
+      const std::wstring name = entry.cFileName;
+      if (name == L"." || name == L"..") continue;
+      const std::wstring path = folder + L"\\" + name;
+      if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        RemoveTree(path);
+      } else {
+        DeleteFileW(path.c_str());
+      }
+    } while (FindNextFileW(search, &entry));
+    FindClose(search);
+  }
+  RemoveDirectoryW(folder.c_str());
+}
+
 class WindowsFiles : public testing::TempFolderTest {
  protected:
   std::string Name(const std::string& leaf) const { return Utf8(folder_) + "\\" + leaf; }
@@ -141,6 +162,7 @@ TEST_F(WindowsFiles, NamesInAnyLanguageAndOfAnyLength) {
     ASSERT_TRUE(source->SeekTo(3));
     EXPECT_EQ(ReadAll(*source), name.substr(3));
   }
+  RemoveTree(L"\\\\?\\" + fs::absolute(folder_ / std::string(60, 'a')).wstring());
 }
 
 TEST_F(WindowsFiles, WhatCannotBeReadOrCreated) {
@@ -173,7 +195,9 @@ TEST_F(WindowsFiles, OutputFolders) {
     std::string error;
     EXPECT_EQ(MakeFolder(Name(c.leaf), error), c.made);
     EXPECT_EQ(error, c.error);
-    if (c.made) EXPECT_TRUE(fs::is_directory(FromUtf8(Name(c.leaf))));
+    if (c.made) {
+      EXPECT_TRUE(fs::is_directory(FromUtf8(Name(c.leaf))));
+    }
   }
 }
 
