@@ -206,6 +206,25 @@ TEST(Collection, WriteFaultsFailTheTuneAndLeaveNoFile) {
   }
 }
 
+TEST(Collection, TuneFileNames) {
+  struct Case {
+    const char* folder;
+    const char* name;
+  };
+  const Case cases[] = {
+      {"out", "out/7.nw"},
+      {"out/", "out/7.nw"},
+      {"", "7.nw"},
+#ifdef _WIN32
+      {"C:\\tunes\\", "C:\\tunes\\7.nw"},
+      {"D:", "D:7.nw"},
+#else
+      {"out\\", "out\\/7.nw"},  // a backslash is part of a Linux name
+#endif
+  };
+  for (const Case& c : cases) EXPECT_EQ(TuneFileName(c.folder, 7), c.name) << c.folder;
+}
+
 TEST(Collection, EveryCorpusTuneAsStavixConvertsIt) {
   std::vector<fs::path> abc_files;
   for (const char* folder : {STAVIX_CORPUS_DIR, STAVIX_SOURCE_DIR "/examples"}) {
