@@ -1,6 +1,7 @@
 // stavix: converts one tune of an ABC file into an NW file.
 #include "driver/driver.h"
 #include "driver/program_shell.h"
+#include "driver/signal_guard.h"
 #include "driver/stdout_console.h"
 
 int main(int argc, char** argv) {

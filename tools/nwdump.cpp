@@ -1,9 +1,10 @@
 // nwdump: prints an NW file in readable form, as JSON, or checks its structure.
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "driver/program_shell.h"
-#include "driver/whole_file.h"
+#include "driver/whole_files.h"
 #include "inspect/nw_dump.h"
 #include "inspect/nw_reader.h"
 
@@ -31,10 +32,13 @@ int main(int argc, char** argv) {
   }
   stavix::NativeFileSystem files;
   std::vector<std::uint8_t> bytes;
-  std::string error;
-  if (!stavix::ReadWholeFile(files, path, bytes, error)) {
-    stavix::WriteStandardError("nwdump: " + error + "\n");
-    return 1;
+  std::string reason;
+  switch (stavix::ReadWholeFile(files, path, bytes, reason)) {
+    case stavix::WholeRead::kRead: break;
+    case stavix::WholeRead::kNotOpened: stavix::WriteStandardError("nwdump: cannot open " + path + "\n"); return 1;
+    case stavix::WholeRead::kNotRead:
+      stavix::WriteStandardError("nwdump: cannot read " + path + ": " + reason + "\n");
+      return 1;
   }
   if (mode == "--check") {
     const std::vector<std::string> problems = stavix::CheckNwFile(bytes);
@@ -44,6 +48,7 @@ int main(int argc, char** argv) {
     stavix::WriteStandardOutput(report);
     return problems.empty() ? 0 : 1;
   }
+  std::string error;
   const std::optional<stavix::NwFile> file = stavix::ReadNwFile(bytes, error);
   if (!file) {
     stavix::WriteStandardError("nwdump: " + path + ": " + error + "\n");

@@ -7,6 +7,7 @@
 #include "driver/command_line.h"
 #include "driver/driver.h"
 #include "driver/program_shell.h"
+#include "driver/signal_guard.h"
 #include "driver/stdout_console.h"
 
 namespace {

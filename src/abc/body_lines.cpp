@@ -3,12 +3,11 @@
 #include <string>
 
 #include "core/fatal_error.h"
+#include "core/records.h"
 
 namespace stavix {
 
 namespace {
-
-constexpr unsigned kMaxStaves = 255;  // the staff count is one byte of the NW header
 
 bool IsNoteOrRestLetter(char c) { return (c >= 'a' && c <= 'g') || c == 'z'; }
 

@@ -104,10 +104,10 @@ std::optional<std::uint8_t> DeriveUnitLength(const ConversionState& state) {
 
 std::int8_t ReadClefName(const Text& name) {
   Text start = LowerCase(LeftPart(name, 3));
-  if (start == "bas") return -2;
-  if (start == "alt") return -1;
-  if (start == "ten") return 1;
-  return 0;
+  if (start == "bas") return ClefShiftOfType(clef_type::kBass);
+  if (start == "alt") return ClefShiftOfType(clef_type::kAlto);
+  if (start == "ten") return ClefShiftOfType(clef_type::kTenor);
+  return ClefShiftOfType(clef_type::kTreble);
 }
 
 }  // namespace stavix

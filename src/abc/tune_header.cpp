@@ -32,6 +32,9 @@ bool StoreHeaderField(ConversionState& state, char letter, const Text& value) {
     case 'L': state.length_field = ShortField(value, kShortFieldLength); break;
     case 'M': state.meter_field = ShortField(value, kShortFieldLength); break;
     case 'Q': state.tempo_field = ShortField(value, kShortFieldLength); break;
+    // Stored but not applied: the clef shift starts at 0 in every tune and only
+    // S: lines of the body (and clef properties of K:) change it, so that a
+    // tune keeps the bytes it has always converted to.
     case 'S': state.clef_field = ShortField(value, kShortFieldLength); break;
     case 'K':
       state.key_field = ShortField(KeyWithoutProperties(state, value.view()), kShortFieldLength);

@@ -1,5 +1,6 @@
 #include "convert/nw_layout.h"
 
+#include <array>
 #include <new>
 #include <vector>
 
@@ -12,19 +13,6 @@ namespace stavix {
 static_assert(sizeof(ObjectRecord) == kRecordSize && sizeof(StaffRecord) == kRecordSize);
 
 namespace {
-
-// Field widths of the NW header, in file order: every value but the staff count is fixed.
-struct HeaderField {
-  std::uint16_t value;
-  int width;
-};
-
-// Appends a byte (width 1) or a word, low byte first (width 2).
-void AppendValue(std::vector<std::uint8_t>& bytes, std::uint16_t value, int width) {
-  if (width != 1 && width != 2) return;
-  bytes.push_back(static_cast<std::uint8_t>(value & 0xFF));
-  if (width == 2) bytes.push_back(static_cast<std::uint8_t>(value >> 8));
-}
 
 void WriteOrFail(OutputSink& output, std::span<const std::uint8_t> bytes, const char* message) {
   if (!output.Write(bytes)) FatalExit(message);
@@ -43,10 +31,8 @@ std::unique_ptr<T[]> AllocateOrFail(std::size_t count, const char* message) {
 
 void WriteNwHeader(const ConversionState& state, OutputSink& output, Console& console) {
   console.Write("Writing main staff information...");
-  const HeaderField fields[] = {{state.staff_count, 1}, {0, 1}, {0, 1}, {0, 2}, {3, 1}, {3, 1}, {10, 1}, {200, 2},
-                                {1, 1},                 {0, 2}, {0, 2}, {0, 2}, {0, 1}, {0, 2}, {0, 2}};
-  std::vector<std::uint8_t> bytes;
-  for (const HeaderField& field : fields) AppendValue(bytes, field.value, field.width);
+  std::array<std::uint8_t, kRecordSize> bytes = kNwHeader;
+  bytes[kHeaderStaffCount] = state.staff_count;
   WriteOrFail(output, bytes, "Error writing to .NW file.");
   PrintLine(console, "Done");
 }
@@ -55,16 +41,6 @@ void AllocateWorkingArrays(ConversionState& state) {
   state.staff_table = AllocateOrFail<StaffRecord>(state.staff_count, "Out of memory for staff information.");
   state.side_records = AllocateOrFail<SideRecord>(kMaxObjects + 1, "Out of memory for \"my\" information.");
   state.objects = AllocateOrFail<ObjectRecord>(kMaxObjects + 1, "Out of object memory.");
-}
-
-StaffRecord MakeStaffRecord(unsigned k) {
-  StaffRecord record{};
-  WriteWord(record, 0, static_cast<int>(90 * k - 15));
-  WriteWord(record, 2, static_cast<int>(90 * k + 3));
-  WriteWord(record, 4, static_cast<int>(90 * k - 39));
-  WriteWord(record, 8, 20);
-  WriteWord(record, 10, kStaffEndX);
-  return record;
 }
 
 void StaffTablePass(ConversionState& state, OutputSink& output, Console& console) {

@@ -9,16 +9,12 @@
 
 namespace stavix {
 
-inline constexpr std::uint16_t kStaffEndX = 960;
-
 // Prints the step, writes the 22 header bytes.
 void WriteNwHeader(const ConversionState& state, OutputSink& output, Console& console);
 
 // Allocates the staff table, side records and object array, reporting shortage.
 void AllocateWorkingArrays(ConversionState& state);
 
-// The staff record of staff k (from 1) as the staff table pass fills it.
-StaffRecord MakeStaffRecord(unsigned k);
 
 // Fills the staff table and reserves its place in the file.
 void StaffTablePass(ConversionState& state, OutputSink& output, Console& console);

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace stavix {
@@ -15,6 +16,8 @@ class ByteSource {
   virtual std::size_t Read(std::span<std::uint8_t> into) = 0;
   // Moves the next read to a byte offset from the start.
   virtual bool SeekTo(std::uint64_t offset) = 0;
+  // Why the last read failed, in the system's words; empty when unknown.
+  virtual std::string Fault() const { return {}; }
 };
 
 // Bytes held in memory; they must outlive the source.

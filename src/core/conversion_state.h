@@ -65,7 +65,7 @@ struct ConversionState {
 
 // Staff baseline: the y of the middle line of the current staff.
 inline std::uint16_t StaffBaseline(const ConversionState& state) {
-  return static_cast<std::uint16_t>(90 * state.current_staff - 15);
+  return static_cast<std::uint16_t>(StaffBaselineOf(state.current_staff));
 }
 
 }  // namespace stavix

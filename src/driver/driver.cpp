@@ -65,7 +65,8 @@ StavixOutcome RunStavix(std::span<const std::string> arguments, FileSystem& file
 }
 
 std::unique_ptr<ByteSource> OpenInput(FileSystem& files, const std::string& input_name) {
-  std::unique_ptr<ByteSource> input = files.OpenForReading(input_name);
+  FileFault fault;
+  std::unique_ptr<ByteSource> input = files.OpenForReading(input_name, fault);
   if (!input) FatalExit("Error opening file (may not exist): " + input_name);
   return input;
 }
@@ -77,10 +78,10 @@ FatalError OutputAlreadyFound(const std::string& output_name) {
 std::unique_ptr<OutputFile> CreateOutput(FileSystem& files, const std::string& output_name) {
   const FatalError already_found = OutputAlreadyFound(output_name);
   if (files.Exists(output_name)) throw already_found;
-  CreateResult result = CreateResult::kFailed;
-  std::unique_ptr<OutputFile> output = files.CreateNew(output_name, result);
+  FileFault fault;
+  std::unique_ptr<OutputFile> output = files.CreateNew(output_name, fault);
   if (output) return output;
-  if (result == CreateResult::kAlreadyExists) throw already_found;
+  if (fault.already_exists) throw already_found;
   FatalExit("Error creating file: " + output_name);
 }
 

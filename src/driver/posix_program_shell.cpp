@@ -31,8 +31,6 @@ void WriteStandardError(std::string_view text) { WriteAll(STDERR_FILENO, text); 
 
 bool StandardErrorIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
 
-std::string LastFileError() { return std::strerror(errno); }
-
 bool MakeFolder(const std::string& folder, std::string& error) {
   if (::mkdir(folder.c_str(), 0777) == 0) return true;
   const int code = errno;

@@ -1,6 +1,6 @@
-// What the programs take from the operating system beyond the file system
-// interface: the real file system and its interrupt guard, the command line,
-// standard error and the output folder of stavix-all.
+// What the programs take from the operating system besides the interrupt
+// guard (signal_guard.h): the real file system, the command line, the standard
+// streams and the output folder of stavix-all.
 #pragma once
 
 #include <string>
@@ -32,9 +32,6 @@ void WriteStandardOutput(std::string_view text);
 void WriteStandardError(std::string_view text);
 // Whether standard error is a terminal that can draw the progress bar.
 bool StandardErrorIsTerminal();
-
-// Why the last file call of this thread failed, in words ("No such file or directory").
-std::string LastFileError();
 
 // Creates the folder when it is missing (its parent must exist); false with the
 // reason when there is no folder of that name afterwards.

@@ -84,25 +84,26 @@ bool Seek(HANDLE handle, std::uint64_t offset) {
   return SetFilePointerEx(handle, distance, nullptr, FILE_BEGIN) != 0;
 }
 
-// Reads what is there; 0 at the end. A pipe's writer closing it is its end.
-std::size_t ReadSome(HANDLE handle, std::span<std::uint8_t> into) {
-  const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(into.size(), 1u << 30));
-  DWORD read = 0;
-  if (ReadFile(handle, into.data(), wanted, &read, nullptr)) return read;
-  const DWORD error = GetLastError();
-  if (error == ERROR_HANDLE_EOF || error == ERROR_BROKEN_PIPE) return 0;
-  FatalExit("Error reading from .ABC file.");
-}
-
 class FileSource final : public ByteSource {
  public:
   explicit FileSource(HANDLE handle) : handle_(handle) {}
   ~FileSource() override { CloseHandle(handle_); }
-  std::size_t Read(std::span<std::uint8_t> into) override { return ReadSome(handle_, into); }
+  // What is there; 0 at the end. A pipe's writer closing it is its end.
+  std::size_t Read(std::span<std::uint8_t> into) override {
+    const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(into.size(), 1u << 30));
+    DWORD read = 0;
+    if (ReadFile(handle_, into.data(), wanted, &read, nullptr)) return read;
+    const DWORD error = GetLastError();
+    if (error == ERROR_HANDLE_EOF || error == ERROR_BROKEN_PIPE) return 0;
+    fault_ = ErrorText(error);
+    FatalExit("Error reading from .ABC file.");
+  }
   bool SeekTo(std::uint64_t offset) override { return Seek(handle_, offset); }
+  std::string Fault() const override { return fault_; }
 
  private:
   HANDLE handle_;
+  std::string fault_;
 };
 
 // Input that cannot be rewound (a pipe, the console) is read whole first.
@@ -132,7 +133,7 @@ class WindowsOutputFile final : public OutputFile {
       DWORD written = 0;
       if (handle_ == INVALID_HANDLE_VALUE || !WriteFile(handle_, bytes.data(), wanted, &written, nullptr) ||
           written == 0) {
-        failed_ = true;
+        Failed(handle_ == INVALID_HANDLE_VALUE ? "the file was closed already" : ErrorText(GetLastError()));
         return false;
       }
       bytes = bytes.subspan(written);
@@ -140,26 +141,31 @@ class WindowsOutputFile final : public OutputFile {
     return true;
   }
   bool SeekTo(std::uint64_t offset) override {
-    failed_ = failed_ || handle_ == INVALID_HANDLE_VALUE || !Seek(handle_, offset);
-    return !failed_;
+    if (handle_ != INVALID_HANDLE_VALUE && Seek(handle_, offset)) return true;
+    Failed(handle_ == INVALID_HANDLE_VALUE ? "the file was closed already" : ErrorText(GetLastError()));
+    return false;
   }
 
   // Makes the file visible, on the disk, then gives it its name, unless an
   // entry of that name appeared meanwhile. A file that missed a write is
   // never published.
   bool Close() override {
-    if (handle_ == INVALID_HANDLE_VALUE) return false;
-    if (failed_) {
+    if (handle_ == INVALID_HANDLE_VALUE) {
+      Failed("the file was closed already");
+      return false;
+    }
+    if (!fault_.empty()) {
       CloseUnfinished();
       return false;
     }
     FILE_BASIC_INFO visible = {};
     visible.FileAttributes = FILE_ATTRIBUTE_NORMAL;
-    bool complete = SetFileInformationByHandle(handle_, FileBasicInfo, &visible, sizeof visible) != 0;
-    complete = FlushFileBuffers(handle_) != 0 && complete;
-    complete = CloseHandle(handle_) != 0 && complete;
+    if (!SetFileInformationByHandle(handle_, FileBasicInfo, &visible, sizeof visible) || !FlushFileBuffers(handle_)) {
+      Failed(ErrorText(GetLastError()));
+    }
+    if (!CloseHandle(handle_)) Failed(ErrorText(GetLastError()));
     handle_ = INVALID_HANDLE_VALUE;
-    if (!complete) return false;
+    if (!fault_.empty()) return false;
     DWORD error = 0;
     {
       GuardLock lock;
@@ -174,8 +180,11 @@ class WindowsOutputFile final : public OutputFile {
       }
     }
     if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) throw OutputAlreadyFound(name_);
+    if (error != 0) Failed(ErrorText(error));
     return error == 0;
   }
+
+  std::string Fault() const override { return fault_; }
 
   void CloseUnfinished() override {
     if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
@@ -187,7 +196,11 @@ class WindowsOutputFile final : public OutputFile {
   std::uint64_t id_;
   std::string name_;
   std::wstring temporary_;
-  bool failed_ = false;
+  std::string fault_;  // the first failure; a file with one is never published
+
+  void Failed(std::string reason) {
+    if (fault_.empty()) fault_ = std::move(reason);
+  }
 };
 
 // A hidden name in the output's folder, unique to this run and this output.
@@ -200,15 +213,15 @@ std::string TemporaryName(const std::string& name, std::uint64_t id, unsigned at
 
 }  // namespace
 
-std::unique_ptr<ByteSource> WindowsFileSystem::OpenForReading(const std::string& path) {
+std::unique_ptr<ByteSource> WindowsFileSystem::OpenForReading(const std::string& path, FileFault& fault) {
   const HANDLE handle = CreateFileW(WidePath(path).c_str(), GENERIC_READ,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                     FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
     const DWORD attributes = GetFileAttributesW(WidePath(path).c_str());
-    const bool folder = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-    SetLastError(folder ? ERROR_DIRECTORY : error);  // a folder is no input, and says so
+    fault.is_folder = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+    fault.reason = fault.is_folder ? "Is a directory" : ErrorText(error);
     return nullptr;
   }
   if (GetFileType(handle) == FILE_TYPE_DISK) return std::make_unique<FileSource>(handle);
@@ -225,8 +238,12 @@ bool WindowsFileSystem::Exists(const std::string& path) {
   return GetLastError() == ERROR_SHARING_VIOLATION;
 }
 
-std::unique_ptr<OutputFile> WindowsFileSystem::CreateNew(const std::string& path, CreateResult& result) {
-  result = CreateResult::kFailed;
+std::unique_ptr<OutputFile> WindowsFileSystem::CreateNew(const std::string& path, FileFault& fault) {
+  if (Exists(path)) {  // the exclusive create's answer; one that appears later is found when publishing
+    fault.already_exists = true;
+    fault.reason = ErrorText(ERROR_FILE_EXISTS);
+    return nullptr;
+  }
   GuardLock lock;
   const std::uint64_t id = ++last_output_id;
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
@@ -237,12 +254,13 @@ std::unique_ptr<OutputFile> WindowsFileSystem::CreateNew(const std::string& path
     if (handle == INVALID_HANDLE_VALUE) {
       const DWORD error = GetLastError();
       if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) continue;  // another run's
+      fault.reason = ErrorText(error);
       return nullptr;
     }
     Guarded().push_back({id, path, temporary, false});
-    result = CreateResult::kCreated;
     return std::make_unique<WindowsOutputFile>(handle, id, path, std::move(temporary));
   }
+  fault.reason = ErrorText(ERROR_FILE_EXISTS);
   return nullptr;
 }
 

@@ -67,8 +67,6 @@ bool StandardErrorIsTerminal() {
          SetConsoleMode(handle, mode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
 }
 
-std::string LastFileError() { return ErrorText(GetLastError()); }
-
 bool MakeFolder(const std::string& folder, std::string& error) {
   const std::wstring path = WidePath(folder);
   if (CreateDirectoryW(path.c_str(), nullptr)) return true;

@@ -35,8 +35,7 @@ std::string ValueName(std::uint8_t code) {
 }
 
 std::string ClefName(std::uint8_t type) {
-  constexpr const char* kNames[] = {"treble", "bass", "alto", "tenor"};
-  return type < 4 ? kNames[type] : "clef type " + std::to_string(type);
+  return type < std::size(kClefs) ? kClefs[type].name : "clef type " + std::to_string(type);
 }
 
 std::string BarStyleName(std::uint8_t style) {
@@ -70,18 +69,12 @@ std::string SymbolName(std::uint8_t glyph_code) {
     case glyph::kRoll: return "roll";
     case glyph::kUpBow: return "up-bow";
     case glyph::kDownBow: return "down-bow";
-    case 79: return "tempo note half";
-    case 57: return "tempo note quarter";
-    case 59: return "tempo note eighth";
-    case 61: return "tempo note sixteenth";
-    default: return "glyph " + std::to_string(glyph_code);
+    default:
+      for (const TempoNote& note : kTempoNotes) {
+        if (note.glyph == glyph_code) return "tempo note " + ValueName(note.value_code);
+      }
+      return "glyph " + std::to_string(glyph_code);
   }
-}
-
-int TimeNumber(std::uint8_t glyph_code) {
-  if (glyph_code >= 8 && glyph_code <= 17) return glyph_code - 8;
-  if (glyph_code == 18) return 16;
-  return glyph_code;
 }
 
 // The characters of a text piece, with bytes outside printable ASCII as \xNN.
@@ -97,15 +90,6 @@ std::string PrintableText(const std::string& text) {
     }
   }
   return out;
-}
-
-int ClefShift(std::uint8_t clef_type) {
-  switch (clef_type) {
-    case 1: return -2;
-    case 2: return -1;
-    case 3: return 1;
-    default: return 0;
-  }
 }
 
 std::string KindName(const NwObject& o) {
@@ -136,9 +120,9 @@ void AddPosition(Fields& fields, const NwObject& o, int at, std::uint8_t clef_ty
 Fields DecodeObject(const NwObject& o, const NwStaff& staff, std::uint8_t clef_type) {
   Fields f;
   switch (o.kind()) {
-    case kind::kClef: AddText(f, "clef", ClefName(o.at(8))); break;
+    case kind::kClef: AddText(f, "clef", ClefName(o.at(offset::kClefType))); break;
     case kind::kKeySignature: {
-      const auto sharps = static_cast<std::int8_t>(o.at(8));
+      const auto sharps = static_cast<std::int8_t>(o.at(offset::kSharps));
       AddNumber(f, "sharps", sharps);
       AddText(f, "key", sharps == 0 ? "no sharps or flats"
                         : sharps > 0 ? std::to_string(sharps) + (sharps == 1 ? " sharp" : " sharps")
@@ -149,7 +133,7 @@ Fields DecodeObject(const NwObject& o, const NwStaff& staff, std::uint8_t clef_t
       AddNumber(f, "number", TimeNumber(o.glyph()));
       AddText(f, "part", o.y() == staff.baseline() ? "upper" : "lower");
       break;
-    case kind::kTimeSymbol: AddText(f, "symbol", o.at(8) == 1 ? "cut time" : "common time"); break;
+    case kind::kTimeSymbol: AddText(f, "symbol", o.at(offset::kCutFlag) == 1 ? "cut time" : "common time"); break;
     case kind::kBarLine: AddText(f, "style", BarStyleName(o.at(offset::kBarStyle))); break;
     case kind::kNote:
       if (o.is_rest()) {
@@ -170,9 +154,9 @@ Fields DecodeObject(const NwObject& o, const NwStaff& staff, std::uint8_t clef_t
       }
       break;
     case kind::kAccidental:
-      AddText(f, "accidental", AccidentalName(static_cast<std::int8_t>(o.at(9))));
-      AddPosition(f, o, 8, clef_type);
-      if (o.at(10)) AddText(f, "grace", "yes");
+      AddText(f, "accidental", AccidentalName(static_cast<std::int8_t>(o.at(offset::kAccidentalValue))));
+      AddPosition(f, o, offset::kAccidentalPosition, clef_type);
+      if (o.at(offset::kAccidentalGrace)) AddText(f, "grace", "yes");
       break;
     case kind::kText:
       AddText(f, "style", TextStyleName(o.at(offset::kTextStyle)));
@@ -197,7 +181,7 @@ Fields DecodeObject(const NwObject& o, const NwStaff& staff, std::uint8_t clef_t
 
 std::uint8_t ClefTypeOf(const NwStaff& staff) {
   const NwObject* first = staff.object(1);
-  return first != nullptr && first->kind() == kind::kClef ? first->at(8) : 0;
+  return first != nullptr && first->kind() == kind::kClef ? first->at(offset::kClefType) : clef_type::kTreble;
 }
 
 std::string JsonString(std::string_view s) {
@@ -220,7 +204,7 @@ std::string JsonString(std::string_view s) {
 }  // namespace
 
 std::string NoteName(int staff_position, std::uint8_t clef_type) {
-  const int steps_from_low_c = staff_position - ClefShift(clef_type) + 6;
+  const int steps_from_low_c = staff_position - ClefShiftOfType(clef_type) + 6;
   const int octave = steps_from_low_c >= 0 ? steps_from_low_c / 7 : -((-steps_from_low_c + 6) / 7);
   const int step = steps_from_low_c - 7 * octave;
   std::string name(1, "CDEFGAB"[step]);

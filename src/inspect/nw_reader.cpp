@@ -8,8 +8,6 @@ namespace stavix {
 
 namespace {
 
-constexpr std::uint8_t kHeaderTail[kRecordSize] = {0, 0, 0, 0, 0, 3, 3, 10, 200, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-
 std::string StaffName(std::size_t k) { return "staff " + std::to_string(k); }
 
 std::string ObjectName(std::size_t k, unsigned index) {
@@ -26,26 +24,23 @@ bool KnownGlyph(std::uint8_t object_kind, std::uint8_t glyph_code) {
     case kind::kText:
     case kind::kLine:
     case kind::kCurvePoint: return glyph_code == glyph::kPlain;
-    case kind::kTimeNumber: return glyph_code >= 8;
+    case kind::kTimeNumber: return glyph_code >= glyph::kFirstTimeDigit;
     case kind::kTimeSymbol: return one_of({glyph::kCommonTime, glyph::kCutTime});
     case kind::kBarLine: return glyph_code == glyph::kBarLine;
     case kind::kNote: return one_of({glyph::kNoteHead, glyph::kRest});
-    case kind::kAccidental: return one_of({44, 45, 46, 47, 48});
-    case kind::kSymbol: return one_of({glyph::kRoll, glyph::kUpBow, glyph::kDownBow, 79, 57, 59, 61});
+    case kind::kAccidental:
+      return one_of({glyph::kFlat, glyph::kDoubleFlat, glyph::kSharp, glyph::kDoubleSharp, glyph::kNatural});
+    case kind::kSymbol:
+      return one_of({glyph::kRoll, glyph::kUpBow, glyph::kDownBow}) ||
+             std::any_of(std::begin(kTempoNotes), std::end(kTempoNotes),
+                         [&](const TempoNote& note) { return note.glyph == glyph_code; });
     default: return false;
   }
 }
 
 void CheckStaffRecord(const NwStaff& staff, std::size_t k, bool last, std::vector<std::string>& problems) {
-  const StaffRecord expected_start = [&] {
-    StaffRecord r{};
-    WriteWord(r, 0, static_cast<int>(90 * k - 15));
-    WriteWord(r, 2, static_cast<int>(90 * k + 3));
-    WriteWord(r, 4, static_cast<int>(90 * k - 39));
-    WriteWord(r, 8, 20);
-    return r;
-  }();
-  for (int at : {0, 2, 4, 8}) {
+  const StaffRecord expected_start = MakeStaffRecord(static_cast<unsigned>(k));
+  for (int at : {staff_offset::kBaseline, 2, 4, 8}) {
     if (ReadWord(staff.record, at) != ReadWord(expected_start, at)) {
       problems.push_back(StaffName(k) + ": record word at " + std::to_string(at) + " is " +
                          std::to_string(ReadWord(staff.record, at)) + ", expected " +
@@ -58,8 +53,10 @@ void CheckStaffRecord(const NwStaff& staff, std::size_t k, bool last, std::vecto
     }
   }
   const std::int16_t end_x = static_cast<std::int16_t>(staff.end_x());
-  if (end_x != 960 && !(last && end_x < 952)) {
-    problems.push_back(StaffName(k) + ": staff end x " + std::to_string(staff.end_x()) + " is not 960");
+  // A short last staff ends 2 units after its last object, which lies before the limit.
+  if (end_x != page::kStaffEndX && !(last && end_x < page::kShortStaffLimit + 2)) {
+    problems.push_back(StaffName(k) + ": staff end x " + std::to_string(staff.end_x()) + " is not " +
+                       std::to_string(page::kStaffEndX));
   }
 }
 
@@ -75,7 +72,7 @@ void CheckObject(const NwStaff& staff, std::size_t k, const NwObject& object, un
   }
   if (object.kind() == kind::kText) {
     const std::uint8_t count = object.at(offset::kCharacterCount);
-    if (count > 12) {
+    if (count > kTextPieceLength) {
       problems.push_back(name + ": text piece of " + std::to_string(count) + " characters");
     } else {
       for (int at = offset::kCharacters + count; at < static_cast<int>(kRecordSize); ++at) {
@@ -119,7 +116,7 @@ void CheckObject(const NwStaff& staff, std::size_t k, const NwObject& object, un
 }  // namespace
 
 std::string NwObject::text() const {
-  const std::size_t count = std::min<std::size_t>(at(offset::kCharacterCount), 12);
+  const std::size_t count = std::min<std::size_t>(at(offset::kCharacterCount), kTextPieceLength);
   return std::string(reinterpret_cast<const char*>(bytes.data() + offset::kCharacters), count);
 }
 
@@ -130,7 +127,7 @@ std::optional<NwFile> ReadNwFile(std::span<const std::uint8_t> bytes, std::strin
   }
   NwFile file;
   std::copy_n(bytes.begin(), kRecordSize, file.header.begin());
-  if (std::memcmp(file.header.data() + 1, kHeaderTail + 1, kRecordSize - 1) != 0) {
+  if (!std::equal(file.header.begin() + 1, file.header.end(), kNwHeader.begin() + 1)) {
     error = "not an NW file: its header bytes are not those of an NW file";
     return std::nullopt;
   }

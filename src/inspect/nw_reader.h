@@ -46,9 +46,9 @@ struct NwStaff {
   StaffRecord record{};
   std::vector<NwObject> objects;  // objects[0] has index 1
 
-  std::uint16_t baseline() const { return ReadWord(record, 0); }
-  std::uint8_t object_count() const { return record[7]; }
-  std::uint16_t end_x() const { return ReadWord(record, 10); }
+  std::uint16_t baseline() const { return ReadWord(record, staff_offset::kBaseline); }
+  std::uint8_t object_count() const { return record[staff_offset::kObjectCount]; }
+  std::uint16_t end_x() const { return ReadWord(record, staff_offset::kEndX); }
   // The object of an index from 1; nullptr outside the staff.
   const NwObject* object(unsigned index) const {
     return index >= 1 && index <= objects.size() ? &objects[index - 1] : nullptr;
@@ -59,7 +59,7 @@ struct NwFile {
   std::array<std::uint8_t, kRecordSize> header{};
   std::vector<NwStaff> staves;
 
-  std::uint8_t staff_count() const { return header[0]; }
+  std::uint8_t staff_count() const { return header[kHeaderStaffCount]; }
 };
 
 // Parses the file, or says in one line why it is no NW file.

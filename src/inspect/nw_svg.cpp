@@ -1,7 +1,5 @@
 #include "inspect/nw_svg.h"
 
-#include "core/text_utilities.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -9,154 +7,17 @@
 #include <utility>
 #include <vector>
 
+#include "core/text_utilities.h"
+#include "inspect/svg_glyphs.h"
+
 namespace stavix {
 
 namespace {
 
-// Page units: 3 per staff position, 6 between staff lines. An object's x is
-// the left edge of its symbol; a note head's centre lies kHeadDx to its right.
-constexpr double kStep = 3;
-constexpr double kHeadDx = 4;
-constexpr double kHeadRx = 4.0;
-constexpr double kHeadRy = 2.8;
-constexpr double kHeadTilt = -20;
-constexpr double kStemDx = 3.55;
-constexpr double kStemWidth = 0.9;
-constexpr double kStemLength = 20;
-constexpr double kBeamThickness = 3;
-constexpr double kBeamSpacing = 4.5;  // between beam levels, and between flags
-constexpr double kGraceScale = 0.62;
-constexpr double kGraceHeadDx = 2.5;
-constexpr double kLineWidth = 0.7;  // staff and ledger lines
+using namespace svg;
+
 constexpr double kStaffStartBeforeClef = 6;
 constexpr double kPageWidth = 1000;
-constexpr int kShortestValue = 7;  // sixty-fourth: four flags or beams
-
-// Shapes drawn around an origin, in page units, y growing downwards.
-
-// Treble clef: origin on the G line at the centre of the curl.
-constexpr const char* kTrebleClef =
-    "M2.6,3 C-0.8,4.4 -3.8,1.4 -2.2,-1.8 C-0.6,-4.8 4.4,-4.6 5.6,-1 C6.8,2.8 3.8,6.6 -0.6,6.6 "
-    "C-5.4,6.6 -8,2.4 -6.4,-2.4 C-5,-6.6 -0.4,-9.4 1.8,-13 C3.4,-15.6 4.2,-18.6 3.8,-21.6 "
-    "C3.4,-25.4 1.4,-27.2 0,-25.4 C-1.8,-23 -1.8,-18.8 -1.2,-15.4 L2.4,8.4 C2.9,11.6 1.2,13.6 -1.4,13.2";
-constexpr double kTrebleClefStroke = 1.5;
-
-// Bass clef: origin on the F line at the head of the hook.
-constexpr const char* kBassClef =
-    "M0.8,-0.2 C0.6,-5 7.6,-7.4 11.2,-4.2 C14.6,-1.2 13.4,5.6 7.6,9.8 C5.2,11.6 2.6,12.9 -0.6,14 "
-    "C2.2,12.4 4.8,10.6 6.6,8.4 C9.8,4.6 10.4,-0.6 8.8,-3.4 C7,-6.2 3,-5.8 2.2,-2.4 Z "
-    "M0.6,0.3 a2.4,2.4 0 1,0 4.8,0 a2.4,2.4 0 1,0 -4.8,0 Z "
-    "M14.6,-3 a1.3,1.3 0 1,0 2.6,0 a1.3,1.3 0 1,0 -2.6,0 Z "
-    "M14.6,3 a1.3,1.3 0 1,0 2.6,0 a1.3,1.3 0 1,0 -2.6,0 Z";
-
-// C clef (alto and tenor): origin on its middle line at the left edge.
-constexpr const char* kCClef =
-    "M0,-12 H3 V12 H0 Z M4.2,-12 H5.1 V12 H4.2 Z "
-    "M5.1,0 L7,-2.6 C8,-1.2 10.2,-1.4 10.8,-4.4 C11.3,-7.2 10.2,-10.6 8.2,-10.4 C7,-10.3 6.8,-9.4 7.4,-8.6 "
-    "C8.2,-7.4 7.2,-5.8 5.9,-6.8 C4.8,-7.8 5.8,-12 9.4,-12 C13,-12 14.6,-8.8 14.2,-5.6 C13.8,-2.2 11,-0.4 8.4,-1.4 "
-    "C7.6,-1.7 7.2,-1.2 6.6,0 C7.2,1.2 7.6,1.7 8.4,1.4 C11,0.4 13.8,2.2 14.2,5.6 C14.6,8.8 13,12 9.4,12 "
-    "C5.8,12 4.8,7.8 5.9,6.8 C7.2,5.8 8.2,7.4 7.4,8.6 C6.8,9.4 7,10.3 8.2,10.4 C10.2,10.6 11.3,7.2 10.8,4.4 "
-    "C10.2,1.4 8,1.2 7,2.6 Z";
-
-// Accidentals: origin at the height of their note, centred.
-constexpr const char* kSharp =
-    "M-1.8,-8 H-0.9 V10 H-1.8 Z M0.9,-10 H1.8 V8 H0.9 Z "
-    "M-3.4,-3 L3.4,-5 V-3 L-3.4,-1 Z M-3.4,3 L3.4,1 V3 L-3.4,5 Z";
-constexpr const char* kFlat =
-    "M-2.6,-12 h0.9 v15.4 h-0.9 Z "
-    "M-1.8,-0.7 C0.2,-3 3.6,-2.4 2.8,0.4 C2.2,2.2 0.2,3 -1.8,3.4 V2.4 C-0.4,1.8 1.2,1 1.4,0.2 "
-    "C1.7,-1.2 0,-1.5 -1.8,0.6 Z";
-constexpr const char* kNatural =
-    "M-2.2,-9 H-1.3 V4 H-2.2 Z M1.3,-4 H2.2 V9 H1.3 Z "
-    "M-1.3,-2.2 L1.3,-3 V-1.2 L-1.3,-0.4 Z M-1.3,3 L1.3,2.2 V4 L-1.3,4.8 Z";
-constexpr const char* kDoubleSharp =
-    "M-3,-3 H-1.4 L0,-1.3 L1.4,-3 H3 V-1.4 L1.3,0 L3,1.4 V3 H1.4 L0,1.3 L-1.4,3 H-3 V1.4 L-1.3,0 L-3,-1.4 Z";
-
-// Time signature symbols, centred on the middle line.
-constexpr const char* kCommonTime =
-    "M5,-4.4 C3.8,-6.4 0.4,-6.8 -1.8,-5.2 C-5.2,-2.8 -5.2,2.8 -1.8,5.2 C0.6,6.8 4.2,6.2 5.6,3.4 "
-    "C3.4,5.2 1,5.4 -0.4,4 C-2.6,1.8 -2.6,-2 -0.4,-4.2 C0.8,-5.4 2.6,-5 3,-3.8 C2.2,-3.8 1.8,-2.8 2.6,-2 "
-    "C3.6,-1.2 5.8,-2 5,-4.4 Z";
-constexpr const char* kCutStroke = "M0.1,-10 h0.9 v20 h-0.9 Z";
-
-// Flag of a stem pointing up, origin at the stem's tip on its right side.
-constexpr const char* kFlag =
-    "M0,0 C0.4,3.6 6,5.6 5.4,11.6 C5.2,12.8 4.5,13 4.6,11.9 C5,7.8 2,6.4 0,5.4 Z";
-
-// Rests, origin on the middle line at the centre of the rest.
-constexpr const char* kQuarterRest =
-    "M-1.4,-10 L3.2,-4.6 C1.6,-3.2 1.2,-2.2 0.8,-1.2 L3.2,2.6 C0,1.4 -1.6,4 1.2,8.8 L0.6,9 "
-    "C-3.6,6 -3.2,0.8 0.8,1.8 L-2.8,-2.6 C-1.4,-3.6 -0.8,-4.6 -0.2,-6 Z";
-
-// Symbols above notes, origin at the bottom centre.
-constexpr const char* kRoll = "M-5,0 C-3.4,-5 3.4,-5 5,0 C3.4,-3.2 -3.4,-3.2 -5,0 Z";
-constexpr const char* kUpBow = "M-3.2,-7.5 L0,0 L3.2,-7.5 L2.5,-7.5 L0,-2 L-2.5,-7.5 Z";
-constexpr const char* kDownBow = "M-3.8,0 V-6.5 H3.8 V0 H3 V-4.6 H-3 V0 Z";
-
-std::string Num(double v) {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%.2f", v);
-  std::string s = buffer;
-  while (s.back() == '0') s.pop_back();
-  if (s.back() == '.') s.pop_back();
-  if (s == "-0") s = "0";
-  return s;
-}
-
-std::string Point(double x, double y) { return Num(x) + "," + Num(y); }
-
-std::string Translate(double x, double y, double scale = 1) {
-  std::string t = "translate(" + Num(x) + " " + Num(y) + ")";
-  if (scale != 1) t += " scale(" + Num(scale) + ")";
-  return t;
-}
-
-// Closed subpaths for the d attribute of a path.
-std::string EllipseD(double cx, double cy, double rx, double ry, double tilt_degrees) {
-  const double a = tilt_degrees * 3.14159265358979 / 180;
-  const double dx = rx * std::cos(a);
-  const double dy = rx * std::sin(a);
-  const std::string arc = "A" + Num(rx) + "," + Num(ry) + " " + Num(tilt_degrees) + " 0 1 ";
-  return "M" + Point(cx + dx, cy + dy) + " " + arc + Point(cx - dx, cy - dy) + " " + arc + Point(cx + dx, cy + dy) +
-         " Z ";
-}
-
-std::string CircleD(double cx, double cy, double r) { return EllipseD(cx, cy, r, r, 0); }
-
-std::string RectD(double x0, double y0, double x1, double y1) {
-  return "M" + Point(x0, y0) + " H" + Num(x1) + " V" + Num(y1) + " H" + Num(x0) + " Z ";
-}
-
-std::string QuadD(double x0, double y0, double x1, double y1, double x2, double y2, double x3, double y3) {
-  return "M" + Point(x0, y0) + " L" + Point(x1, y1) + " L" + Point(x2, y2) + " L" + Point(x3, y3) + " Z ";
-}
-
-// A path element; an empty class leaves the attribute out.
-void AddPath(std::string& out, std::string_view cls, std::string_view d, std::string_view extra = "") {
-  out += "<path";
-  if (!cls.empty()) {
-    out += " class=\"";
-    out += cls;
-    out += "\"";
-  }
-  out += " d=\"";
-  out += d;
-  out += "\"";
-  if (!extra.empty()) {
-    out += " ";
-    out += extra;
-  }
-  out += "/>\n";
-}
-
-void AddShape(std::string& out, std::string_view cls, std::string_view d, double x, double y, double scale = 1,
-              std::string_view extra = "") {
-  AddPath(out, cls, d, "transform=\"" + Translate(x, y, scale) + "\"" + (extra.empty() ? "" : " ") + std::string(extra));
-}
-
-std::string StrokeAttributes(double width) {
-  return "fill=\"none\" stroke=\"black\" stroke-width=\"" + Num(width) + "\"";
-}
 
 // The character at a byte offset as XML character data in plain ASCII, and
 // how many bytes it takes: UTF-8 sequences become character references, other
@@ -245,8 +106,8 @@ std::vector<TextRun> TextRuns(const NwStaff& staff) {
       continue;
     }
     const std::uint8_t style = o.at(offset::kTextStyle);
-    const std::uint8_t count = std::min<std::uint8_t>(o.at(offset::kCharacterCount), 12);
-    const bool goes_on = previous != nullptr && previous->at(offset::kCharacterCount) == 12 &&
+    const std::size_t count = std::min<std::size_t>(o.at(offset::kCharacterCount), kTextPieceLength);
+    const bool goes_on = previous != nullptr && previous->at(offset::kCharacterCount) == kTextPieceLength &&
                          previous->at(offset::kTextStyle) == style && previous->y() == o.y();
     if (!goes_on) {
       runs.push_back({"", style, static_cast<double>(o.signed_y()), static_cast<double>(o.signed_x()), 0});
@@ -281,49 +142,12 @@ constexpr int kTenorSharpPositions[7] = {-2, 2, -1, 3, 0, 4, 1};
 
 int KeyPosition(int k, bool sharps, std::uint8_t clef_type) {
   const int i = k % 7;
-  switch (clef_type) {
-    case 1: return (sharps ? kSharpPositions[i] : kFlatPositions[i]) - 2;
-    case 2: return (sharps ? kSharpPositions[i] : kFlatPositions[i]) - 1;
-    case 3: return sharps ? kTenorSharpPositions[i] : kFlatPositions[i] + 1;
-    default: return sharps ? kSharpPositions[i] : kFlatPositions[i];
-  }
-}
-
-const char* AccidentalShape(std::uint8_t glyph_code) {
-  switch (glyph_code) {
-    case 44: return kFlat;
-    case 46: return kSharp;
-    case 47: return kDoubleSharp;
-    default: return kNatural;
-  }
-}
-
-// How far the right edge of an accidental lies from its origin.
-double AccidentalHalfWidth(std::uint8_t glyph_code) {
-  switch (glyph_code) {
-    case 44: return 3;
-    case 45: return 5.5;
-    case 47: return 3;
-    case 46: return 3.2;
-    default: return 2;
-  }
-}
-
-void DrawAccidentalShape(std::string& out, std::string_view cls, std::uint8_t glyph_code, double x, double y,
-                         double scale) {
-  if (glyph_code != 45) {
-    AddShape(out, cls, AccidentalShape(glyph_code), x, y, scale);
-    return;
-  }
-  // A double flat: two flats side by side.
-  out += "<g class=\"" + std::string(cls) + "\" transform=\"" + Translate(x, y, scale) + "\">\n";
-  AddShape(out, "", kFlat, -2.6, 0);
-  AddShape(out, "", kFlat, 2.6, 0);
-  out += "</g>\n";
+  if (clef_type == clef_type::kTenor && sharps) return kTenorSharpPositions[i];
+  return (sharps ? kSharpPositions[i] : kFlatPositions[i]) + ClefShiftOfType(clef_type);
 }
 
 void DrawKeySignature(std::string& out, const NwObject& o, double baseline, std::uint8_t clef_type) {
-  const int sharps = static_cast<std::int8_t>(o.at(8));
+  const int sharps = static_cast<std::int8_t>(o.at(offset::kSharps));
   const int count = std::abs(sharps);
   out += "<g class=\"key-signature\">\n";
   for (int k = 0; k < count; ++k) {
@@ -336,10 +160,10 @@ void DrawKeySignature(std::string& out, const NwObject& o, double baseline, std:
 
 void DrawClef(std::string& out, const NwObject& o, double baseline) {
   const double x = o.signed_x();
-  switch (o.at(8)) {
-    case 1: AddShape(out, "clef", kBassClef, x, baseline - 2 * kStep); break;
-    case 2: AddShape(out, "clef", kCClef, x, baseline); break;
-    case 3: AddShape(out, "clef", kCClef, x, baseline - 2 * kStep); break;
+  switch (o.at(offset::kClefType)) {
+    case clef_type::kBass: AddShape(out, "clef", kBassClef, x, baseline - 2 * kStep); break;
+    case clef_type::kAlto: AddShape(out, "clef", kCClef, x, baseline); break;
+    case clef_type::kTenor: AddShape(out, "clef", kCClef, x, baseline - 2 * kStep); break;
     default:
       out += "<g class=\"clef\" transform=\"" + Translate(x + 8, baseline + 2 * kStep) + "\">\n";
       AddPath(out, "", kTrebleClef,
@@ -350,12 +174,6 @@ void DrawClef(std::string& out, const NwObject& o, double baseline) {
   }
 }
 
-int TimeNumber(std::uint8_t glyph_code) {
-  if (glyph_code >= 8 && glyph_code <= 17) return glyph_code - 8;
-  if (glyph_code == 18) return 16;
-  return glyph_code;
-}
-
 void DrawTimeNumber(std::string& out, const NwObject& o) {
   out += "<text class=\"time-signature\" x=\"" + Num(o.signed_x() + 8) + "\" y=\"" + Num(o.signed_y()) +
          "\" text-anchor=\"middle\" font-family=\"serif\" font-weight=\"bold\" font-size=\"15.5\">" +
@@ -364,7 +182,7 @@ void DrawTimeNumber(std::string& out, const NwObject& o) {
 
 void DrawTimeSymbol(std::string& out, const NwObject& o) {
   std::string d = kCommonTime;
-  if (o.at(8) == 1) d += std::string(" ") + kCutStroke;
+  if (o.at(offset::kCutFlag) == 1) d += std::string(" ") + kCutStroke;
   AddShape(out, "time-signature", d, o.signed_x() + 8, o.signed_y());
 }
 
@@ -627,20 +445,6 @@ void DrawLedgerLines(std::string& out, const Column& c, double baseline) {
   if (!d.empty()) AddPath(out, "ledger-line", d, StrokeAttributes(kLineWidth));
 }
 
-std::string HeadD(double cx, double y, int value, double scale) {
-  if (value <= 1) {  // whole and double whole: no tilt, a hole tilted the other way
-    std::string d = EllipseD(cx, y, 5 * scale, 3.2 * scale, 0) + EllipseD(cx, y, 2.7 * scale, 1.7 * scale, -60);
-    if (value == 0) {
-      d += RectD(cx - 7 * scale, y - 4 * scale, cx - 6.2 * scale, y + 4 * scale);
-      d += RectD(cx + 6.2 * scale, y - 4 * scale, cx + 7 * scale, y + 4 * scale);
-    }
-    return d;
-  }
-  std::string d = EllipseD(cx, y, kHeadRx * scale, kHeadRy * scale, kHeadTilt);
-  if (value == 2) d += EllipseD(cx, y, 3.1 * scale, 1.15 * scale, -32);
-  return d;
-}
-
 void DrawColumn(std::string& out, const Column& c, double baseline) {
   const double scale = Scale(c);
   DrawLedgerLines(out, c, baseline);
@@ -679,7 +483,7 @@ void DrawColumn(std::string& out, const Column& c, double baseline) {
 void DrawAccidental(std::string& out, const NwObject& o, const std::vector<double>& note_xs) {
   const double x = o.signed_x();
   const double y = o.signed_y();
-  const bool grace = o.at(10) == 1;
+  const bool grace = o.at(offset::kAccidentalGrace) == 1;
   const double scale = grace ? kGraceScale : 1;
   const bool before_note = std::find(note_xs.begin(), note_xs.end(), x) != note_xs.end();
   // Before a note it stands left of the head; alone it stands where it is.
@@ -691,7 +495,10 @@ void DrawTempoNote(std::string& out, const NwObject& o) {
   constexpr double kScale = 0.75;
   const double cx = o.signed_x() + 3;
   const double y = o.signed_y();
-  const int value = o.glyph() == 79 ? 2 : o.glyph() == 57 ? 3 : o.glyph() == 59 ? 4 : 5;
+  int value = 5;
+  for (const TempoNote& note : kTempoNotes) {
+    if (note.glyph == o.glyph()) value = note.value_code;
+  }
   std::string d = HeadD(cx, y, value, kScale);
   const double sx = cx + kStemDx * kScale;
   const double tip = y - kStemLength * kScale;
@@ -754,7 +561,7 @@ void DrawCurves(std::string& out, const NwStaff& staff) {
 void DrawStaffLines(std::string& out, const NwStaff& staff, double baseline) {
   const NwObject* clef = staff.object(1);
   const double left = clef != nullptr && clef->kind() == kind::kClef ? clef->signed_x() - kStaffStartBeforeClef
-                                                                       : 40 - kStaffStartBeforeClef;
+                                                                       : page::kClefX - kStaffStartBeforeClef;
   double right = static_cast<std::int16_t>(staff.end_x());
   // A bar line that ends the staff closes it.
   if (!staff.objects.empty() && staff.objects.back().kind() == kind::kBarLine) {
@@ -775,7 +582,7 @@ void DrawStaff(std::string& out, const NwStaff& staff, std::size_t number) {
   std::uint8_t clef_type = 0;
   std::vector<double> note_xs;
   for (const NwObject& o : staff.objects) {
-    if (o.kind() == kind::kClef && o.index() == 1) clef_type = o.at(8);
+    if (o.kind() == kind::kClef && o.index() == 1) clef_type = o.at(offset::kClefType);
     if (o.kind() == kind::kNote) note_xs.push_back(o.signed_x());
   }
   for (const NwObject& o : staff.objects) {
@@ -811,7 +618,7 @@ void DrawStaff(std::string& out, const NwStaff& staff, std::size_t number) {
 }  // namespace
 
 std::string RenderSvg(const NwFile& file) {
-  const double height = 90.0 * static_cast<double>(file.staves.size()) + 60;
+  const double height = page::kStaffSpacing * static_cast<double>(file.staves.size()) + 60;
   std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
   out += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + Num(kPageWidth) + "\" height=\"" + Num(height) +
          "\" viewBox=\"0 0 " + Num(kPageWidth) + " " + Num(height) + "\">\n";

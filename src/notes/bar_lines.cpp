@@ -12,8 +12,6 @@ namespace stavix {
 
 namespace {
 
-constexpr std::uint16_t kMusicStartX = 70;
-
 struct BarForm {
   std::string_view text;
   std::uint8_t style;
@@ -80,7 +78,7 @@ std::uint16_t LastBarLineX(const ConversionState& state, unsigned index) {
   for (unsigned k = std::min(index, kMaxObjects + 1); k-- > 1;) {
     if (ObjectKind(state, k) == kind::kBarLine) return ObjectX(state, k);
   }
-  return kMusicStartX;
+  return page::kMusicStartX;
 }
 
 void EndChord(ConversionState& state, unsigned index) {

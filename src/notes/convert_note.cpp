@@ -42,7 +42,8 @@ struct AccidentalMark {
   Accidental accidental;
 };
 constexpr AccidentalMark kAccidentals[] = {
-    {"_", {-1, 44}}, {"__", {-2, 45}}, {"=", {0, 48}}, {"^", {1, 46}}, {"^^", {2, 47}}};
+    {"_", {-1, glyph::kFlat}},  {"__", {-2, glyph::kDoubleFlat}},  {"=", {0, glyph::kNatural}},
+    {"^", {1, glyph::kSharp}}, {"^^", {2, glyph::kDoubleSharp}}};
 
 struct SymbolMark {
   char mark;
@@ -190,9 +191,9 @@ void ConvertNote(ConversionState& state, char letter, Text prefix, Text remainde
   if (accidental != nullptr) {
     BuildObject(state, counter, state.x_cursor, note_y, accidental->glyph, kind::kAccidental,
                 ObjectParameters()
-                    .SetSigned(8, position)
-                    .SetSigned(9, accidental->value)
-                    .Set(10, state.grace_mode ? 1 : 0));
+                    .SetSigned(offset::kAccidentalPosition, position)
+                    .SetSigned(offset::kAccidentalValue, accidental->value)
+                    .Set(offset::kAccidentalGrace, state.grace_mode ? 1 : 0));
     ++counter;
   }
 

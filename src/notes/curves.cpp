@@ -28,7 +28,7 @@ void PlaceCurve(ConversionState& state, unsigned start, unsigned end, unsigned& 
   for (const Point& p : points) {
     BuildObject(state, counter, p.x, p.y, glyph::kPlain, kind::kCurvePoint,
                 ObjectParameters()
-                    .Set(8, 1)
+                    .Set(offset::kCurveFlag, 1)
                     .Set(offset::kCurveNext, static_cast<std::uint8_t>(p.next & 0xFF))
                     .Set(offset::kCurvePrevious, static_cast<std::uint8_t>(p.previous & 0xFF))
                     .SetWord(offset::kCurveTop, top)

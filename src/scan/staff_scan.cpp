@@ -19,29 +19,6 @@ namespace stavix {
 
 namespace {
 
-constexpr std::uint16_t kClefX = 40;
-constexpr std::uint16_t kMusicStartX = 70;
-
-struct Clef {
-  std::uint8_t glyph;
-  std::uint8_t type;
-};
-
-Clef ClefOf(std::int8_t clef_shift) {
-  switch (clef_shift) {
-    case -2: return {2, 1};  // bass
-    case -1: return {0, 2};  // alto
-    case 1: return {1, 3};   // tenor
-    default: return {3, 0};  // treble
-  }
-}
-
-std::uint8_t TimeDigitCode(std::uint8_t v) {
-  if (v <= 9) return static_cast<std::uint8_t>(v + 8);
-  if (v == 16) return 18;
-  return v;
-}
-
 void PlaceFixed(ConversionState& state, unsigned index, std::uint16_t y, std::uint8_t glyph_code,
                 std::uint8_t object_kind, const ObjectParameters& parameters = {}) {
   BuildObject(state, index, state.x_cursor, y, glyph_code, object_kind, parameters);
@@ -52,14 +29,14 @@ void PlaceKeySignature(ConversionState& state, unsigned& counter, std::uint16_t 
   const std::int8_t sharps = ReadKey(state);
   if (sharps == kNoKeySignature) return;
   PlaceFixed(state, counter, baseline, glyph::kPlain, kind::kKeySignature,
-             ObjectParameters().SetSigned(8, sharps));
+             ObjectParameters().SetSigned(offset::kSharps, sharps));
   const int accidentals = std::abs(sharps);
   state.x_cursor = static_cast<std::uint16_t>(state.x_cursor + 16 * (accidentals < 2 ? 2 : accidentals));
   ++counter;
   if (state.pipes_mode == 2) {
     // The natural on g that bagpipe music shows after its key signature.
     PlaceFixed(state, counter, static_cast<std::uint16_t>(baseline - 15 - 3 * state.clef_shift), glyph::kNatural,
-               kind::kAccidental, ObjectParameters().SetSigned(8, 5 + state.clef_shift));
+               kind::kAccidental, ObjectParameters().SetSigned(offset::kAccidentalPosition, 5 + state.clef_shift));
     ++counter;
     state.x_cursor = static_cast<std::uint16_t>(state.x_cursor + 6);
   }
@@ -71,7 +48,7 @@ void PlaceTimeSignature(ConversionState& state, unsigned& counter, std::uint16_t
   if (meter.lower == kCommonTime || meter.lower == kCutTime) {
     const bool cut = meter.lower == kCutTime;
     PlaceFixed(state, counter, baseline, cut ? glyph::kCutTime : glyph::kCommonTime, kind::kTimeSymbol,
-               ObjectParameters().Set(8, cut ? 1 : 0));
+               ObjectParameters().Set(offset::kCutFlag, cut ? 1 : 0));
   } else {
     PlaceFixed(state, counter, baseline, TimeDigitCode(meter.upper), kind::kTimeNumber);
     ++counter;
@@ -97,11 +74,12 @@ unsigned PlaceStaffStart(ConversionState& state) {
   state.slur_open = 0;
   state.tuplet_pending = 0;
   state.pending_field_count = 0;
-  state.x_cursor = kMusicStartX;
+  state.x_cursor = page::kMusicStartX;
   const std::uint16_t baseline = StaffBaseline(state);
   unsigned counter = 2;
-  const Clef clef = ClefOf(state.clef_shift);
-  BuildObject(state, 1, kClefX, baseline, clef.glyph, kind::kClef, ObjectParameters().Set(8, clef.type));
+  const std::uint8_t clef_type = ClefTypeOfShift(state.clef_shift);
+  BuildObject(state, 1, page::kClefX, baseline, kClefs[clef_type].glyph, kind::kClef,
+              ObjectParameters().Set(offset::kClefType, clef_type));
   PlaceKeySignature(state, counter, baseline);
   PlaceTimeSignature(state, counter, baseline);
   if (state.current_staff == 1) {
@@ -137,6 +115,10 @@ unsigned ScanStaff(ConversionState& state, const Text& line) {
       state.chord_mode = 0;
       EndChord(state, counter);
     }
+    // The buffer is emptied when an annotation closes, not when a line starts:
+    // the text of one left open at the end of a line goes in front of the
+    // next annotation, on a later staff too, so that a tune keeps the bytes
+    // it has always converted to.
     if (annotation_open) state.annotation_buffer.Append(c);
     if (c == '"') {
       if (!annotation_open) {

@@ -17,17 +17,16 @@ constexpr std::uint16_t kTempoTextX = 35;
 
 std::optional<std::uint8_t> TempoGlyph(std::optional<std::uint8_t> beat) {
   if (!beat) return std::nullopt;
-  switch (*beat) {
-    case 2: return 79;
-    case 3: return 57;
-    case 4: return 59;
-    case 5: return 61;
-    default: return std::nullopt;
+  for (const TempoNote& note : kTempoNotes) {
+    if (note.value_code == *beat) return note.glyph;
   }
+  return std::nullopt;
 }
 
 // The beat of a length part written as a note letter ("C2"): the value of that
 // note, placed like a note of the music line; the tempo note takes its slot.
+// The x cursor keeps that note's advance, so the staff's music starts further
+// right: a tune keeps the bytes it has always converted to.
 std::uint8_t BeatOfNoteLetter(ConversionState& state, const Text& length_part, unsigned& counter) {
   const unsigned note_index = counter;
   ConvertNote(state, length_part[0], Text(), RightPart(length_part, static_cast<std::uint8_t>(length_part.size() - 1)),

@@ -63,12 +63,14 @@ class WindowsFiles : public testing::TempFolderTest {
  protected:
   std::string Name(const std::string& leaf) const { return Utf8(folder_) + "\\" + leaf; }
   std::unique_ptr<OutputFile> Create(const std::string& name) {
-    CreateResult result = CreateResult::kFailed;
-    std::unique_ptr<OutputFile> file = files_.CreateNew(name, result);
-    EXPECT_EQ(result, file ? CreateResult::kCreated : CreateResult::kFailed);
+    FileFault fault;
+    std::unique_ptr<OutputFile> file = files_.CreateNew(name, fault);
+    EXPECT_EQ(file == nullptr, !fault.reason.empty());
+    last_fault_ = fault;
     return file;
   }
   WindowsFileSystem files_;
+  FileFault last_fault_;  // of the last Create
 };
 
 TEST_F(WindowsFiles, AnOutputGetsItsNameOnlyWhenComplete) {
@@ -156,7 +158,8 @@ TEST_F(WindowsFiles, NamesInAnyLanguageAndOfAnyLength) {
     ASSERT_TRUE(file->Close());
     EXPECT_TRUE(files_.Exists(name));
     EXPECT_TRUE(fs::exists(FromUtf8(name)));
-    std::unique_ptr<ByteSource> source = files_.OpenForReading(name);
+    FileFault fault;
+    std::unique_ptr<ByteSource> source = files_.OpenForReading(name, fault);
     ASSERT_TRUE(source);
     EXPECT_EQ(ReadAll(*source), name);
     ASSERT_TRUE(source->SeekTo(3));
@@ -167,12 +170,42 @@ TEST_F(WindowsFiles, NamesInAnyLanguageAndOfAnyLength) {
 
 TEST_F(WindowsFiles, WhatCannotBeReadOrCreated) {
   fs::create_directory(folder_ / "folder");
-  EXPECT_TRUE(files_.Exists(Name("folder")));
-  EXPECT_EQ(files_.OpenForReading(Name("folder")), nullptr);
-  EXPECT_EQ(files_.OpenForReading(Name("missing.abc")), nullptr);
-  EXPECT_FALSE(files_.Exists(Name("missing.abc")));
-  EXPECT_EQ(Create(Name("missing\\out.nw")), nullptr);
-  EXPECT_EQ(Entries(), std::set<std::string>{"folder"});
+  WriteFile("taken.nw", "keep me");
+  struct Read {
+    const char* leaf;
+    bool is_folder;
+    const char* reason;
+  };
+  const Read reads[] = {
+      {"folder", true, "Is a directory"},
+      {"missing.abc", false, "No such file or directory"},
+      {"missing\\tune.abc", false, "No such file or directory"},
+  };
+  for (const Read& c : reads) {
+    SCOPED_TRACE(c.leaf);
+    FileFault fault;
+    EXPECT_EQ(files_.OpenForReading(Name(c.leaf), fault), nullptr);
+    EXPECT_EQ(fault.is_folder, c.is_folder);
+    EXPECT_EQ(fault.reason, c.reason);
+  }
+  struct Creation {
+    const char* leaf;
+    bool already_exists;
+    const char* reason;
+  };
+  const Creation creations[] = {
+      {"taken.nw", true, "File exists"},
+      {"folder", true, "File exists"},
+      {"missing\\out.nw", false, "No such file or directory"},
+  };
+  for (const Creation& c : creations) {
+    SCOPED_TRACE(c.leaf);
+    EXPECT_EQ(Create(Name(c.leaf)), nullptr);
+    EXPECT_EQ(last_fault_.already_exists, c.already_exists);
+    EXPECT_EQ(last_fault_.reason, c.reason);
+  }
+  EXPECT_EQ(Entries(), (std::set<std::string>{"folder", "taken.nw"}));
+  EXPECT_EQ(ReadFile("taken.nw"), "keep me");
 }
 
 TEST_F(WindowsFiles, OutputFolders) {

@@ -6,6 +6,7 @@
 #endif
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "support/conversion.h"
@@ -70,6 +71,7 @@ TEST_F(NwDumpProgram, ChecksPrintsAndRefuses) {
   WriteFile("tune.nw", nw);
   WriteFile("short.nw", nw.substr(0, nw.size() - 5));
   WriteFile("foreign.nw", "X:1\nT:not an NW file at all\n");
+  std::filesystem::create_directory(folder_ / "folder.nw");
   struct Case {
     const char* arguments;
     int status;
@@ -83,6 +85,8 @@ TEST_F(NwDumpProgram, ChecksPrintsAndRefuses) {
       {"--json tune.nw", 0, "{\n  \"staff_count\": 1,"},
       {"short.nw", 1, "nwdump: short.nw: truncated NW file"},
       {"missing.nw", 1, "nwdump: cannot open missing.nw"},
+      {"folder.nw", 1, "nwdump: cannot read folder.nw: Is a directory\n"},
+      {"--check folder.nw", 1, "nwdump: cannot read folder.nw: Is a directory\n"},
       {"", 2, "usage: nwdump"},
       {"--frobnicate tune.nw", 2, "usage: nwdump"},
   };
