@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "driver/driver.h"
 #include "core/fatal_error.h"
+#include "driver/driver.h"
+#include "driver/signal_guard.h"
+#include "driver/slurped_source.h"
 #include "driver/windows_system.h"
 
 namespace stavix {
@@ -104,18 +106,6 @@ class FileSource final : public ByteSource {
  private:
   HANDLE handle_;
   std::string fault_;
-};
-
-// Input that cannot be rewound (a pipe, the console) is read whole first.
-class SlurpedSource final : public ByteSource {
- public:
-  explicit SlurpedSource(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)), memory_(bytes_) {}
-  std::size_t Read(std::span<std::uint8_t> into) override { return memory_.Read(into); }
-  bool SeekTo(std::uint64_t offset) override { return memory_.SeekTo(offset); }
-
- private:
-  std::vector<std::uint8_t> bytes_;
-  MemorySource memory_;
 };
 
 class WindowsOutputFile final : public OutputFile {
@@ -226,10 +216,7 @@ std::unique_ptr<ByteSource> WindowsFileSystem::OpenForReading(const std::string&
   }
   if (GetFileType(handle) == FILE_TYPE_DISK) return std::make_unique<FileSource>(handle);
   FileSource stream(handle);
-  std::vector<std::uint8_t> bytes;
-  std::uint8_t block[64 * 1024];
-  while (std::size_t n = stream.Read(block)) bytes.insert(bytes.end(), block, block + n);
-  return std::make_unique<SlurpedSource>(std::move(bytes));
+  return ReadWholeStream(stream, fault);
 }
 
 bool WindowsFileSystem::Exists(const std::string& path) {
