@@ -156,18 +156,11 @@ class WindowsOutputFile final : public OutputFile {
     if (!CloseHandle(handle_)) Failed(ErrorText(GetLastError()));
     handle_ = INVALID_HANDLE_VALUE;
     if (!fault_.empty()) return false;
-    DWORD error = 0;
-    {
-      GuardLock lock;
-      if (!MoveFileExW(temporary_.c_str(), WidePath(name_).c_str(), MOVEFILE_WRITE_THROUGH)) {
-        error = GetLastError();
-      } else {
-        for (GuardedOutput& output : Guarded()) {
-          if (output.id != id_) continue;
-          output.path = WidePath(name_);
-          output.published = true;
-        }
-      }
+    DWORD error = Publish();
+    // A virus scanner or an indexer may hold the new file open for a moment.
+    for (int attempt = 0; attempt < 20 && (error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED); ++attempt) {
+      Sleep(25);
+      error = Publish();
     }
     if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) throw OutputAlreadyFound(name_);
     if (error != 0) Failed(ErrorText(error));
@@ -190,6 +183,19 @@ class WindowsOutputFile final : public OutputFile {
 
   void Failed(std::string reason) {
     if (fault_.empty()) fault_ = std::move(reason);
+  }
+
+  // Gives the closed file its name, never replacing; 0 or why not.
+  DWORD Publish() {
+    const std::wstring path = WidePath(name_);
+    GuardLock lock;
+    if (!MoveFileExW(temporary_.c_str(), path.c_str(), MOVEFILE_WRITE_THROUGH)) return GetLastError();
+    for (GuardedOutput& output : Guarded()) {
+      if (output.id != id_) continue;
+      output.path = path;
+      output.published = true;
+    }
+    return 0;
   }
 };
 
