@@ -1,4 +1,5 @@
-// nwdump: prints an NW file in readable form, as JSON, or checks its structure.
+// nwdump: prints an NW file in readable form, as JSON, as the notes it plays,
+// or checks its structure.
 #include <optional>
 #include <string>
 #include <vector>
@@ -6,6 +7,7 @@
 #include "driver/program_shell.h"
 #include "driver/whole_files.h"
 #include "inspect/nw_dump.h"
+#include "inspect/nw_notes.h"
 #include "inspect/nw_reader.h"
 
 namespace {
@@ -13,6 +15,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: nwdump FILE.nw           print every record in readable form\n"
     "       nwdump --json FILE.nw    print the same as JSON\n"
+    "       nwdump --notes FILE.nw   print what a musician plays from the page, staff by staff\n"
     "       nwdump --check FILE.nw   check the structure; one line per problem\n";
 
 }  // namespace
@@ -23,7 +26,8 @@ int main(int argc, char** argv) {
   std::string path;
   if (arguments.size() == 1) {
     path = arguments[0];
-  } else if (arguments.size() == 2 && (arguments[0] == "--json" || arguments[0] == "--check")) {
+  } else if (arguments.size() == 2 &&
+             (arguments[0] == "--json" || arguments[0] == "--check" || arguments[0] == "--notes")) {
     mode = arguments[0];
     path = arguments[1];
   } else {
@@ -54,6 +58,10 @@ int main(int argc, char** argv) {
     stavix::WriteStandardError("nwdump: " + path + ": " + error + "\n");
     return 1;
   }
-  stavix::WriteStandardOutput(mode == "--json" ? stavix::DumpNwFileJson(*file) : stavix::DumpNwFile(*file));
+  if (mode == "--notes") {
+    stavix::WriteStandardOutput(stavix::FormatPlayedNotes(stavix::ReadPlayedNotes(*file)));
+  } else {
+    stavix::WriteStandardOutput(mode == "--json" ? stavix::DumpNwFileJson(*file) : stavix::DumpNwFile(*file));
+  }
   return 0;
 }

@@ -46,10 +46,10 @@ Text FieldText(const Text& line) {
   return Text(text.view().substr(at));
 }
 
-void RewindToBody(ConversionState& state, AbcReader& input) { RewindTo(input, state.body_start); }
+void RewindToBody(const TuneHeader& header, AbcReader& input) { RewindTo(input, header.body_start); }
 
-void CountStaffLines(ConversionState& state, AbcReader& input) {
-  RewindToBody(state, input);
+void CountStaffLines(TuneHeader& header, AbcReader& input) {
+  RewindToBody(header, input);
   unsigned count = 0;
   Text content;
   for (;;) {
@@ -57,9 +57,9 @@ void CountStaffLines(ConversionState& state, AbcReader& input) {
     if (kind == BodyLine::kEnd) break;
     if (kind == BodyLine::kStaff && ++count > kMaxStaves) break;
   }
-  if (count > kMaxStaves) FatalExit("Too many staves in song #" + std::to_string(state.reference_number) + ".");
-  state.staff_count = static_cast<std::uint8_t>(count);
-  RewindToBody(state, input);
+  if (count > kMaxStaves) FatalExit("Too many staves in song #" + std::to_string(header.reference_number) + ".");
+  header.staff_count = static_cast<std::uint8_t>(count);
+  RewindToBody(header, input);
 }
 
 }  // namespace stavix

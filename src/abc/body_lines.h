@@ -27,10 +27,10 @@ Text FieldValue(const Text& line);
 // without comment. Without blanks it is the field value.
 Text FieldText(const Text& line);
 
-void RewindToBody(ConversionState& state, AbcReader& input);
+void RewindToBody(const TuneHeader& header, AbcReader& input);
 
 // Counts the staff lines of the body into the staff count and leaves the
 // input at the first body line. More than 255 staves stop the conversion.
-void CountStaffLines(ConversionState& state, AbcReader& input);
+void CountStaffLines(TuneHeader& header, AbcReader& input);
 
 }  // namespace stavix

@@ -15,9 +15,9 @@ bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 
 }  // namespace
 
-std::uint8_t UnitLengthOrFail(const ConversionState& state) {
-  std::optional<std::uint8_t> code = DeriveUnitLength(state);
-  if (!code) FatalExit("Invalid note length: \"" + state.length_field.str() + "\"");
+std::uint8_t UnitLengthOrFail(const TuneHeader& header) {
+  std::optional<std::uint8_t> code = DeriveUnitLength(header);
+  if (!code) FatalExit("Invalid note length: \"" + header.length_field.str() + "\"");
   return *code;
 }
 
@@ -26,19 +26,19 @@ void ApplyFieldLine(ConversionState& state, const Text& line) {
   Text value = letter == 'K' ? RemoveBlanks(KeyWithoutProperties(state, FieldText(line).view())) : FieldValue(line);
   value.CutTo(kShortFieldLength);
   switch (letter) {
-    case 'K': state.key_field = value; break;
+    case 'K': state.header.key_field = value; break;
     case 'L':
-      state.length_field = value;
-      state.unit_length_code = UnitLengthOrFail(state);
+      state.header.length_field = value;
+      state.scan.unit_length_code = UnitLengthOrFail(state.header);
       break;
     case 'M':
-      state.meter_field = value;
-      state.unit_length_code = UnitLengthOrFail(state);
+      state.header.meter_field = value;
+      state.scan.unit_length_code = UnitLengthOrFail(state.header);
       break;
-    case 'Q': state.tempo_field = value; break;
+    case 'Q': state.header.tempo_field = value; break;
     case 'S':
-      state.clef_field = value;
-      state.clef_shift = ReadClefName(state.clef_field);
+      state.header.clef_field = value;
+      state.scan.clef_shift = ReadClefName(state.header.clef_field);
       break;
     default: break;
   }
@@ -53,14 +53,14 @@ void TakeInlineField(ConversionState& state, std::string_view field) {
   if (letter == 'L') {
     ApplyFieldLine(state, Text(field));
   } else if ((letter == 'K' || letter == 'M' || letter == 'Q' || letter == 'S') &&
-             state.pending_field_count < state.pending_fields.size()) {
-    state.pending_fields[state.pending_field_count++] = Text(field);
+             state.scan.pending_field_count < state.scan.pending_fields.size()) {
+    state.scan.pending_fields[state.scan.pending_field_count++] = Text(field);
   }
 }
 
 void ApplyPendingFields(ConversionState& state) {
-  for (std::size_t k = 0; k < state.pending_field_count; ++k) ApplyFieldLine(state, state.pending_fields[k]);
-  state.pending_field_count = 0;
+  for (std::size_t k = 0; k < state.scan.pending_field_count; ++k) ApplyFieldLine(state, state.scan.pending_fields[k]);
+  state.scan.pending_field_count = 0;
 }
 
 }  // namespace stavix

@@ -16,7 +16,7 @@ void ApplyFieldLine(ConversionState& state, const Text& line);
 
 // The unit length code of the length and meter fields; a length field that
 // names no note value stops the conversion.
-std::uint8_t UnitLengthOrFail(const ConversionState& state);
+std::uint8_t UnitLengthOrFail(const TuneHeader& header);
 
 // True when an inline field opens at line[at]: "[" a letter ":" ... "]". It holds no notes.
 bool OpensInlineField(const Text& line, std::size_t at);

@@ -88,7 +88,7 @@ bool TakeProperty(ConversionState& state, std::string_view token) {
     }
     return IsAccidentalRun(token);
   }
-  if (IsClefName(clef)) state.clef_shift = ReadClefName(Text(clef));
+  if (IsClefName(clef)) state.scan.clef_shift = ReadClefName(Text(clef));
   return true;
 }
 
@@ -123,16 +123,16 @@ Text KeyWithoutProperties(ConversionState& state, std::string_view value) {
 }
 
 std::int8_t ReadKey(ConversionState& state) {
-  state.pipes_mode = 0;
-  Text key = RemoveBlanks(state.key_field);
+  state.scan.pipes_mode = 0;
+  Text key = RemoveBlanks(state.header.key_field);
   if (key == "HP") {
-    state.pipes_mode = 1;
+    state.scan.pipes_mode = 1;
     return kNoKeySignature;
   }
   if (key.empty()) return kNoKeySignature;
   if (key == "Hp") {
     key = "D";
-    state.pipes_mode = 2;
+    state.scan.pipes_mode = 2;
   }
   std::int8_t shift = 0;
   std::string_view rest = key.view();

@@ -52,10 +52,10 @@ std::optional<std::uint8_t> ReadMeterSum(std::string_view text) {
 
 }  // namespace
 
-Meter ReadMeter(const ConversionState& state) {
+Meter ReadMeter(const TuneHeader& header) {
   Meter meter;
-  if (state.meter_field.empty()) return meter;
-  Text text = LowerCase(RemoveBlanks(state.meter_field));
+  if (header.meter_field.empty()) return meter;
+  Text text = LowerCase(RemoveBlanks(header.meter_field));
   text.CutTo(kShortFieldLength);
   if (text == "none") return meter;
   if (text == "c|") {
@@ -78,10 +78,10 @@ Meter ReadMeter(const ConversionState& state) {
   return meter;
 }
 
-std::optional<std::uint8_t> DeriveUnitLength(const ConversionState& state) {
-  Text length = RemoveBlanks(state.length_field);
+std::optional<std::uint8_t> DeriveUnitLength(const TuneHeader& header) {
+  Text length = RemoveBlanks(header.length_field);
   if (length.empty()) {
-    Meter meter = ReadMeter(state);
+    Meter meter = ReadMeter(header);
     if (meter.lower == kNoMeter || meter.lower == kCommonTime) return 4;
     if (meter.lower == kCutTime) return 5;
     return static_cast<double>(meter.upper) / meter.lower < 0.75 ? 5 : 4;

@@ -18,11 +18,11 @@ struct Meter {
 };
 
 // Reads the meter field; an unreadable meter stops the conversion.
-Meter ReadMeter(const ConversionState& state);
+Meter ReadMeter(const TuneHeader& header);
 
 // The value code of a note without length digits: from the length field, or
 // without one from the meter. Nothing when the length field names no note value.
-std::optional<std::uint8_t> DeriveUnitLength(const ConversionState& state);
+std::optional<std::uint8_t> DeriveUnitLength(const TuneHeader& header);
 
 // The clef shift of a clef name: -2 bass, -1 alto, +1 tenor, 0 otherwise.
 std::int8_t ReadClefName(const Text& name);

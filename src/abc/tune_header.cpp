@@ -24,20 +24,20 @@ Text CapitalisedRhythm(const Text& value) {
 bool StoreHeaderField(ConversionState& state, char letter, const Text& value) {
   switch (UpperCaseLetter(letter)) {
     case 'T':
-      if (state.title.empty()) state.title = value;
+      if (state.header.title.empty()) state.header.title = value;
       break;
-    case 'C': state.composer = value; break;
-    case 'O': state.origin = value; break;
-    case 'R': state.rhythm = CapitalisedRhythm(value); break;
-    case 'L': state.length_field = ShortField(value, kShortFieldLength); break;
-    case 'M': state.meter_field = ShortField(value, kShortFieldLength); break;
-    case 'Q': state.tempo_field = ShortField(value, kShortFieldLength); break;
+    case 'C': state.header.composer = value; break;
+    case 'O': state.header.origin = value; break;
+    case 'R': state.header.rhythm = CapitalisedRhythm(value); break;
+    case 'L': state.header.length_field = ShortField(value, kShortFieldLength); break;
+    case 'M': state.header.meter_field = ShortField(value, kShortFieldLength); break;
+    case 'Q': state.header.tempo_field = ShortField(value, kShortFieldLength); break;
     // Stored but not applied: the clef shift starts at 0 in every tune and only
     // S: lines of the body (and clef properties of K:) change it, so that a
     // tune keeps the bytes it has always converted to.
-    case 'S': state.clef_field = ShortField(value, kShortFieldLength); break;
+    case 'S': state.header.clef_field = ShortField(value, kShortFieldLength); break;
     case 'K':
-      state.key_field = ShortField(KeyWithoutProperties(state, value.view()), kShortFieldLength);
+      state.header.key_field = ShortField(KeyWithoutProperties(state, value.view()), kShortFieldLength);
       return true;
     default: break;
   }
@@ -66,18 +66,18 @@ Text ReorderTitle(const Text& title) {
 
 void ReadTuneHeader(ConversionState& state, AbcReader& input, Console& console) {
   PrintLine(console, "Reading ABC song information...");
-  state.title.Clear();
-  state.composer.Clear();
-  state.origin.Clear();
-  state.rhythm.Clear();
-  state.key_field.Clear();
-  state.length_field.Clear();
-  state.meter_field.Clear();
-  state.tempo_field.Clear();
-  state.clef_field.Clear();
-  state.clef_shift = 0;
+  state.header.title.Clear();
+  state.header.composer.Clear();
+  state.header.origin.Clear();
+  state.header.rhythm.Clear();
+  state.header.key_field.Clear();
+  state.header.length_field.Clear();
+  state.header.meter_field.Clear();
+  state.header.tempo_field.Clear();
+  state.header.clef_field.Clear();
+  state.scan.clef_shift = 0;
   for (;;) {
-    state.body_start = InputOffset(input);
+    state.header.body_start = InputOffset(input);
     Text line(ReadLine(input));
     if (!line.empty() && line[0] == '%') {
       continue;  // collections put comments inside headers: they are read over
@@ -86,16 +86,16 @@ void ReadTuneHeader(ConversionState& state, AbcReader& input, Console& console) 
     if (TrimBlanks(StripComment(line)).size() == 2) continue;  // an empty field
     Text value = TrimBlanks(StripComment(RightPart(line, static_cast<std::uint8_t>(line.size() - 2))));
     if (StoreHeaderField(state, line[0], value)) {
-      state.body_start = InputOffset(input);
+      state.header.body_start = InputOffset(input);
       break;
     }
   }
   PrintLine(console);
-  state.title = ReorderTitle(state.title);
-  PrintSummaryLine(console, "     Title: ", state.title);
-  PrintSummaryLine(console, "  Composer: ", state.composer);
-  PrintSummaryLine(console, "    Origin: ", state.origin);
-  PrintSummaryLine(console, "    Rhythm: ", state.rhythm);
+  state.header.title = ReorderTitle(state.header.title);
+  PrintSummaryLine(console, "     Title: ", state.header.title);
+  PrintSummaryLine(console, "  Composer: ", state.header.composer);
+  PrintSummaryLine(console, "    Origin: ", state.header.origin);
+  PrintSummaryLine(console, "    Rhythm: ", state.header.rhythm);
   PrintLine(console);
 }
 

@@ -17,11 +17,11 @@ std::optional<std::uint16_t> ReadXLineNumber(std::string_view line) {
   return static_cast<std::uint16_t>(static_cast<std::uint32_t>(*value) & 0xFFFF);
 }
 
-void FindTune(ConversionState& state, AbcReader& input, Console& console) {
+void FindTune(const TuneHeader& header, AbcReader& input, Console& console) {
   console.Write("Finding X: reference for song...");
-  const std::string number = std::to_string(state.reference_number);
+  const std::string number = std::to_string(header.reference_number);
   while (SeekNextXLine(input)) {
-    if (ReadXLineNumber(ReadLine(input)) == state.reference_number) {
+    if (ReadXLineNumber(ReadLine(input)) == header.reference_number) {
       PrintLine(console, "Found reference for song #" + number + ".");
       return;
     }

@@ -17,6 +17,6 @@ std::optional<std::uint16_t> ReadXLineNumber(std::string_view line);
 
 // Reads up to and including the X: line of the reference number. A tune not
 // in the input stops the conversion.
-void FindTune(ConversionState& state, AbcReader& input, Console& console);
+void FindTune(const TuneHeader& header, AbcReader& input, Console& console);
 
 }  // namespace stavix

@@ -13,29 +13,29 @@
 namespace stavix {
 
 void ConversionLoop(ConversionState& state, AbcReader& input, OutputSink& output, Console& console) {
-  state.annotation_buffer.Clear();
+  state.scan.annotation_buffer.Clear();
   console.Write("Writing objects...");
-  state.unit_length_code = UnitLengthOrFail(state);
-  state.current_staff = 0;
-  state.pipes_mode = 0;
+  state.scan.unit_length_code = UnitLengthOrFail(state.header);
+  state.scan.current_staff = 0;
+  state.scan.pipes_mode = 0;
   Text content;
   for (;;) {
     BodyLine line_kind = ClassifyBodyLine(ReadLine(input), content);
-    state.ending_number = 0;
+    state.scan.ending_number = 0;
     if (line_kind == BodyLine::kEnd) return;
     if (line_kind == BodyLine::kPassOver) continue;
     if (line_kind == BodyLine::kField) {
       ApplyFieldLine(state, content);
       continue;
     }
-    ++state.current_staff;
+    ++state.scan.current_staff;
     ClearStaffObjects(state);
     const unsigned n = ScanStaff(state, content);
-    if (n > kMaxObjects) FatalExit("Too many objects in staff #" + std::to_string(state.current_staff));
+    if (n > kMaxObjects) FatalExit("Too many objects in staff #" + std::to_string(state.scan.current_staff));
     FinishStaff(state, n);
-    state.objects_in_use = n;  // the next staff clears no more than this one used
+    state.arrays.objects_in_use = n;  // the next staff clears no more than this one used
     WriteObjectBlock(state, n, output);
-    if (state.current_staff >= state.staff_count) {
+    if (state.scan.current_staff >= state.header.staff_count) {
       PrintLine(console, "Done");
       return;
     }

@@ -9,14 +9,14 @@
 namespace stavix {
 
 void ConvertTune(ConversionState& state, AbcReader& input, OutputSink& output, Console& console) {
-  FindTune(state, input, console);
+  FindTune(state.header, input, console);
   ConvertFoundTune(state, input, output, console);
 }
 
 void ConvertFoundTune(ConversionState& state, AbcReader& input, OutputSink& output, Console& console) {
   ReadTuneHeader(state, input, console);
-  CountStaffLines(state, input);
-  WriteNwHeader(state, output, console);
+  CountStaffLines(state.header, input);
+  WriteNwHeader(state.header, output, console);
   AllocateWorkingArrays(state);
   StaffTablePass(state, output, console);
   ConversionLoop(state, input, output, console);

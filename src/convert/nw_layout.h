@@ -10,7 +10,7 @@
 namespace stavix {
 
 // Prints the step, writes the 22 header bytes.
-void WriteNwHeader(const ConversionState& state, OutputSink& output, Console& console);
+void WriteNwHeader(const TuneHeader& header, OutputSink& output, Console& console);
 
 // Allocates the staff table, side records and object array, reporting shortage.
 void AllocateWorkingArrays(ConversionState& state);

@@ -1,9 +1,11 @@
-// Everything one conversion knows: the tune's header fields, the position
-// reached on the page, the modes of the scan, and the working arrays.
-// One instance per run, passed by reference to every step.
+// Everything one conversion knows, in three named parts: the tune's header
+// fields, the position reached on the page with the modes of the scan, and
+// the working arrays. One instance per run, passed by reference to every step;
+// a step that needs only one part takes only that part.
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -15,8 +17,9 @@ namespace stavix {
 inline constexpr std::size_t kShortFieldLength = 10;
 inline constexpr std::size_t kRhythmLength = 20;
 
-struct ConversionState {
-  // Tune search and header.
+// The tune search, the header pass and the count pass fill these; field lines
+// of the body change the short fields.
+struct TuneHeader {
   std::uint16_t reference_number = 0;
   std::uint64_t body_start = 0;  // input offset of the first body line
   Text title;
@@ -29,8 +32,10 @@ struct ConversionState {
   Text tempo_field;
   Text clef_field;
   std::uint8_t staff_count = 0;
+};
 
-  // Position on the page and modes of the scan.
+// Where the scan stands on the page, and the modes it is in.
+struct ScanState {
   std::uint8_t current_staff = 0;
   std::uint8_t unit_length_code = 4;
   std::int8_t clef_shift = 0;
@@ -52,9 +57,12 @@ struct ConversionState {
   // after it as field lines standing right after it would be.
   std::array<Text, 64> pending_fields;  // a line of 255 characters holds at most 51
   std::size_t pending_field_count = 0;
+};
 
-  // Working arrays: the staff table for the whole run; objects and their side
-  // records (index 1 to 255, slot 0 unused) reused for every staff.
+// The staff table for the whole run; objects and their side records (index 1
+// to 255, slot 0 unused) reused for every staff. Read and changed through the
+// accessors of object_record.h.
+struct WorkingArrays {
   std::unique_ptr<StaffRecord[]> staff_table;
   std::unique_ptr<ObjectRecord[]> objects;
   std::unique_ptr<SideRecord[]> side_records;
@@ -63,9 +71,15 @@ struct ConversionState {
   unsigned objects_in_use = kMaxObjects;
 };
 
+struct ConversionState {
+  TuneHeader header;
+  ScanState scan;
+  WorkingArrays arrays;
+};
+
 // Staff baseline: the y of the middle line of the current staff.
 inline std::uint16_t StaffBaseline(const ConversionState& state) {
-  return static_cast<std::uint16_t>(StaffBaselineOf(state.current_staff));
+  return static_cast<std::uint16_t>(StaffBaselineOf(state.scan.current_staff));
 }
 
 }  // namespace stavix

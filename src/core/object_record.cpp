@@ -8,7 +8,7 @@ void BuildObject(ConversionState& state, unsigned index, std::uint16_t x, std::u
                  std::uint8_t object_kind, const ObjectParameters& parameters) {
   ObjectRecord* record = MutableObjectAt(state, index);
   if (record == nullptr) return;
-  (*record)[offset::kStaff] = state.current_staff;
+  (*record)[offset::kStaff] = state.scan.current_staff;
   (*record)[offset::kIndex] = static_cast<std::uint8_t>(index);
   WriteWord(*record, offset::kX, x);
   WriteWord(*record, offset::kY, y);
@@ -41,10 +41,10 @@ unsigned NextNote(const ConversionState& state, unsigned index, unsigned count) 
 }
 
 void ClearStaffObjects(ConversionState& state) {
-  const std::size_t used = std::min<std::size_t>(state.objects_in_use, kMaxObjects) + 1;
-  std::fill_n(state.objects.get(), used, ObjectRecord{});
-  std::fill_n(state.side_records.get(), used, SideRecord{});
-  state.objects_in_use = kMaxObjects;
+  const std::size_t used = std::min<std::size_t>(state.arrays.objects_in_use, kMaxObjects) + 1;
+  std::fill_n(state.arrays.objects.get(), used, ObjectRecord{});
+  std::fill_n(state.arrays.side_records.get(), used, SideRecord{});
+  state.arrays.objects_in_use = kMaxObjects;
 }
 
 }  // namespace stavix

@@ -20,20 +20,20 @@ inline constexpr SideRecord kEmptySide{};
 
 // The record at `index`; all zeros outside 1 to 255.
 inline const ObjectRecord& ObjectAt(const ConversionState& state, unsigned index) {
-  return InObjectArray(index) ? state.objects[index] : kEmptyObject;
+  return InObjectArray(index) ? state.arrays.objects[index] : kEmptyObject;
 }
 // The record at `index` for changing in place; nullptr outside 1 to 255.
 inline ObjectRecord* MutableObjectAt(ConversionState& state, unsigned index) {
-  return InObjectArray(index) ? &state.objects[index] : nullptr;
+  return InObjectArray(index) ? &state.arrays.objects[index] : nullptr;
 }
 
 // The side record at `index`; all zeros outside 1 to 255.
 inline const SideRecord& SideAt(const ConversionState& state, unsigned index) {
-  return InObjectArray(index) ? state.side_records[index] : kEmptySide;
+  return InObjectArray(index) ? state.arrays.side_records[index] : kEmptySide;
 }
 // The side record at `index` for setting flags; nullptr outside 1 to 255.
 inline SideRecord* MutableSideAt(ConversionState& state, unsigned index) {
-  return InObjectArray(index) ? &state.side_records[index] : nullptr;
+  return InObjectArray(index) ? &state.arrays.side_records[index] : nullptr;
 }
 
 inline std::uint8_t ObjectByte(const ConversionState& state, unsigned index, int at) {
@@ -57,7 +57,7 @@ unsigned PreviousNote(const ConversionState& state, unsigned index);
 unsigned NextNote(const ConversionState& state, unsigned index, unsigned count);
 
 // The staff record of staff k (from 1) in the staff table.
-inline StaffRecord& StaffRecordOf(ConversionState& state, unsigned k) { return state.staff_table[k - 1]; }
+inline StaffRecord& StaffRecordOf(ConversionState& state, unsigned k) { return state.arrays.staff_table[k - 1]; }
 
 // Clears the object records and side records that the last staff used, so
 // that a staff is scanned into all-zero arrays.

@@ -93,7 +93,7 @@ std::string TitleAt(CollectionPass& pass, std::uint64_t offset) {
   RewindTo(pass.reader, offset);
   ConversionState state;
   ReadTuneHeader(state, pass.reader, pass.console);
-  return state.title.str();
+  return state.header.title.str();
 }
 
 // Tune `number`, whose X: line ends at `resume`, into its own file.
@@ -114,7 +114,7 @@ CollectionTune ConvertNumberedTune(CollectionPass& pass, std::uint16_t number, s
   try {
     std::unique_ptr<OutputFile> output = CreateOutput(files, path);
     ConversionState state;
-    state.reference_number = number;
+    state.header.reference_number = number;
     TuneStart start = TuneStart::kAfterXLine;
     if (pass.unnumbered_start) {
       // The tune search of this number stops at that line: let it.

@@ -53,7 +53,7 @@ StavixOutcome RunStavix(std::span<const std::string> arguments, FileSystem& file
     return UsageExit(console);
   }
   ConversionState state;
-  state.reference_number = *reference;
+  state.header.reference_number = *reference;
   AbcReader reader(*input);
   if (std::optional<FatalError> error =
           WriteTuneFile(state, reader, TuneStart::kSearch, *output, files, output_name, console)) {
@@ -90,7 +90,7 @@ std::optional<FatalError> WriteTuneFile(ConversionState& state, AbcReader& input
                                         Console& console) {
   std::optional<FatalError> failure;
   try {
-    if (start == TuneStart::kSearch) FindTune(state, input, console);
+    if (start == TuneStart::kSearch) FindTune(state.header, input, console);
     ConvertFoundTune(state, input, output, console);
     if (!output.Close()) FatalExit("Error writing to file!");
     return std::nullopt;

@@ -120,7 +120,7 @@ void FinishStaff(ConversionState& state, unsigned count) {
   LinkBeams(state, count);
   ShortenLastStaff(state, count);
   PlaceTupletMarks(state, first, count);
-  StaffRecordOf(state, state.current_staff)[staff_offset::kObjectCount] = static_cast<std::uint8_t>(count);
+  StaffRecordOf(state, state.scan.current_staff)[staff_offset::kObjectCount] = static_cast<std::uint8_t>(count);
 }
 
 }  // namespace stavix

@@ -12,7 +12,7 @@ namespace {
 // A last staff that ends before three quarters of the right edge is not stretched.
 constexpr double kShortestStretchedX = page::kJustifiedRightEdge * 0.75;
 
-bool IsLastStaff(const ConversionState& state) { return state.current_staff == state.staff_count; }
+bool IsLastStaff(const ConversionState& state) { return state.scan.current_staff == state.header.staff_count; }
 
 int SignedX(const ConversionState& state, unsigned index) { return static_cast<std::int16_t>(ObjectX(state, index)); }
 
@@ -49,7 +49,7 @@ void ShortenLastStaff(ConversionState& state, unsigned count) {
   if (!IsLastStaff(state)) return;
   const int x = SignedX(state, count);
   if (x < page::kShortStaffLimit) {
-    WriteWord(StaffRecordOf(state, state.current_staff), staff_offset::kEndX, (x + 2) & 0xFFFF);
+    WriteWord(StaffRecordOf(state, state.scan.current_staff), staff_offset::kEndX, (x + 2) & 0xFFFF);
   }
 }
 

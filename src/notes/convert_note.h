@@ -27,6 +27,6 @@ void PlaceSymbol(ConversionState& state, std::uint8_t glyph, std::uint16_t basel
                  unsigned& counter);
 
 // Moves the x cursor on by the width of a note of this value and dots.
-void AdvanceCursor(ConversionState& state, unsigned value_code, std::uint8_t dots);
+void AdvanceCursor(ScanState& scan, unsigned value_code, std::uint8_t dots);
 
 }  // namespace stavix

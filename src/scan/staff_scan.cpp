@@ -21,7 +21,7 @@ namespace {
 
 void PlaceFixed(ConversionState& state, unsigned index, std::uint16_t y, std::uint8_t glyph_code,
                 std::uint8_t object_kind, const ObjectParameters& parameters = {}) {
-  BuildObject(state, index, state.x_cursor, y, glyph_code, object_kind, parameters);
+  BuildObject(state, index, state.scan.x_cursor, y, glyph_code, object_kind, parameters);
   SetFixedFlag(state, index);
 }
 
@@ -31,19 +31,19 @@ void PlaceKeySignature(ConversionState& state, unsigned& counter, std::uint16_t 
   PlaceFixed(state, counter, baseline, glyph::kPlain, kind::kKeySignature,
              ObjectParameters().SetSigned(offset::kSharps, sharps));
   const int accidentals = std::abs(sharps);
-  state.x_cursor = static_cast<std::uint16_t>(state.x_cursor + 16 * (accidentals < 2 ? 2 : accidentals));
+  state.scan.x_cursor = static_cast<std::uint16_t>(state.scan.x_cursor + 16 * (accidentals < 2 ? 2 : accidentals));
   ++counter;
-  if (state.pipes_mode == 2) {
+  if (state.scan.pipes_mode == 2) {
     // The natural on g that bagpipe music shows after its key signature.
-    PlaceFixed(state, counter, static_cast<std::uint16_t>(baseline - 15 - 3 * state.clef_shift), glyph::kNatural,
-               kind::kAccidental, ObjectParameters().SetSigned(offset::kAccidentalPosition, 5 + state.clef_shift));
+    PlaceFixed(state, counter, static_cast<std::uint16_t>(baseline - 15 - 3 * state.scan.clef_shift), glyph::kNatural,
+               kind::kAccidental, ObjectParameters().SetSigned(offset::kAccidentalPosition, 5 + state.scan.clef_shift));
     ++counter;
-    state.x_cursor = static_cast<std::uint16_t>(state.x_cursor + 6);
+    state.scan.x_cursor = static_cast<std::uint16_t>(state.scan.x_cursor + 6);
   }
 }
 
 void PlaceTimeSignature(ConversionState& state, unsigned& counter, std::uint16_t baseline) {
-  const Meter meter = ReadMeter(state);
+  const Meter meter = ReadMeter(state.header);
   if (meter.lower == kNoMeter) return;
   if (meter.lower == kCommonTime || meter.lower == kCutTime) {
     const bool cut = meter.lower == kCutTime;
@@ -55,9 +55,9 @@ void PlaceTimeSignature(ConversionState& state, unsigned& counter, std::uint16_t
     PlaceFixed(state, counter, static_cast<std::uint16_t>(baseline + 12), TimeDigitCode(meter.lower),
                kind::kTimeNumber);
   }
-  state.meter_field.Clear();
+  state.header.meter_field.Clear();
   ++counter;
-  state.x_cursor = static_cast<std::uint16_t>(state.x_cursor + 25);
+  state.scan.x_cursor = static_cast<std::uint16_t>(state.scan.x_cursor + 25);
 }
 
 bool IsNoteLetter(char c) { return (c >= 'a' && c <= 'g') || (c >= 'A' && c <= 'G'); }
@@ -69,26 +69,26 @@ bool JoinsPrefix(char c) { return std::string_view(".=^_uv~<>").find(c) != std::
 }  // namespace
 
 unsigned PlaceStaffStart(ConversionState& state) {
-  state.chord_mode = 0;
-  state.grace_mode = 0;
-  state.slur_open = 0;
-  state.tuplet_pending = 0;
-  state.pending_field_count = 0;
-  state.x_cursor = page::kMusicStartX;
+  state.scan.chord_mode = 0;
+  state.scan.grace_mode = 0;
+  state.scan.slur_open = 0;
+  state.scan.tuplet_pending = 0;
+  state.scan.pending_field_count = 0;
+  state.scan.x_cursor = page::kMusicStartX;
   const std::uint16_t baseline = StaffBaseline(state);
   unsigned counter = 2;
-  const std::uint8_t clef_type = ClefTypeOfShift(state.clef_shift);
+  const std::uint8_t clef_type = ClefTypeOfShift(state.scan.clef_shift);
   BuildObject(state, 1, page::kClefX, baseline, kClefs[clef_type].glyph, kind::kClef,
               ObjectParameters().Set(offset::kClefType, clef_type));
   PlaceKeySignature(state, counter, baseline);
   PlaceTimeSignature(state, counter, baseline);
-  if (state.current_staff == 1) {
+  if (state.scan.current_staff == 1) {
     PlaceTitleObjects(state, counter);
     PlaceCreditObjects(state, counter);
   }
-  if (!state.tempo_field.empty()) {
+  if (!state.header.tempo_field.empty()) {
     PlaceTempoMarking(state, counter);
-    state.tempo_field.Clear();
+    state.header.tempo_field.Clear();
   }
   return counter;
 }
@@ -110,25 +110,25 @@ unsigned ScanStaff(ConversionState& state, const Text& line) {
       i = close;
       continue;
     }
-    if (c == '[' && next != '|' && next != '1' && next != '2') state.chord_mode = 1;
+    if (c == '[' && next != '|' && next != '1' && next != '2') state.scan.chord_mode = 1;
     if (c == ']' && previous != '|') {
-      state.chord_mode = 0;
+      state.scan.chord_mode = 0;
       EndChord(state, counter);
     }
     // The buffer is emptied when an annotation closes, not when a line starts:
     // the text of one left open at the end of a line goes in front of the
     // next annotation, on a later staff too, so that a tune keeps the bytes
     // it has always converted to.
-    if (annotation_open) state.annotation_buffer.Append(c);
+    if (annotation_open) state.scan.annotation_buffer.Append(c);
     if (c == '"') {
       if (!annotation_open) {
         annotation_open = true;
       } else {
         annotation_open = false;
-        Text text = state.annotation_buffer;
+        Text text = state.scan.annotation_buffer;
         text.PopBack();  // the closing quote
-        PlaceAnnotationObjects(state, text, state.x_cursor, baseline, counter);
-        state.annotation_buffer.Clear();
+        PlaceAnnotationObjects(state, text, state.scan.x_cursor, baseline, counter);
+        state.scan.annotation_buffer.Clear();
       }
     }
     if (annotation_open) continue;
@@ -148,20 +148,20 @@ unsigned ScanStaff(ConversionState& state, const Text& line) {
       if (next == ':') PlaceBarLine(state, ':', ':', counter);
     } else if (c == '(') {
       if (next >= '2' && next <= '9') {
-        state.pending_tuplet_count = static_cast<std::uint8_t>(next - '0');
-        state.tuplet_pending = 1;
+        state.scan.pending_tuplet_count = static_cast<std::uint8_t>(next - '0');
+        state.scan.tuplet_pending = 1;
       } else {
         keep_prefix = true;
       }
     } else if (c == '[') {
       if (next == '1' || next == '2') {
-        state.ending_start_x = LastBarLineX(state, counter);
-        state.ending_number = static_cast<std::uint8_t>(next - '0');
+        state.scan.ending_start_x = LastBarLineX(state, counter);
+        state.scan.ending_number = static_cast<std::uint8_t>(next - '0');
       }
     } else if (c == '{') {
-      state.grace_mode = 1;
+      state.scan.grace_mode = 1;
     } else if (c == '}') {
-      state.grace_mode = 0;
+      state.scan.grace_mode = 0;
     } else if (JoinsPrefix(c)) {
       keep_prefix = true;
     }

@@ -39,7 +39,7 @@ std::uint8_t BeatOfNoteLetter(ConversionState& state, const Text& length_part, u
 
 void PlaceTempoMarking(ConversionState& state, unsigned& counter) {
   const std::uint16_t baseline = StaffBaseline(state);
-  const Text& field = state.tempo_field;
+  const Text& field = state.header.tempo_field;
   const std::uint8_t equals = CharacterPosition(field, '=');
   Text text;
   Text length_part;
@@ -55,15 +55,14 @@ void PlaceTempoMarking(ConversionState& state, unsigned& counter) {
   std::optional<std::uint8_t> beat;
   bool took_note_slot = false;
   if (equals == 0) {
-    beat = DeriveUnitLength(state);
+    beat = DeriveUnitLength(state.header);
   } else if (!length_part.empty() && length_part[0] >= 'A' && length_part[0] <= 'G') {
     beat = BeatOfNoteLetter(state, length_part, counter);
     took_note_slot = true;
   } else {
-    const Text saved = state.length_field;
-    state.length_field = length_part;
-    beat = DeriveUnitLength(state);
-    state.length_field = saved;
+    TuneHeader beat_fields = state.header;  // the length part read as a length field
+    beat_fields.length_field = length_part;
+    beat = DeriveUnitLength(beat_fields);
   }
   std::optional<std::uint8_t> tempo_glyph = TempoGlyph(beat);
   if (!tempo_glyph) FatalExit("Tempo must use half, quarter, eighth, or sixteenth notes.");

@@ -161,8 +161,8 @@ Text EncodeAccents(const Text& t) {
 }
 
 void PlaceTitleObjects(ConversionState& state, unsigned& counter) {
-  if (state.title.empty()) return;
-  Text title = EncodeAccents(DecodeTitleCharacters(state.title));
+  if (state.header.title.empty()) return;
+  Text title = EncodeAccents(DecodeTitleCharacters(state.header.title));
   const int length = static_cast<int>(title.size());
   const int start_x = page::kTitleCentreX - 5 * length;
   for (int i = 0; i < length; ++i) {
@@ -174,22 +174,22 @@ void PlaceTitleObjects(ConversionState& state, unsigned& counter) {
     SetFixedFlag(state, counter);
     ++counter;
   }
-  state.title = title;
+  state.header.title = title;
   SplitText(state, counter, title, {text_style::kTitle, 10, static_cast<std::uint16_t>(start_x), 4, true});
 }
 
 void PlaceCreditObjects(ConversionState& state, unsigned& counter) {
   std::uint16_t second_line_y = 6;
-  if (!state.composer.empty()) {
-    const Text composer = DecodePlainText(state.composer);
+  if (!state.header.composer.empty()) {
+    const Text composer = DecodePlainText(state.header.composer);
     const int x = page::kStaffEndX - 10 * static_cast<int>(composer.size());
     SplitText(state, counter, composer, {text_style::kComposer, 10, static_cast<std::uint16_t>(x), 6, true});
     second_line_y = 21;
   }
-  Text line = DecodePlainText(state.origin);
-  if (!state.rhythm.empty()) {
+  Text line = DecodePlainText(state.header.origin);
+  if (!state.header.rhythm.empty()) {
     line.Append(' ');
-    line.Append(DecodePlainText(state.rhythm).view());
+    line.Append(DecodePlainText(state.header.rhythm).view());
   }
   if (line.empty()) return;
   const int x = page::kStaffEndX - 8 * static_cast<int>(line.size());

@@ -108,14 +108,14 @@ struct Count {
 // Reads the header of tune 1 and counts its staff lines.
 Count CountStavesOf(std::string_view abc) {
   ConversionState state;
-  state.reference_number = 1;
+  state.header.reference_number = 1;
   MemorySource source(abc);
   AbcReader input(source);
   StringConsole console;
-  FindTune(state, input, console);
+  FindTune(state.header, input, console);
   ReadTuneHeader(state, input, console);
-  CountStaffLines(state, input);
-  return {state.staff_count, std::string(ReadLine(input))};
+  CountStaffLines(state.header, input);
+  return {state.header.staff_count, std::string(ReadLine(input))};
 }
 
 TEST(BodyLines, CountPass) {

@@ -69,8 +69,8 @@ TEST(KeySignature, ReadsEveryFormOfTheKeyField) {
   for (const KeyCase& c : cases) {
     SCOPED_TRACE(std::string("key field '") + c.key_field + "'");
     ConversionState state;
-    state.key_field = c.key_field;
-    state.pipes_mode = 1;  // whatever the previous staff left
+    state.header.key_field = c.key_field;
+    state.scan.pipes_mode = 1;  // whatever the previous staff left
     if (c.unknown_mode != nullptr) {
       try {
         ReadKey(state);
@@ -81,8 +81,8 @@ TEST(KeySignature, ReadsEveryFormOfTheKeyField) {
       continue;
     }
     EXPECT_EQ(ReadKey(state), c.sharps);
-    EXPECT_EQ(state.pipes_mode, c.pipes_mode);
-    EXPECT_EQ(state.key_field, c.key_field);  // the key field itself never changes
+    EXPECT_EQ(state.scan.pipes_mode, c.pipes_mode);
+    EXPECT_EQ(state.header.key_field, c.key_field);  // the key field itself never changes
   }
 }
 

@@ -25,8 +25,8 @@ TEST(Meter, ReadsSymbolsAndNumbersModulo256) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("meter field '") + c.meter_field + "'");
     ConversionState state;
-    state.meter_field = c.meter_field;
-    const Meter meter = ReadMeter(state);
+    state.header.meter_field = c.meter_field;
+    const Meter meter = ReadMeter(state.header);
     EXPECT_EQ(meter.lower, c.lower);
     if (c.upper >= 0) {
       EXPECT_EQ(meter.upper, c.upper);
@@ -38,9 +38,9 @@ TEST(Meter, UnreadableMetersStopTheConversion) {
   for (const char* field : {"/4", "3/", "3/x", "x/4", "3/4/4", "C||", "+/4", "2+/8", "(2+x)/8"}) {
     SCOPED_TRACE(field);
     ConversionState state;
-    state.meter_field = field;
+    state.header.meter_field = field;
     try {
-      ReadMeter(state);
+      ReadMeter(state.header);
       ADD_FAILURE() << "no fatal exit";
     } catch (const FatalError& error) {
       EXPECT_EQ(error.message, "Invalid time signature.");
@@ -92,9 +92,9 @@ TEST(Meter, UnitLengthComesFromTheLengthFieldOrElseTheMeter) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("L:") + c.length_field + " M:" + c.meter_field);
     ConversionState state;
-    state.length_field = c.length_field;
-    state.meter_field = c.meter_field;
-    const std::optional<std::uint8_t> code = DeriveUnitLength(state);
+    state.header.length_field = c.length_field;
+    state.header.meter_field = c.meter_field;
+    const std::optional<std::uint8_t> code = DeriveUnitLength(state.header);
     if (c.code < 0) {
       EXPECT_FALSE(code.has_value());
     } else {

@@ -22,15 +22,15 @@ struct Header {
 // Finds tune 1 of `abc` and reads its header.
 Header ReadHeaderOf(std::string_view abc) {
   Header header;
-  header.state.reference_number = 1;
+  header.state.header.reference_number = 1;
   MemorySource source(abc);
   AbcReader input(source);
   StringConsole search_console;
-  FindTune(header.state, input, search_console);
+  FindTune(header.state.header, input, search_console);
   StringConsole console;
   ReadTuneHeader(header.state, input, console);
   header.console = console.text();
-  RewindToBody(header.state, input);
+  RewindToBody(header.state.header, input);
   header.first_body_line = ReadLine(input);
   return header;
 }
@@ -39,52 +39,52 @@ TEST(TuneHeader, CollectsEveryField) {
   const Header header = ReadHeaderOf(
       Tune("T:Kesh, The\nC:Trad.\nO:Ireland\nR:jig\nL:1/8\nM:6/8\nQ:1/4=120\nS:bass\nK:G", "GAG|"));
   const ConversionState& s = header.state;
-  EXPECT_EQ(s.title, "The Kesh");
-  EXPECT_EQ(s.composer, "Trad.");
-  EXPECT_EQ(s.origin, "Ireland");
-  EXPECT_EQ(s.rhythm, "Jig");
-  EXPECT_EQ(s.length_field, "1/8");
-  EXPECT_EQ(s.meter_field, "6/8");
-  EXPECT_EQ(s.tempo_field, "1/4=120");
-  EXPECT_EQ(s.clef_field, "bass");
-  EXPECT_EQ(s.key_field, "G");
-  EXPECT_EQ(s.clef_shift, 0);
+  EXPECT_EQ(s.header.title, "The Kesh");
+  EXPECT_EQ(s.header.composer, "Trad.");
+  EXPECT_EQ(s.header.origin, "Ireland");
+  EXPECT_EQ(s.header.rhythm, "Jig");
+  EXPECT_EQ(s.header.length_field, "1/8");
+  EXPECT_EQ(s.header.meter_field, "6/8");
+  EXPECT_EQ(s.header.tempo_field, "1/4=120");
+  EXPECT_EQ(s.header.clef_field, "bass");
+  EXPECT_EQ(s.header.key_field, "G");
+  EXPECT_EQ(s.scan.clef_shift, 0);
   EXPECT_EQ(header.first_body_line, "GAG|");
 }
 
 TEST(TuneHeader, FieldValues) {
   struct Case {
     const char* header;
-    Text ConversionState::*field;
+    Text TuneHeader::*field;
     const char* value;
   };
   const Case cases[] = {
-      {"K:G mixolydian", &ConversionState::key_field, "G mixolydi"},
-      {"M:1234567890123", &ConversionState::meter_field, "1234567890"},
-      {"L:1/8 % unit", &ConversionState::length_field, "1/8"},
-      {"Q:  1/4 = 120  ", &ConversionState::tempo_field, "1/4 = 120"},
-      {"S:treble clef 8vb", &ConversionState::clef_field, "treble cle"},
-      {"R:DOUBLE jig", &ConversionState::rhythm, "Double jig"},
-      {"R:Slip jig and hornpipe mix", &ConversionState::rhythm, "Slip jig and hornpip"},
-      {"r:  reel  % fast", &ConversionState::rhythm, "Reel"},
-      {"R:2/4 MARCH", &ConversionState::rhythm, "2/4 march"},
-      {"T:  The   Title  % comment", &ConversionState::title, "The   Title"},
-      {"t:lower case letter", &ConversionState::title, "lower case letter"},
-      {"T:\nT:Second", &ConversionState::title, "Second"},
-      {"T:  % nothing\nT:Second", &ConversionState::title, "Second"},
-      {"T:First\nT:Second", &ConversionState::title, "First"},
-      {"C:First\nC:Last", &ConversionState::composer, "Last"},
-      {"O:First\nO:Last", &ConversionState::origin, "Last"},
-      {"M:6/8\nM:3/4", &ConversionState::meter_field, "3/4"},
+      {"K:G mixolydian", &TuneHeader::key_field, "G mixolydi"},
+      {"M:1234567890123", &TuneHeader::meter_field, "1234567890"},
+      {"L:1/8 % unit", &TuneHeader::length_field, "1/8"},
+      {"Q:  1/4 = 120  ", &TuneHeader::tempo_field, "1/4 = 120"},
+      {"S:treble clef 8vb", &TuneHeader::clef_field, "treble cle"},
+      {"R:DOUBLE jig", &TuneHeader::rhythm, "Double jig"},
+      {"R:Slip jig and hornpipe mix", &TuneHeader::rhythm, "Slip jig and hornpip"},
+      {"r:  reel  % fast", &TuneHeader::rhythm, "Reel"},
+      {"R:2/4 MARCH", &TuneHeader::rhythm, "2/4 march"},
+      {"T:  The   Title  % comment", &TuneHeader::title, "The   Title"},
+      {"t:lower case letter", &TuneHeader::title, "lower case letter"},
+      {"T:\nT:Second", &TuneHeader::title, "Second"},
+      {"T:  % nothing\nT:Second", &TuneHeader::title, "Second"},
+      {"T:First\nT:Second", &TuneHeader::title, "First"},
+      {"C:First\nC:Last", &TuneHeader::composer, "Last"},
+      {"O:First\nO:Last", &TuneHeader::origin, "Last"},
+      {"M:6/8\nM:3/4", &TuneHeader::meter_field, "3/4"},
       // An empty K: field is ignored, so the header goes on.
-      {"K:\nM:3/4\nK:D", &ConversionState::meter_field, "3/4"},
-      {"K: % none\nK:D", &ConversionState::key_field, "D"},
-      {"W:words\nN:notes\nZ:someone\nM:2/4", &ConversionState::meter_field, "2/4"},
+      {"K:\nM:3/4\nK:D", &TuneHeader::meter_field, "3/4"},
+      {"K: % none\nK:D", &TuneHeader::key_field, "D"},
+      {"W:words\nN:notes\nZ:someone\nM:2/4", &TuneHeader::meter_field, "2/4"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.header);
     const Header header = ReadHeaderOf(Tune(c.header, "abc|"));
-    EXPECT_EQ((header.state.*c.field).str(), c.value);
+    EXPECT_EQ((header.state.header.*c.field).str(), c.value);
     EXPECT_EQ(header.first_body_line, "abc|");
   }
 }
@@ -93,7 +93,7 @@ TEST(TuneHeader, LongCreditsKeep255Characters) {
   const std::string composer(300, 'c');
   const Header header = ReadHeaderOf(Tune("C:" + composer, ""));
   // The line itself is cut to 255 characters, two of which are "C:".
-  EXPECT_EQ(header.state.composer.str(), composer.substr(0, 253));
+  EXPECT_EQ(header.state.header.composer.str(), composer.substr(0, 253));
 }
 
 TEST(TuneHeader, WhereTheHeaderEnds) {
@@ -125,9 +125,9 @@ TEST(TuneHeader, WhereTheHeaderEnds) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const Header header = ReadHeaderOf(c.abc);
-    EXPECT_EQ(header.state.title.str(), c.title);
-    EXPECT_EQ(header.state.meter_field.str(), c.meter);
-    EXPECT_EQ(header.state.key_field.str(), c.key);
+    EXPECT_EQ(header.state.header.title.str(), c.title);
+    EXPECT_EQ(header.state.header.meter_field.str(), c.meter);
+    EXPECT_EQ(header.state.header.key_field.str(), c.key);
     EXPECT_EQ(header.first_body_line, c.first_body_line);
   }
 }

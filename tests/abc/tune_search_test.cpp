@@ -26,19 +26,19 @@ Search SearchFor(std::string_view abc, std::string_view argument) {
   std::optional<std::uint16_t> reference = ReadReferenceArgument(argument);
   EXPECT_TRUE(reference.has_value()) << argument;
   ConversionState state;
-  state.reference_number = reference.value_or(0);
+  state.header.reference_number = reference.value_or(0);
   MemorySource source(abc);
   AbcReader input(source);
   StringConsole console;
   try {
-    FindTune(state, input, console);
+    FindTune(state.header, input, console);
     result.found = true;
     result.next_line = ReadLine(input);
   } catch (const FatalError& error) {
     result.message = error.message;
   }
   result.console = console.text();
-  result.reference_number = state.reference_number;
+  result.reference_number = state.header.reference_number;
   return result;
 }
 

@@ -124,7 +124,7 @@ TEST(NwLayout, StaffTableIsReservedThenRewritten) {
   RecordingSink sink;
   StringConsole console;
   ConversionState state;
-  state.reference_number = 1;
+  state.header.reference_number = 1;
   ConvertTune(state, reader, sink, console);
 
   using Step = RecordingSink::Step;
@@ -134,9 +134,9 @@ TEST(NwLayout, StaffTableIsReservedThenRewritten) {
   ASSERT_EQ(sink.bytes().size(), 748u);
   const std::uint8_t counts[] = {10, 12, 8};
   for (unsigned k = 1; k <= 3; ++k) EXPECT_EQ(sink.bytes()[22 * k + 7], counts[k - 1]) << "staff " << k;
-  EXPECT_EQ(state.staff_table, nullptr);  // the working arrays are freed
-  EXPECT_EQ(state.objects, nullptr);
-  EXPECT_EQ(state.side_records, nullptr);
+  EXPECT_EQ(state.arrays.staff_table, nullptr);  // the working arrays are freed
+  EXPECT_EQ(state.arrays.objects, nullptr);
+  EXPECT_EQ(state.arrays.side_records, nullptr);
   EXPECT_TRUE(console.text().ends_with(
       "Writing main staff information...Done\nWriting individual staves...Done\nWriting objects...Done\n"));
 }
@@ -176,7 +176,7 @@ TEST(NwLayout, FailedWritesStopTheConversion) {
     FailingSink sink(c.failing_write, c.failing_seek);
     StringConsole console;
     ConversionState state;
-    state.reference_number = 1;
+    state.header.reference_number = 1;
     try {
       ConvertTune(state, reader, sink, console);
       ADD_FAILURE() << "no fatal exit";

@@ -41,7 +41,7 @@ TEST(ObjectRecord, BuilderReplacesTheWholeRecordAndNotTheSideRecord) {
   for (int at = 8; at < 22; ++at) full.Set(at, 0xAA);
   BuildObject(state, 5, 100, 100, glyph::kNoteHead, kind::kNote, full);
   SetFixedFlag(state, 5);
-  state.current_staff = 2;
+  state.scan.current_staff = 2;
   BuildObject(state, 5, 1, 2, glyph::kBarLine, kind::kBarLine, ObjectParameters().Set(offset::kBarStyle, 1));
   const ObjectRecord expected = {2, 5, 1, 0, 2, 0, glyph::kBarLine, kind::kBarLine, 1};
   EXPECT_EQ(ObjectAt(state, 5), expected);
@@ -51,7 +51,7 @@ TEST(ObjectRecord, BuilderReplacesTheWholeRecordAndNotTheSideRecord) {
 TEST(ObjectRecord, IndexesOutsideTheArrayStoreNothingAndReadAsZero) {
   ConversionState state = testing::StaffState(1, 1);
   for (unsigned index = 1; index <= kMaxObjects; ++index) BuildObject(state, index, 9, 9, 3, kind::kClef);
-  std::vector<ObjectRecord> before(state.objects.get(), state.objects.get() + kMaxObjects + 1);
+  std::vector<ObjectRecord> before(state.arrays.objects.get(), state.arrays.objects.get() + kMaxObjects + 1);
   for (unsigned index : {0u, 256u, 300u, 65535u}) {
     SCOPED_TRACE(index);
     BuildObject(state, index, 1, 1, glyph::kBarLine, kind::kBarLine, ObjectParameters().Set(8, 1));
@@ -62,7 +62,7 @@ TEST(ObjectRecord, IndexesOutsideTheArrayStoreNothingAndReadAsZero) {
     EXPECT_EQ(ObjectAt(state, index), ObjectRecord{});
     EXPECT_EQ(SideAt(state, index).fixed, 0);
   }
-  EXPECT_TRUE(std::equal(before.begin(), before.end(), state.objects.get()));
+  EXPECT_TRUE(std::equal(before.begin(), before.end(), state.arrays.objects.get()));
   for (unsigned index = 1; index <= kMaxObjects; ++index) EXPECT_EQ(SideAt(state, index).fixed, 0);
 }
 
@@ -76,7 +76,7 @@ TEST(ObjectRecord, EveryStaffStartsWithClearedRecords) {
   // and the slot 3 of its tuplet mark is still empty when "[1" looks for the last bar line.
   const std::string body = "c|d-e|f ^g|\nc(3cd[1e\n";
   ConversionState state;
-  state.staff_count = 2;
+  state.header.staff_count = 2;
   AllocateWorkingArrays(state);
   for (unsigned k = 1; k <= 2; ++k) StaffRecordOf(state, k) = MakeStaffRecord(k);
   MemorySource source(body);
@@ -85,11 +85,11 @@ TEST(ObjectRecord, EveryStaffStartsWithClearedRecords) {
   StringConsole console;
   ConversionLoop(state, reader, sink, console);
 
-  ASSERT_EQ(state.current_staff, 2);
+  ASSERT_EQ(state.scan.current_staff, 2);
   EXPECT_EQ(StaffRecordOf(state, 1)[7], 13);
   const unsigned count = StaffRecordOf(state, 2)[7];
   EXPECT_EQ(count, 6u);  // clef, c, tuplet mark, c, d, e
-  EXPECT_EQ(state.ending_start_x, 70);  // no bar line on staff 2
+  EXPECT_EQ(state.scan.ending_start_x, 70);  // no bar line on staff 2
   for (unsigned index = count + 1; index <= kMaxObjects; ++index) {
     SCOPED_TRACE(index);
     EXPECT_EQ(ObjectAt(state, index), ObjectRecord{});

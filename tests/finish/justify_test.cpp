@@ -93,7 +93,7 @@ TEST(JustifyStaff, StretchesOrLeavesTheStaff) {
       }
     }
     EXPECT_EQ(ObjectX(state, 1), 40);
-    EXPECT_EQ(ReadWord(StaffRecordOf(state, state.current_staff), 10), c.end_x);
+    EXPECT_EQ(ReadWord(StaffRecordOf(state, state.scan.current_staff), 10), c.end_x);
   }
 }
 
