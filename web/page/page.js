@@ -21,7 +21,9 @@
     resultError: byId('result-error'),
     saveNw: byId('save-nw'),
     nwName: byId('nw-name'),
+    consolePart: byId('console-part'),
     console: byId('console'),
+    drawingPart: byId('drawing-part'),
     pageDrawing: byId('page-drawing'),
     nwFile: byId('nw-file'),
     checkStatus: byId('check-status'),
@@ -158,6 +160,7 @@
     ui.saveAll.disabled = state.tunes.length === 0;
     ui.saveAllReport.replaceChildren();
     state.chosen = null;
+    ui.filter.value = '';  // a filter typed for the last file would hide this one's tunes
     showTunes();
     const first = state.shown.find((tune) => tune.number !== null);
     if (first) choose(first);
@@ -265,7 +268,9 @@
     ui.resultStatus.textContent = status;
     setError(ui.resultError, '');
     ui.console.textContent = '';
+    ui.consolePart.hidden = true;
     ui.pageDrawing.replaceChildren();
+    ui.drawingPart.hidden = true;
     ui.saveNw.disabled = true;
     ui.nwName.textContent = '';
     state.nw = null;
@@ -294,6 +299,7 @@
     const milliseconds = performance.now() - started;
     clearResult('');
     ui.console.textContent = decodeText(run.console);
+    ui.consolePart.hidden = false;
     const note = tune.firstLine !== null
       ? ` X:${tune.number} came first on line ${tune.firstLine}: the program converts that tune for this number.`
       : '';
@@ -306,6 +312,7 @@
         `${label}: converted in ${milliseconds.toFixed(1)} ms, ${run.nw.length.toLocaleString('en')} bytes.${note}`;
       const page = state.stavix.readNwPage(run.nw);
       showDrawing(ui.pageDrawing, page.svg);
+      ui.drawingPart.hidden = false;
     } else {
       ui.resultStatus.textContent = `${label}: not converted.${note}`;
       setError(ui.resultError, `This tune cannot be converted: ${decodeText(run.message)}`);
