@@ -5,7 +5,8 @@
 // page's all-tunes conversion must give each tune's bytes too.
 //
 //   node same_results_as_stavix.mjs --web-build DIR --stavix PATH --source DIR
-// Exits 77 (skipped) when the page has not been built.
+// Exits 77 (skipped) when the page has not been built, unless
+// STAVIX_WEB_TESTS_REQUIRED is set.
 import { spawnSync } from 'node:child_process';
 import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
 import { createRequire } from 'node:module';
@@ -18,8 +19,9 @@ const { values: args } = parseArgs({
 });
 const modulePath = resolve(args['web-build'], 'stavix-page.js');
 if (!existsSync(modulePath)) {
-  console.log(`skipped: no page build in ${args['web-build']} (emcmake cmake -S . -B build-web && cmake --build build-web)`);
-  process.exit(77);
+  const reason = `no page build in ${args['web-build']} (emcmake cmake -S . -B build-web && cmake --build build-web)`;
+  console.log(process.env.STAVIX_WEB_TESTS_REQUIRED ? `FAILED: ${reason}` : `skipped: ${reason}`);
+  process.exit(process.env.STAVIX_WEB_TESTS_REQUIRED ? 1 : 77);
 }
 const stavix = await createRequire(import.meta.url)(modulePath)();
 const banner = Buffer.from(stavix.banner());
