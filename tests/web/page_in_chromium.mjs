@@ -183,6 +183,16 @@ try {
   check(error === 'This tune cannot be converted: Invalid note length: "1/3"', `a failing tune shows: ${error}`);
   check(await page.$eval('#save-nw', (button) => button.disabled), 'a failing tune leaves nothing to save');
 
+  // A file dropped on the page reads as one opened with the button.
+  await page.evaluate((bytes) => {
+    const dropped = new DataTransfer();
+    dropped.items.add(new File([new Uint8Array(bytes)], 'dropped.abc'));
+    document.body.dispatchEvent(new DragEvent('drop', { dataTransfer: dropped, bubbles: true, cancelable: true }));
+  }, [...readFileSync(exampleFile)]);
+  await page.waitForFunction(() => document.querySelector('#abc-status').textContent.startsWith('dropped.abc'));
+  const dropStatus = await page.$eval('#abc-status', (p) => p.textContent);
+  check(dropStatus === 'dropped.abc: 872 bytes, 4 tunes.', `a dropped file: ${dropStatus}`);
+
   // The saved file read back.
   await (await page.$('#nw-file')).uploadFile(join(downloads, '2 Lantern Walk.nw'));
   await page.waitForFunction(() => document.querySelector('#check-status').textContent !== '');

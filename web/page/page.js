@@ -110,8 +110,19 @@
     });
   }
 
+  // The converter holds the whole file in its memory, which the browser keeps
+  // under a few gigabytes; no ABC collection comes near this.
+  const largestFile = 256 * 1024 * 1024;
+  function tooLarge(file, status) {
+    if (file.size <= largestFile) return false;
+    status.textContent = `${file.name} is ${Math.round(file.size / (1024 * 1024))} MB: ` +
+      `this page reads files of up to ${largestFile / (1024 * 1024)} MB.`;
+    return true;
+  }
+
   async function openFile(file) {
     if (/\.nw$/i.test(file.name)) return checkNwFile(file);
+    if (tooLarge(file, ui.abcStatus)) return;
     ui.abcStatus.textContent = `Reading ${file.name}…`;
     let bytes;
     try {
@@ -293,7 +304,8 @@
       run = state.stavix.convertTune(state.abc, String(tune.number), name);
     } catch (error) {
       clearResult(label);
-      setError(ui.resultError, `The converter stopped unexpectedly: ${describeFailure(error)}.`);
+      setError(ui.resultError,
+        `The converter stopped unexpectedly: ${describeFailure(error)}. Reload the page to start it again.`);
       return;
     }
     const milliseconds = performance.now() - started;
@@ -379,6 +391,7 @@
     ui.checkDrawing.replaceChildren();
     ui.checkRecords.hidden = true;
     ui.checkDump.textContent = '';
+    if (tooLarge(file, ui.checkStatus)) return;
     let bytes;
     try {
       bytes = await readFile(file);
