@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "driver/memory_run.h"
+#include "testing/run_checks.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view abc(reinterpret_cast<const char*>(data), size);

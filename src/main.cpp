@@ -2,16 +2,17 @@
 #include <string>
 #include <vector>
 
-#include "driver/console.h"
 #include "driver/driver.h"
 #include "driver/posix_file_system.h"
+#include "driver/signal_guard.h"
+#include "driver/stdout_console.h"
 
 int main(int argc, char** argv) {
   stavix::InstallSignalGuard();
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   stavix::PosixFileSystem files;
   stavix::StdoutConsole console;
-  const int status = stavix::RunStavix(arguments, files, console);
+  const int status = stavix::RunStavix(arguments, files, console).status;
   stavix::ReleaseSignalGuard();
   return status;
 }

@@ -13,9 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "driver/fatal_error.h"
+#include "abc/tune_search.h"
+#include "core/fatal_error.h"
 #include "driver/memory_run.h"
-#include "driver/tune_search.h"
+#include "testing/run_checks.h"
 
 namespace stavix {
 namespace {

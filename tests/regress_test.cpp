@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "driver/memory_run.h"
+#include "testing/run_checks.h"
 
 namespace stavix {
 namespace {

@@ -10,8 +10,9 @@
 #include <sstream>
 #include <string>
 
+#include "abc/tune_search.h"
+#include "abc/x_line_search.h"
 #include "driver/memory_run.h"
-#include "driver/tune_search.h"
 
 namespace stavix {
 namespace {

@@ -1,13 +1,13 @@
 // nwdump: prints an NW file in readable form, as JSON, or checks its structure.
-#include <cstdio>
-#include <fstream>
 #include <iostream>
-#include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "nwfile/nw_dump.h"
-#include "nwfile/nw_reader.h"
+#include "driver/posix_file_system.h"
+#include "driver/whole_files.h"
+#include "inspect/nw_dump.h"
+#include "inspect/nw_reader.h"
 
 namespace {
 
@@ -30,12 +30,14 @@ int main(int argc, char** argv) {
     std::cerr << kUsage;
     return 2;
   }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    std::cerr << "nwdump: cannot open " << path << "\n";
-    return 1;
+  stavix::PosixFileSystem files;
+  std::vector<std::uint8_t> bytes;
+  std::string reason;
+  switch (stavix::ReadWholeFile(files, path, bytes, reason)) {
+    case stavix::WholeRead::kRead: break;
+    case stavix::WholeRead::kNotOpened: std::cerr << "nwdump: cannot open " << path << "\n"; return 1;
+    case stavix::WholeRead::kNotRead: std::cerr << "nwdump: cannot read " << path << ": " << reason << "\n"; return 1;
   }
-  const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (mode == "--check") {
     const std::vector<std::string> problems = stavix::CheckNwFile(bytes);
     for (const std::string& problem : problems) std::cout << path << ": " << problem << "\n";

@@ -7,11 +7,13 @@
 #include <cstring>
 #include <string>
 
+#include "core/fatal_error.h"
 #include "driver/collection.h"
 #include "driver/command_line.h"
-#include "driver/console.h"
-#include "driver/fatal_error.h"
+#include "driver/driver.h"
 #include "driver/posix_file_system.h"
+#include "driver/signal_guard.h"
+#include "driver/stdout_console.h"
 
 namespace {
 
@@ -66,8 +68,7 @@ int main(int argc, char** argv) {
   stavix::StdoutConsole console;
   Progress progress;
   try {
-    std::unique_ptr<stavix::ByteSource> input = files.OpenForReading(input_name);
-    if (!input) throw stavix::FatalError{"Error opening file (may not exist): " + input_name};
+    std::unique_ptr<stavix::ByteSource> input = stavix::OpenInput(files, input_name);
     if (!MakeFolder(folder)) return 1;
     progress.shown = ::isatty(STDERR_FILENO) == 1;
     if (progress.shown) progress.total = stavix::CountTunes(*input);

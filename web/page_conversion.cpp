@@ -2,29 +2,24 @@
 
 #include <string_view>
 
-#include "driver/abc_input.h"
+#include "abc/abc_input.h"
+#include "abc/tune_header.h"
+#include "abc/tune_search.h"
+#include "core/byte_source.h"
+#include "core/console.h"
+#include "core/conversion_state.h"
+#include "core/fatal_error.h"
+#include "driver/banner.h"
 #include "driver/command_line.h"
-#include "driver/console.h"
-#include "driver/conversion_state.h"
 #include "driver/driver.h"
-#include "driver/fatal_error.h"
 #include "driver/memory_file_system.h"
-#include "driver/tune_header.h"
-#include "driver/tune_search.h"
-#include "nwfile/nw_dump.h"
-#include "nwfile/nw_reader.h"
-#include "nwfile/nw_svg.h"
+#include "inspect/nw_dump.h"
+#include "inspect/nw_reader.h"
+#include "inspect/nw_svg.h"
 
 namespace stavix::web {
 
 namespace {
-
-// The last line of console text that is not empty.
-std::string_view LastLine(std::string_view text) {
-  while (!text.empty() && text.back() == '\n') text.remove_suffix(1);
-  const std::size_t start = text.rfind('\n');
-  return start == std::string_view::npos ? text : text.substr(start + 1);
-}
 
 std::string_view AsText(std::span<const std::uint8_t> bytes) {
   return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
@@ -39,9 +34,9 @@ void ReadHeaderInto(TuneEntry& entry, AbcReader& reader) {
     ReadTuneHeader(state, reader, quiet);
   } catch (const FatalError&) {
   }
-  entry.title = state.title.str();
-  entry.meter = state.meter_field.str();
-  entry.key = state.key_field.str();
+  entry.title = state.header.title.str();
+  entry.meter = state.header.meter_field.str();
+  entry.key = state.header.key_field.str();
 }
 
 }  // namespace
@@ -76,12 +71,13 @@ TuneConversion ConvertTune(std::span<const std::uint8_t> abc, const std::string&
   StringConsole console;
   const std::string arguments[] = {"tune.abc", output_name, reference};
   TuneConversion run;
-  run.status = RunStavix(arguments, files, console);
+  const StavixOutcome outcome = RunStavix(arguments, files, console);
+  run.status = outcome.status;
+  if (outcome.failure) run.message = outcome.failure->message;
   const std::string banner = Banner();
   std::string_view text = console.text();
   if (text.starts_with(banner)) text.remove_prefix(banner.size());
   run.console = std::string(text);
-  if (run.status != 0) run.message = FailureMessage(LastLine(run.console));
   const std::string written_name = WithDefaultExtension(output_name, ".nw");
   if (files.HasFile(written_name)) run.nw = files.FileBytes(written_name);
   return run;

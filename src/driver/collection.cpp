@@ -2,41 +2,28 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
-#include "driver/console.h"
-#include "driver/conversion_state.h"
+#include "abc/tune_header.h"
+#include "abc/tune_search.h"
+#include "core/console.h"
+#include "core/conversion_state.h"
+#include "core/fatal_error.h"
+#include "core/records.h"
 #include "driver/driver.h"
-#include "driver/fatal_error.h"
-#include "driver/tune_header.h"
-#include "driver/tune_search.h"
-#include "nwfile/records.h"
 
 namespace stavix {
 
 namespace {
 
-// Keeps only the last line a run prints that is not empty, in reused buffers.
-class LastLineConsole final : public Console {
+// The conversions of a collection print nothing: a failed tune's message
+// is in its report line.
+class SilentConsole final : public Console {
  public:
-  void Write(std::string_view text) override {
-    for (std::size_t end; (end = text.find('\n')) != std::string_view::npos; text.remove_prefix(end + 1)) {
-      partial_.append(text.substr(0, end));
-      if (!partial_.empty()) last_.swap(partial_);
-      partial_.clear();
-    }
-    partial_.append(text);
-  }
-  void Clear() {
-    partial_.clear();
-    last_.clear();
-  }
-  const std::string& LastLine() const { return partial_.empty() ? last_ : partial_; }
-
- private:
-  std::string partial_;  // the line being printed
-  std::string last_;
+  void Write(std::string_view) override {}
 };
 
 enum class LineStart { kOther, kNumberedTune, kUnnumberedTune };
@@ -90,16 +77,6 @@ class BufferedTuneFile final : public OutputFile {
   std::size_t position_ = 0;
 };
 
-// The failure message of a run's last console line: the line without the
-// progress step that the message continues.
-std::string_view WithoutProgressStep(std::string_view line) {
-  for (std::string_view step : {"Finding X: reference for song...", "Writing main staff information...",
-                                "Writing individual staves...", "Writing objects..."}) {
-    if (line.starts_with(step)) return line.substr(step.size());
-  }
-  return line;
-}
-
 struct CollectionPass {
   CollectionPass(ByteSource& input, std::size_t read_block) : reader(input, read_block), first_line(65536, 0) {}
 
@@ -108,16 +85,15 @@ struct CollectionPass {
   std::uint64_t line_number = 0;
   std::vector<std::uint64_t> first_line;         // by number: line of its first X: line, 0 before it
   std::optional<std::uint64_t> unnumbered_start; // offset of the first X: line without a number
-  LastLineConsole console;
+  SilentConsole console;
 };
 
 // The title of the tune whose header starts at `offset`.
 std::string TitleAt(CollectionPass& pass, std::uint64_t offset) {
   RewindTo(pass.reader, offset);
   ConversionState state;
-  LastLineConsole quiet;
-  ReadTuneHeader(state, pass.reader, quiet);
-  return state.title.str();
+  ReadTuneHeader(state, pass.reader, pass.console);
+  return state.header.title.str();
 }
 
 // Tune `number`, whose X: line ends at `resume`, into its own file.
@@ -133,12 +109,12 @@ CollectionTune ConvertNumberedTune(CollectionPass& pass, std::uint16_t number, s
     return tune;
   }
   pass.first_line[number] = pass.line_number;
-  pass.console.Clear();
   const std::string path = TuneFileName(folder, number);
-  CreateResult created = CreateResult::kFailed;
-  if (std::unique_ptr<OutputFile> output = CreateOutput(files, path, pass.console, created)) {
+  std::optional<FatalError> failure;
+  try {
+    std::unique_ptr<OutputFile> output = CreateOutput(files, path);
     ConversionState state;
-    state.reference_number = number;
+    state.header.reference_number = number;
     TuneStart start = TuneStart::kAfterXLine;
     if (pass.unnumbered_start) {
       // The tune search of this number stops at that line: let it.
@@ -146,20 +122,21 @@ CollectionTune ConvertNumberedTune(CollectionPass& pass, std::uint16_t number, s
       start = TuneStart::kSearch;
     }
     BufferedTuneFile buffered(*output, pass.tune_bytes);
-    if (WriteTuneFile(state, pass.reader, start, buffered, files, path, pass.console)) {
-      if (events.file_complete) events.file_complete();
-      return tune;
-    }
+    failure = WriteTuneFile(state, pass.reader, start, buffered, files, path, pass.console);
+  } catch (const FatalError& error) {
+    failure = error;
   }
-  tune.outcome = created == CreateResult::kAlreadyExists ? TuneOutcome::kSkipped : TuneOutcome::kFailed;
-  tune.message = FailureMessage(pass.console.LastLine());
+  if (!failure) {
+    if (events.file_complete) events.file_complete();
+    return tune;
+  }
+  tune.outcome = failure->output_exists ? TuneOutcome::kSkipped : TuneOutcome::kFailed;
+  tune.message = std::move(failure->message);
   tune.title = TitleAt(pass, resume);
   return tune;
 }
 
 }  // namespace
-
-std::string FailureMessage(std::string_view last_line) { return std::string(WithoutProgressStep(last_line)); }
 
 std::string TuneFileName(std::string_view folder, std::uint16_t number) {
   std::string name(folder);

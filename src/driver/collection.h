@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "driver/abc_input.h"
+#include "abc/abc_input.h"
 #include "driver/file_system.h"
 
 namespace stavix {
@@ -52,10 +52,6 @@ CollectionSummary ConvertCollection(ByteSource& input, std::string_view folder, 
 
 // The number of tunes (X: lines) of the input; the next read starts at its start again.
 std::size_t CountTunes(ByteSource& input, std::size_t read_block = kCollectionReadBlock);
-
-// The message of a failed run from its last console line: "Writing objects...Invalid
-// bar line: "|2"" gives "Invalid bar line: "|2"".
-std::string FailureMessage(std::string_view last_line);
 
 // The report line of a tune that failed or was skipped.
 std::string DescribeTune(const CollectionTune& tune);

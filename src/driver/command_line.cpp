@@ -1,11 +1,19 @@
 #include "driver/command_line.h"
 
+#include "core/text_utilities.h"
+
 namespace stavix {
 
 std::string WithDefaultExtension(std::string_view name, std::string_view extension) {
   std::string result(name);
   if (name.find('.') == std::string_view::npos) result += extension;
   return result;
+}
+
+std::optional<std::uint16_t> ReadReferenceArgument(std::string_view argument) {
+  std::optional<std::int32_t> value = ReadWholeNumber(Text(argument));
+  if (!value) return std::nullopt;
+  return static_cast<std::uint16_t>(static_cast<std::uint32_t>(*value) & 0xFFFF);
 }
 
 }  // namespace stavix

@@ -2,12 +2,12 @@
 
 #include <new>
 #include <optional>
+#include <utility>
 
+#include "abc/tune_search.h"
+#include "convert/converter.h"
+#include "driver/banner.h"
 #include "driver/command_line.h"
-#include "driver/conversion_state.h"
-#include "driver/converter.h"
-#include "driver/fatal_error.h"
-#include "driver/tune_search.h"
 
 namespace stavix {
 
@@ -16,33 +16,33 @@ namespace {
 constexpr int kSuccess = 0;
 constexpr int kFailure = 1;
 
-int UsageExit(Console& console) {
+StavixOutcome UsageExit(Console& console) {
   PrintUsage(console);
-  return kSuccess;
+  return {kSuccess, std::nullopt};
+}
+
+// The one place where the message of a failed run is printed.
+StavixOutcome FailureExit(Console& console, FatalError error) {
+  PrintLine(console, error.message);
+  return {kFailure, std::move(error)};
 }
 
 }  // namespace
 
-int RunStavix(std::span<const std::string> arguments, FileSystem& files, Console& console) {
+StavixOutcome RunStavix(std::span<const std::string> arguments, FileSystem& files, Console& console) {
   PrintBanner(console);
   if (arguments.size() != 3) return UsageExit(console);
   const std::string input_name = WithDefaultExtension(arguments[0], ".abc");
   const std::string output_name = WithDefaultExtension(arguments[1], ".nw");
 
   std::unique_ptr<ByteSource> input;
+  std::unique_ptr<OutputFile> output;
   try {
-    input = files.OpenForReading(input_name);
+    input = OpenInput(files, input_name);
+    output = CreateOutput(files, output_name);
   } catch (const FatalError& error) {
-    PrintLine(console, error.message);
-    return kFailure;
+    return FailureExit(console, error);
   }
-  if (!input) {
-    PrintLine(console, "Error opening file (may not exist): " + input_name);
-    return kFailure;
-  }
-  CreateResult created;
-  std::unique_ptr<OutputFile> output = CreateOutput(files, output_name, console, created);
-  if (!output) return kFailure;
   PrintLine(console, "ABC file opened successfully. Creating file: \"" + output_name + "\"");
 
   std::optional<std::uint16_t> reference = ReadReferenceArgument(arguments[2]);
@@ -53,47 +53,51 @@ int RunStavix(std::span<const std::string> arguments, FileSystem& files, Console
     return UsageExit(console);
   }
   ConversionState state;
-  state.reference_number = *reference;
+  state.header.reference_number = *reference;
   AbcReader reader(*input);
-  if (!WriteTuneFile(state, reader, TuneStart::kSearch, *output, files, output_name, console)) return kFailure;
+  if (std::optional<FatalError> error =
+          WriteTuneFile(state, reader, TuneStart::kSearch, *output, files, output_name, console)) {
+    return FailureExit(console, std::move(*error));
+  }
   PrintLine(console);
   PrintLine(console, "Done! File successfully written.");
-  return kSuccess;
+  return {kSuccess, std::nullopt};
 }
 
-std::unique_ptr<OutputFile> CreateOutput(FileSystem& files, const std::string& output_name, Console& console,
-                                         CreateResult& result) {
-  const std::string already_found = "Output file already found: \"" + output_name + "\"  Not overwriting!";
-  if (files.Exists(output_name)) {
-    result = CreateResult::kAlreadyExists;
-    PrintLine(console, already_found);
-    return nullptr;
-  }
-  std::unique_ptr<OutputFile> output = files.CreateNew(output_name, result);
-  if (!output) {
-    PrintLine(console, result == CreateResult::kAlreadyExists ? already_found : "Error creating file: " + output_name);
-  }
-  return output;
+std::unique_ptr<ByteSource> OpenInput(FileSystem& files, const std::string& input_name) {
+  FileFault fault;
+  std::unique_ptr<ByteSource> input = files.OpenForReading(input_name, fault);
+  if (!input) FatalExit("Error opening file (may not exist): " + input_name);
+  return input;
 }
 
-bool WriteTuneFile(ConversionState& state, AbcReader& input, TuneStart start, OutputFile& output, FileSystem& files,
-                   const std::string& output_name, Console& console) {
-  auto fail = [&](std::string_view message) {
-    if (!message.empty()) PrintLine(console, message);
-    output.CloseUnfinished();
-    files.Remove(output_name);
-    return false;
-  };
+std::unique_ptr<OutputFile> CreateOutput(FileSystem& files, const std::string& output_name) {
+  const FatalError already_found{"Output file already found: \"" + output_name + "\"  Not overwriting!", true};
+  if (files.Exists(output_name)) throw already_found;
+  FileFault fault;
+  std::unique_ptr<OutputFile> output = files.CreateNew(output_name, fault);
+  if (output) return output;
+  if (fault.already_exists) throw already_found;
+  FatalExit("Error creating file: " + output_name);
+}
+
+std::optional<FatalError> WriteTuneFile(ConversionState& state, AbcReader& input, TuneStart start,
+                                        OutputFile& output, FileSystem& files, const std::string& output_name,
+                                        Console& console) {
+  std::optional<FatalError> failure;
   try {
-    if (start == TuneStart::kSearch) FindTune(state, input, console);
+    if (start == TuneStart::kSearch) FindTune(state.header, input, console);
     ConvertFoundTune(state, input, output, console);
     if (!output.Close()) FatalExit("Error writing to file!");
-    return true;
+    return std::nullopt;
   } catch (const FatalError& error) {
-    return fail(error.message);
+    failure = error;
   } catch (const std::bad_alloc&) {
-    return fail("Out of memory.");  // outside the working arrays: still no partial file
+    failure = FatalError{"Out of memory."};  // outside the working arrays: still no partial file
   }
+  output.CloseUnfinished();
+  files.Remove(output_name);
+  return failure;
 }
 
 }  // namespace stavix

@@ -2,33 +2,42 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
-#include "driver/abc_input.h"
-#include "driver/console.h"
-#include "driver/conversion_state.h"
+#include "abc/abc_input.h"
+#include "core/console.h"
+#include "core/conversion_state.h"
+#include "core/fatal_error.h"
 #include "driver/file_system.h"
 
 namespace stavix {
 
-// Runs the program for the arguments after the program name; returns the exit status.
-int RunStavix(std::span<const std::string> arguments, FileSystem& files, Console& console);
+struct StavixOutcome {
+  int status = 0;
+  std::optional<FatalError> failure;  // what ended a failed run; its message is the run's last line
+};
+
+// Runs the program for the arguments after the program name.
+StavixOutcome RunStavix(std::span<const std::string> arguments, FileSystem& files, Console& console);
+
+// Opens the ABC input; throws FatalError when it cannot be opened.
+std::unique_ptr<ByteSource> OpenInput(FileSystem& files, const std::string& input_name);
 
 // Makes the output of a run: the existence test, then the exclusive create.
-// When no file is made, prints why and returns nullptr; `result` tells an
-// existing entry (kAlreadyExists) from a create that failed.
-std::unique_ptr<OutputFile> CreateOutput(FileSystem& files, const std::string& output_name, Console& console,
-                                         CreateResult& result);
+// Throws FatalError when no file is made, marked when the name was taken.
+std::unique_ptr<OutputFile> CreateOutput(FileSystem& files, const std::string& output_name);
 
 enum class TuneStart {
   kSearch,      // the tune search runs first
   kAfterXLine,  // the input already stands just after the tune's X: line
 };
 
-// Converts the tune into the created output and closes it. A failure prints
-// its message and erases the output. True when the file is complete.
-bool WriteTuneFile(ConversionState& state, AbcReader& input, TuneStart start, OutputFile& output, FileSystem& files,
-                   const std::string& output_name, Console& console);
+// Converts the tune into the created output and closes it. A failure erases
+// the output and is returned; nothing when the file is complete.
+std::optional<FatalError> WriteTuneFile(ConversionState& state, AbcReader& input, TuneStart start,
+                                        OutputFile& output, FileSystem& files, const std::string& output_name,
+                                        Console& console);
 
 }  // namespace stavix

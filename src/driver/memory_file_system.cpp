@@ -8,9 +8,8 @@ namespace {
 
 class MemoryOutputFile final : public OutputFile {
  public:
-  MemoryOutputFile(std::vector<std::uint8_t>& bytes, const MemoryFileSystem& fs) : bytes_(bytes), fs_(fs) {}
+  explicit MemoryOutputFile(std::vector<std::uint8_t>& bytes) : bytes_(bytes) {}
   bool Write(std::span<const std::uint8_t> data) override {
-    if (position_ + data.size() > fs_.write_limit) return false;
     WriteAtPosition(bytes_, position_, data);
     return true;
   }
@@ -18,11 +17,10 @@ class MemoryOutputFile final : public OutputFile {
     position_ = static_cast<std::size_t>(offset);
     return true;
   }
-  bool Close() override { return !fs_.fail_close; }
+  bool Close() override { return true; }
 
  private:
   std::vector<std::uint8_t>& bytes_;
-  const MemoryFileSystem& fs_;
   std::size_t position_ = 0;
 };
 
@@ -38,9 +36,13 @@ const std::vector<std::uint8_t>& MemoryFileSystem::FileBytes(const std::string& 
   return it == files_.end() ? kNone : it->second;
 }
 
-std::unique_ptr<ByteSource> MemoryFileSystem::OpenForReading(const std::string& path) {
+std::unique_ptr<ByteSource> MemoryFileSystem::OpenForReading(const std::string& path, FileFault& fault) {
   auto it = files_.find(path);
-  if (it == files_.end()) return nullptr;
+  if (it == files_.end()) {
+    fault.is_folder = directories_.count(path) > 0;
+    fault.reason = fault.is_folder ? "Is a directory" : "No such file or directory";
+    return nullptr;
+  }
   return std::make_unique<MemorySource>(std::span<const std::uint8_t>(it->second));
 }
 
@@ -48,18 +50,18 @@ bool MemoryFileSystem::Exists(const std::string& path) {
   return files_.count(path) > 0 || directories_.count(path) > 0;
 }
 
-std::unique_ptr<OutputFile> MemoryFileSystem::CreateNew(const std::string& path, CreateResult& result) {
+std::unique_ptr<OutputFile> MemoryFileSystem::CreateNew(const std::string& path, FileFault& fault) {
   if (Exists(path)) {
-    result = CreateResult::kAlreadyExists;
+    fault.already_exists = true;
+    fault.reason = "File exists";
     return nullptr;
   }
   std::string folder = path.substr(0, path.rfind('/') == std::string::npos ? 0 : path.rfind('/'));
   if (!folder.empty() && directories_.count(folder) == 0) {
-    result = CreateResult::kFailed;
+    fault.reason = "No such file or directory";
     return nullptr;
   }
-  result = CreateResult::kCreated;
-  return std::make_unique<MemoryOutputFile>(files_[path], *this);
+  return std::make_unique<MemoryOutputFile>(files_[path]);
 }
 
 }  // namespace stavix

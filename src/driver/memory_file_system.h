@@ -1,8 +1,8 @@
-// Files held in memory, for running whole conversions in tests, fuzzers and tools.
+// Files held in memory, so that a whole run of the programs can happen in
+// memory: in the in-memory run, the tests and the fuzzer.
 #pragma once
 
 #include <cstddef>
-#include <limits>
 #include <map>
 #include <set>
 #include <string>
@@ -22,14 +22,9 @@ class MemoryFileSystem final : public FileSystem {
   const std::vector<std::uint8_t>& FileBytes(const std::string& path) const;
   std::size_t FileCount() const { return files_.size(); }
 
-  // Faults to inject: writes fail once a file would grow beyond this size,
-  // and closing fails.
-  std::size_t write_limit = std::numeric_limits<std::size_t>::max();
-  bool fail_close = false;
-
-  std::unique_ptr<ByteSource> OpenForReading(const std::string& path) override;
+  std::unique_ptr<ByteSource> OpenForReading(const std::string& path, FileFault& fault) override;
   bool Exists(const std::string& path) override;
-  std::unique_ptr<OutputFile> CreateNew(const std::string& path, CreateResult& result) override;
+  std::unique_ptr<OutputFile> CreateNew(const std::string& path, FileFault& fault) override;
   void Remove(const std::string& path) override { files_.erase(path); }
 
  private:

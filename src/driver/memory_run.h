@@ -1,5 +1,6 @@
 // A whole run of the converter in memory: ABC bytes and a reference argument
-// in; console text, exit status and the NW bytes out.
+// in; console text, exit status and the NW bytes out, as the stavix program
+// would print and write them.
 #pragma once
 
 #include <cstdint>
@@ -14,22 +15,10 @@ struct MemoryRun {
   std::string console;
   bool output_left = false;  // whether the run left an output file
   std::vector<std::uint8_t> output;
+  std::string failure;  // the message of a failed run, as its last console line ends
 };
 
 // Runs `stavix tune.abc tune.nw <reference>` with the ABC file holding `abc`.
 MemoryRun RunInMemory(std::string_view abc, std::string_view reference);
-
-// The number of the first X: line of the ABC text, in decimal, or "1" when
-// there is none (or it is no number).
-std::string FirstReferenceNumber(std::string_view abc);
-
-// What a run broke of the rules every run keeps, or empty: a success leaves a
-// sound NW file and ends with "Done! File successfully written."; a failure
-// leaves no file and ends with exactly one of the converter's messages.
-std::string RunProblem(const MemoryRun& run);
-
-// The converter's failure message that the last console line of a run holds,
-// as its fixed opening words ("Invalid bar line: \""), or empty when it holds none.
-std::string_view FailureKind(const MemoryRun& run);
 
 }  // namespace stavix

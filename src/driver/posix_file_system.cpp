@@ -1,46 +1,19 @@
 #include "driver/posix_file_system.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstring>
 #include <vector>
 
-#include "driver/fatal_error.h"
+#include "core/fatal_error.h"
+#include "driver/signal_guard.h"
 
 namespace stavix {
 
 namespace {
-
-volatile sig_atomic_t guard_armed = 0;
-char guarded_path[PATH_MAX + 1];
-
-extern "C" void EraseOutputAndExit(int) {
-  if (guard_armed) ::unlink(guarded_path);
-  ::_exit(1);
-}
-
-sigset_t GuardedSignals() {
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, SIGINT);
-  sigaddset(&set, SIGTERM);
-  sigaddset(&set, SIGHUP);
-  return set;
-}
-
-// Runs `action` with the guarded signals held back, so the guard never sees a half-made state.
-template <typename F>
-void WithSignalsBlocked(F action) {
-  sigset_t set = GuardedSignals(), old;
-  sigprocmask(SIG_BLOCK, &set, &old);
-  action();
-  sigprocmask(SIG_SETMASK, &old, nullptr);
-}
 
 class FileSource final : public ByteSource {
  public:
@@ -50,15 +23,20 @@ class FileSource final : public ByteSource {
     for (;;) {
       ssize_t n = ::read(fd_, into.data(), into.size());
       if (n >= 0) return static_cast<std::size_t>(n);
-      if (errno != EINTR) FatalExit("Error reading from .ABC file.");
+      if (errno != EINTR) {
+        fault_ = std::strerror(errno);
+        FatalExit("Error reading from .ABC file.");
+      }
     }
   }
   bool SeekTo(std::uint64_t offset) override {
     return ::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) == static_cast<off_t>(offset);
   }
+  std::string Fault() const override { return fault_; }
 
  private:
   int fd_;
+  std::string fault_;
 };
 
 // Input that cannot be rewound (a pipe, a terminal) is read whole first.
@@ -83,31 +61,46 @@ class PosixOutputFile final : public OutputFile {
     while (!bytes.empty()) {
       ssize_t n = ::write(fd_, bytes.data(), bytes.size());
       if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return false;
+      if (n <= 0) {
+        fault_ = n < 0 ? std::strerror(errno) : "nothing could be written";
+        return false;
+      }
       bytes = bytes.subspan(static_cast<std::size_t>(n));
     }
     return true;
   }
   bool SeekTo(std::uint64_t offset) override {
-    return ::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) == static_cast<off_t>(offset);
+    if (::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) == static_cast<off_t>(offset)) return true;
+    fault_ = std::strerror(errno);
+    return false;
   }
   bool Close() override {
     int fd = fd_;
     fd_ = -1;
-    return fd >= 0 && ::close(fd) == 0;
+    if (fd >= 0 && ::close(fd) == 0) return true;
+    fault_ = fd >= 0 ? std::strerror(errno) : "the file was closed already";
+    return false;
   }
+  std::string Fault() const override { return fault_; }
 
  private:
   int fd_;
+  std::string fault_;
 };
 
 }  // namespace
 
-std::unique_ptr<ByteSource> PosixFileSystem::OpenForReading(const std::string& path) {
+std::unique_ptr<ByteSource> PosixFileSystem::OpenForReading(const std::string& path, FileFault& fault) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return nullptr;
+  if (fd < 0) {
+    fault.reason = std::strerror(errno);
+    return nullptr;
+  }
   struct stat info;
-  if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+  const bool known = ::fstat(fd, &info) == 0;
+  if (!known || S_ISDIR(info.st_mode)) {
+    fault.is_folder = known;
+    fault.reason = std::strerror(known ? EISDIR : errno);
     ::close(fd);
     return nullptr;
   }
@@ -115,7 +108,12 @@ std::unique_ptr<ByteSource> PosixFileSystem::OpenForReading(const std::string& p
   FileSource stream(fd);
   std::vector<std::uint8_t> bytes;
   std::uint8_t block[64 * 1024];
-  while (std::size_t n = stream.Read(block)) bytes.insert(bytes.end(), block, block + n);
+  try {
+    while (std::size_t n = stream.Read(block)) bytes.insert(bytes.end(), block, block + n);
+  } catch (const FatalError&) {
+    fault.reason = stream.Fault();
+    throw;
+  }
   return std::make_unique<SlurpedSource>(std::move(bytes));
 }
 
@@ -124,44 +122,27 @@ bool PosixFileSystem::Exists(const std::string& path) {
   return ::lstat(path.c_str(), &info) == 0;
 }
 
-std::unique_ptr<OutputFile> PosixFileSystem::CreateNew(const std::string& path, CreateResult& result) {
+std::unique_ptr<OutputFile> PosixFileSystem::CreateNew(const std::string& path, FileFault& fault) {
   int fd = -1;
   int error = 0;
-  WithSignalsBlocked([&] {
+  WithGuardedSignalsHeld([&] {
     fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     error = errno;
-    if (fd >= 0 && path.size() <= PATH_MAX) {
-      std::memcpy(guarded_path, path.c_str(), path.size() + 1);
-      guard_armed = 1;
-    }
+    if (fd >= 0) ArmGuard(path);
   });
   if (fd < 0) {
-    result = error == EEXIST ? CreateResult::kAlreadyExists : CreateResult::kFailed;
+    fault.already_exists = error == EEXIST;
+    fault.reason = std::strerror(error);
     return nullptr;
   }
-  result = CreateResult::kCreated;
   return std::make_unique<PosixOutputFile>(fd);
 }
 
 void PosixFileSystem::Remove(const std::string& path) {
-  WithSignalsBlocked([&] {
+  WithGuardedSignalsHeld([&] {
     ::unlink(path.c_str());
-    guard_armed = 0;
+    DisarmGuard();
   });
-}
-
-void InstallSignalGuard() {
-  struct sigaction action;
-  std::memset(&action, 0, sizeof action);
-  action.sa_handler = EraseOutputAndExit;
-  sigemptyset(&action.sa_mask);
-  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal_number, &action, nullptr);
-  ::signal(SIGPIPE, SIG_IGN);
-  ::signal(SIGXFSZ, SIG_IGN);
-}
-
-void ReleaseSignalGuard() {
-  WithSignalsBlocked([] { guard_armed = 0; });
 }
 
 }  // namespace stavix

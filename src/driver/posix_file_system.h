@@ -1,4 +1,4 @@
-// The real file system, and the signal guard that erases a partly written output.
+// The real file system, through the POSIX calls.
 #pragma once
 
 #include "driver/file_system.h"
@@ -7,18 +7,12 @@ namespace stavix {
 
 class PosixFileSystem final : public FileSystem {
  public:
-  std::unique_ptr<ByteSource> OpenForReading(const std::string& path) override;
+  std::unique_ptr<ByteSource> OpenForReading(const std::string& path, FileFault& fault) override;
   bool Exists(const std::string& path) override;
-  std::unique_ptr<OutputFile> CreateNew(const std::string& path, CreateResult& result) override;
+  // The new file is guarded: a signal erases it until it is removed or the
+  // guard is released (see signal_guard.h).
+  std::unique_ptr<OutputFile> CreateNew(const std::string& path, FileFault& fault) override;
   void Remove(const std::string& path) override;
 };
-
-// From here on SIGINT, SIGTERM and SIGHUP end the run with status 1, erasing an
-// output file that CreateNew made and that is not complete yet. SIGPIPE and
-// SIGXFSZ are ignored, so that a failed write is reported and cleaned up
-// instead of killing the run.
-void InstallSignalGuard();
-// The output is complete: a signal from now on must not erase it.
-void ReleaseSignalGuard();
 
 }  // namespace stavix

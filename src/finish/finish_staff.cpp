@@ -3,12 +3,10 @@
 #include <array>
 #include <span>
 
-#include "finish/curves.h"
+#include "core/object_record.h"
 #include "finish/justify.h"
 #include "finish/tuplet_marks.h"
-#include "notes/convert_note.h"
-#include "nwfile/nw_layout.h"
-#include "nwfile/object_record.h"
+#include "notes/curves.h"
 
 namespace stavix {
 
@@ -114,13 +112,6 @@ void PlaceTupletMarks(ConversionState& state, unsigned first, unsigned count) {
 
 }  // namespace
 
-unsigned NextNote(const ConversionState& state, unsigned index, unsigned count) {
-  for (unsigned k = index + 1; k <= count; ++k) {
-    if (SideAt(state, k).note) return k;
-  }
-  return 0;
-}
-
 void FinishStaff(ConversionState& state, unsigned count) {
   const unsigned first = FirstMusicObject(state, count);
   PlaceTies(state, first, count);
@@ -129,7 +120,7 @@ void FinishStaff(ConversionState& state, unsigned count) {
   LinkBeams(state, count);
   ShortenLastStaff(state, count);
   PlaceTupletMarks(state, first, count);
-  StaffRecordOf(state, state.current_staff)[7] = static_cast<std::uint8_t>(count);
+  StaffRecordOf(state, state.scan.current_staff)[staff_offset::kObjectCount] = static_cast<std::uint8_t>(count);
 }
 
 }  // namespace stavix

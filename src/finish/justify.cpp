@@ -3,19 +3,16 @@
 #include <cmath>
 #include <cstdint>
 
-#include "nwfile/nw_layout.h"
-#include "nwfile/object_record.h"
+#include "core/object_record.h"
 
 namespace stavix {
 
 namespace {
 
-constexpr int kJustifiedRightEdge = 955;
-constexpr double kShortestStretchedX = 716.25;  // three quarters of the right edge
-constexpr int kFinalSingleBarX = 958;
-constexpr int kShortStaffLimit = 950;
+// A last staff that ends before three quarters of the right edge is not stretched.
+constexpr double kShortestStretchedX = page::kJustifiedRightEdge * 0.75;
 
-bool IsLastStaff(const ConversionState& state) { return state.current_staff == state.staff_count; }
+bool IsLastStaff(const ConversionState& state) { return state.scan.current_staff == state.header.staff_count; }
 
 int SignedX(const ConversionState& state, unsigned index) { return static_cast<std::int16_t>(ObjectX(state, index)); }
 
@@ -24,7 +21,7 @@ int SignedX(const ConversionState& state, unsigned index) { return static_cast<s
 void JustifyStaff(ConversionState& state, unsigned first, unsigned count) {
   if (IsLastStaff(state) && SignedX(state, count) < kShortestStretchedX) return;
   const int x0 = SignedX(state, first);
-  const int width = kJustifiedRightEdge - x0;
+  const int width = page::kJustifiedRightEdge - x0;
   int span = SignedX(state, count) - x0;
   if (span == 0) span = 1;
   auto stretch = [&](int x) {
@@ -44,14 +41,16 @@ void JustifyStaff(ConversionState& state, unsigned first, unsigned count) {
     WriteWord(*record, offset::kX, static_cast<int>(moved & 0xFFFF));
   }
   if (ObjectKind(state, count) == kind::kBarLine && ObjectByte(state, count, offset::kBarStyle) == bar_style::kSingle) {
-    SetObjectX(state, count, kFinalSingleBarX);
+    SetObjectX(state, count, page::kFinalSingleBarX);
   }
 }
 
 void ShortenLastStaff(ConversionState& state, unsigned count) {
   if (!IsLastStaff(state)) return;
   const int x = SignedX(state, count);
-  if (x < kShortStaffLimit) WriteWord(StaffRecordOf(state, state.current_staff), 10, (x + 2) & 0xFFFF);
+  if (x < page::kShortStaffLimit) {
+    WriteWord(StaffRecordOf(state, state.scan.current_staff), staff_offset::kEndX, (x + 2) & 0xFFFF);
+  }
 }
 
 }  // namespace stavix

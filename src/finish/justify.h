@@ -1,7 +1,7 @@
 // Stretching a staff to the full line width, and drawing in a short last staff.
 #pragma once
 
-#include "driver/conversion_state.h"
+#include "core/conversion_state.h"
 
 namespace stavix {
 

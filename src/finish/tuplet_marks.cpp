@@ -1,7 +1,6 @@
 #include "finish/tuplet_marks.h"
 
-#include "finish/finish_staff.h"
-#include "nwfile/object_record.h"
+#include "core/object_record.h"
 
 namespace stavix {
 

@@ -4,15 +4,13 @@
 #include <string>
 #include <string_view>
 
-#include "driver/fatal_error.h"
+#include "core/fatal_error.h"
+#include "core/object_record.h"
 #include "notes/convert_note.h"
-#include "nwfile/object_record.h"
 
 namespace stavix {
 
 namespace {
-
-constexpr std::uint16_t kMusicStartX = 70;
 
 struct BarForm {
   std::string_view text;
@@ -39,12 +37,12 @@ std::string BarText(char previous, char next) {
 }  // namespace
 
 void CloseEnding(ConversionState& state, unsigned& counter, std::uint16_t baseline) {
-  const std::uint16_t start = state.ending_start_x;
+  const std::uint16_t start = state.scan.ending_start_x;
   BuildObject(state, counter++, start, static_cast<std::uint16_t>(baseline - 27), glyph::kPlain, kind::kLine,
               ObjectParameters().SetWord(offset::kDx, 0).SetWord(offset::kDy, -10));
   BuildObject(state, counter++, start, static_cast<std::uint16_t>(baseline - 37), glyph::kPlain, kind::kLine,
-              ObjectParameters().SetWord(offset::kDx, state.x_cursor - start).SetWord(offset::kDy, 0));
-  const std::string number = std::to_string(state.ending_number);
+              ObjectParameters().SetWord(offset::kDx, state.scan.x_cursor - start).SetWord(offset::kDy, 0));
+  const std::string number = std::to_string(state.scan.ending_number);
   BuildObject(state, counter++, static_cast<std::uint16_t>(start + 3), static_cast<std::uint16_t>(baseline - 34),
               glyph::kPlain, kind::kText,
               ObjectParameters()
@@ -52,41 +50,41 @@ void CloseEnding(ConversionState& state, unsigned& counter, std::uint16_t baseli
                   .Set(offset::kCharacterCount, 2)
                   .Set(offset::kCharacters, static_cast<std::uint8_t>(number[0]))
                   .Set(offset::kCharacters + 1, '.'));
-  state.ending_number = 0;
+  state.scan.ending_number = 0;
 }
 
 void PlaceBarLine(ConversionState& state, char previous, char next, unsigned& counter) {
   const std::uint16_t baseline = StaffBaseline(state);
-  if (state.ending_number != 0) CloseEnding(state, counter, baseline);
+  if (state.scan.ending_number != 0) CloseEnding(state, counter, baseline);
   const std::string text = BarText(previous, next);
   const BarForm* form = std::find_if(std::begin(kBarForms), std::end(kBarForms),
                                      [&](const BarForm& f) { return f.text == text; });
   if (form == std::end(kBarForms)) FatalExit("Invalid bar line: \"" + text + "\"");
   if (form->opens_ending != 0) {
-    state.ending_number = form->opens_ending;
-    state.ending_start_x = state.x_cursor;
+    state.scan.ending_number = form->opens_ending;
+    state.scan.ending_start_x = state.scan.x_cursor;
   }
   if (unsigned note = PreviousNote(state, counter); note != 0) {
     SideRecord* side = MutableSideAt(state, note);
     if (side->beam_state == 2) side->beam_state = 1;
   }
-  BuildObject(state, counter, state.x_cursor, baseline, glyph::kBarLine, kind::kBarLine,
+  BuildObject(state, counter, state.scan.x_cursor, baseline, glyph::kBarLine, kind::kBarLine,
               ObjectParameters().Set(offset::kBarStyle, form->style));
   ++counter;
-  state.x_cursor = static_cast<std::uint16_t>(state.x_cursor + 24);
+  state.scan.x_cursor = static_cast<std::uint16_t>(state.scan.x_cursor + 24);
 }
 
 std::uint16_t LastBarLineX(const ConversionState& state, unsigned index) {
   for (unsigned k = std::min(index, kMaxObjects + 1); k-- > 1;) {
     if (ObjectKind(state, k) == kind::kBarLine) return ObjectX(state, k);
   }
-  return kMusicStartX;
+  return page::kMusicStartX;
 }
 
 void EndChord(ConversionState& state, unsigned index) {
   unsigned note = PreviousNote(state, index);
   if (note == 0) return;
-  AdvanceCursor(state, ObjectByte(state, note, offset::kValueCode), ObjectByte(state, note, offset::kDots));
+  AdvanceCursor(state.scan, ObjectByte(state, note, offset::kValueCode), ObjectByte(state, note, offset::kDots));
 }
 
 }  // namespace stavix

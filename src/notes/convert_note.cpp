@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "finish/curves.h"
+#include "core/object_record.h"
+#include "notes/curves.h"
 #include "notes/durations.h"
-#include "nwfile/object_record.h"
 
 namespace stavix {
 
@@ -42,7 +42,8 @@ struct AccidentalMark {
   Accidental accidental;
 };
 constexpr AccidentalMark kAccidentals[] = {
-    {"_", {-1, 44}}, {"__", {-2, 45}}, {"=", {0, 48}}, {"^", {1, 46}}, {"^^", {2, 47}}};
+    {"_", {-1, glyph::kFlat}},  {"__", {-2, glyph::kDoubleFlat}},  {"=", {0, glyph::kNatural}},
+    {"^", {1, glyph::kSharp}}, {"^^", {2, glyph::kDoubleSharp}}};
 
 struct SymbolMark {
   char mark;
@@ -93,12 +94,12 @@ void PlaceSymbol(ConversionState& state, std::uint8_t glyph_code, std::uint16_t 
                  unsigned& counter) {
   int offset = -15;
   if (static_cast<int>(note_y) < baseline - 20) offset = static_cast<std::int8_t>(note_y - baseline);
-  BuildObject(state, counter, state.x_cursor, static_cast<std::uint16_t>(baseline + offset), glyph_code,
+  BuildObject(state, counter, state.scan.x_cursor, static_cast<std::uint16_t>(baseline + offset), glyph_code,
               kind::kSymbol);
   ++counter;
 }
 
-void AdvanceCursor(ConversionState& state, unsigned value_code, std::uint8_t dots) {
+void AdvanceCursor(ScanState& scan, unsigned value_code, std::uint8_t dots) {
   unsigned width;
   switch (value_code) {
     case 0: width = 64; break;  // two whole notes or more
@@ -111,25 +112,17 @@ void AdvanceCursor(ConversionState& state, unsigned value_code, std::uint8_t dot
   unsigned advance = width;
   if (dots == 1) advance += width / 4;
   if (dots == 2) advance += width / 8 + width / 4;
-  state.x_cursor = static_cast<std::uint16_t>(state.x_cursor + advance);
-}
-
-unsigned PreviousNote(const ConversionState& state, unsigned index) {
-  if (index <= 1) return 0;
-  for (unsigned k = std::min(index - 1, kMaxObjects); k >= 1; --k) {
-    if (SideAt(state, k).note) return k;
-  }
-  return 0;
+  scan.x_cursor = static_cast<std::uint16_t>(scan.x_cursor + advance);
 }
 
 void ConvertNote(ConversionState& state, char letter, Text prefix, Text remainder, unsigned& counter,
                  bool is_rest) {
   const std::uint16_t baseline = StaffBaseline(state);
-  if (!is_rest && state.tuplet_pending) {
-    state.tuplet_pending = 0;
+  if (!is_rest && state.scan.tuplet_pending) {
+    state.scan.tuplet_pending = 0;
     SetFixedFlag(state, counter);  // the slot of the tuplet mark
     ++counter;
-    if (SideRecord* side = MutableSideAt(state, counter)) side->tuplet_count = state.pending_tuplet_count;
+    if (SideRecord* side = MutableSideAt(state, counter)) side->tuplet_count = state.scan.pending_tuplet_count;
   }
   ScanNoteSuffix(state, remainder, counter);
   Text& suffix = remainder;
@@ -143,28 +136,28 @@ void ConvertNote(ConversionState& state, char letter, Text prefix, Text remainde
   }
   Text length_text = LengthCharacters(suffix);
   length_text.CutTo(10);
-  Duration duration = NoteDuration(state.unit_length_code, length_text, broken);
+  Duration duration = NoteDuration(state.scan.unit_length_code, length_text, broken);
 
-  const auto position = static_cast<std::int8_t>(LetterPosition(letter) + octave + state.clef_shift);
+  const auto position = static_cast<std::int8_t>(LetterPosition(letter) + octave + state.scan.clef_shift);
   const std::uint16_t note_y = NoteY(baseline, position);
-  const std::uint8_t stem_down = (position >= 0 || state.pipes_mode != 0) ? 1 : 0;
+  const std::uint8_t stem_down = (position >= 0 || state.scan.pipes_mode != 0) ? 1 : 0;
   const std::uint8_t staccato = prefix.Contains('.') ? 1 : 0;
 
   if (is_rest) {
-    BuildObject(state, note_index, state.x_cursor, baseline, glyph::kRest, kind::kNote,
+    BuildObject(state, note_index, state.scan.x_cursor, baseline, glyph::kRest, kind::kNote,
                 ObjectParameters()
                     .Set(offset::kValueCode, duration.value_code)
                     .Set(offset::kDots, duration.dots)
                     .Set(offset::kRestFlag, 1));
-  } else if (state.grace_mode) {
-    BuildObject(state, note_index, state.x_cursor, note_y, glyph::kNoteHead, kind::kNote,
+  } else if (state.scan.grace_mode) {
+    BuildObject(state, note_index, state.scan.x_cursor, note_y, glyph::kNoteHead, kind::kNote,
                 ObjectParameters()
                     .Set(offset::kValueCode, 3)
                     .SetSigned(offset::kStaffPosition, position)
-                    .Set(offset::kStemDown, state.pipes_mode != 0 ? 1 : 0)
+                    .Set(offset::kStemDown, state.scan.pipes_mode != 0 ? 1 : 0)
                     .Set(offset::kGraceFlag, 1));
   } else {
-    BuildObject(state, note_index, state.x_cursor, note_y, glyph::kNoteHead, kind::kNote,
+    BuildObject(state, note_index, state.scan.x_cursor, note_y, glyph::kNoteHead, kind::kNote,
                 ObjectParameters()
                     .Set(offset::kValueCode, duration.value_code)
                     .SetSigned(offset::kStaffPosition, position)
@@ -174,21 +167,21 @@ void ConvertNote(ConversionState& state, char letter, Text prefix, Text remainde
     if (SideRecord* side = MutableSideAt(state, note_index)) {
       if (duration.value_code > 3) side->beam_state = side->space_follows ? 1 : 2;
       side->note = 1;
-      side->chord_member = state.chord_mode;
+      side->chord_member = state.scan.chord_mode;
     }
   }
 
   if (prefix.Contains('(') && !HasDigit(prefix)) {
-    state.slur_open = 1;
-    state.slur_start_note = note_index;
+    state.scan.slur_open = 1;
+    state.scan.slur_start_note = note_index;
   }
   counter = note_index + 1;
   if (SideAt(state, note_index).tie_start) counter += 3;  // room for the tie's curve
 
-  if (suffix.Contains(')') && state.slur_open) {
-    state.slur_end_note = note_index;
-    state.slur_open = 0;
-    PlaceCurve(state, state.slur_start_note, state.slur_end_note, counter);
+  if (suffix.Contains(')') && state.scan.slur_open) {
+    state.scan.slur_end_note = note_index;
+    state.scan.slur_open = 0;
+    PlaceCurve(state, state.scan.slur_start_note, state.scan.slur_end_note, counter);
   }
 
   const Accidental* accidental = nullptr;
@@ -196,11 +189,11 @@ void ConvertNote(ConversionState& state, char letter, Text prefix, Text remainde
     if (prefix.Contains(entry.mark)) accidental = &entry.accidental;
   }
   if (accidental != nullptr) {
-    BuildObject(state, counter, state.x_cursor, note_y, accidental->glyph, kind::kAccidental,
+    BuildObject(state, counter, state.scan.x_cursor, note_y, accidental->glyph, kind::kAccidental,
                 ObjectParameters()
-                    .SetSigned(8, position)
-                    .SetSigned(9, accidental->value)
-                    .Set(10, state.grace_mode ? 1 : 0));
+                    .SetSigned(offset::kAccidentalPosition, position)
+                    .SetSigned(offset::kAccidentalValue, accidental->value)
+                    .Set(offset::kAccidentalGrace, state.scan.grace_mode ? 1 : 0));
     ++counter;
   }
 
@@ -208,11 +201,11 @@ void ConvertNote(ConversionState& state, char letter, Text prefix, Text remainde
     if (prefix.Contains(symbol.mark)) PlaceSymbol(state, symbol.glyph, baseline, note_y, counter);
   }
 
-  if (state.chord_mode) return;
-  if (state.grace_mode) {
-    state.x_cursor = static_cast<std::uint16_t>(state.x_cursor + 15);
+  if (state.scan.chord_mode) return;
+  if (state.scan.grace_mode) {
+    state.scan.x_cursor = static_cast<std::uint16_t>(state.scan.x_cursor + 15);
   } else {
-    AdvanceCursor(state, duration.value_code, duration.dots);
+    AdvanceCursor(state.scan, duration.value_code, duration.dots);
   }
 }
 

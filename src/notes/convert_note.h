@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "driver/conversion_state.h"
-#include "driver/text_utilities.h"
+#include "core/conversion_state.h"
+#include "core/text_utilities.h"
 
 namespace stavix {
 
@@ -27,9 +27,6 @@ void PlaceSymbol(ConversionState& state, std::uint8_t glyph, std::uint16_t basel
                  unsigned& counter);
 
 // Moves the x cursor on by the width of a note of this value and dots.
-void AdvanceCursor(ConversionState& state, unsigned value_code, std::uint8_t dots);
-
-// The nearest regular note before `index`, 0 when there is none.
-unsigned PreviousNote(const ConversionState& state, unsigned index);
+void AdvanceCursor(ScanState& scan, unsigned value_code, std::uint8_t dots);
 
 }  // namespace stavix

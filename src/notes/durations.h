@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "driver/text_utilities.h"
+#include "core/text_utilities.h"
 
 namespace stavix {
 

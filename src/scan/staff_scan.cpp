@@ -5,13 +5,13 @@
 #include <optional>
 #include <string_view>
 
+#include "abc/decorations.h"
+#include "abc/field_lines.h"
+#include "abc/key_signature.h"
+#include "abc/meter.h"
+#include "core/object_record.h"
 #include "notes/bar_lines.h"
-#include "nwfile/conversion_loop.h"
-#include "scan/decorations.h"
 #include "notes/convert_note.h"
-#include "nwfile/object_record.h"
-#include "scan/key_signature.h"
-#include "scan/meter.h"
 #include "scan/tempo_marking.h"
 #include "scan/text_objects.h"
 
@@ -19,32 +19,9 @@ namespace stavix {
 
 namespace {
 
-constexpr std::uint16_t kClefX = 40;
-constexpr std::uint16_t kMusicStartX = 70;
-
-struct Clef {
-  std::uint8_t glyph;
-  std::uint8_t type;
-};
-
-Clef ClefOf(std::int8_t clef_shift) {
-  switch (clef_shift) {
-    case -2: return {2, 1};  // bass
-    case -1: return {0, 2};  // alto
-    case 1: return {1, 3};   // tenor
-    default: return {3, 0};  // treble
-  }
-}
-
-std::uint8_t TimeDigitCode(std::uint8_t v) {
-  if (v <= 9) return static_cast<std::uint8_t>(v + 8);
-  if (v == 16) return 18;
-  return v;
-}
-
 void PlaceFixed(ConversionState& state, unsigned index, std::uint16_t y, std::uint8_t glyph_code,
                 std::uint8_t object_kind, const ObjectParameters& parameters = {}) {
-  BuildObject(state, index, state.x_cursor, y, glyph_code, object_kind, parameters);
+  BuildObject(state, index, state.scan.x_cursor, y, glyph_code, object_kind, parameters);
   SetFixedFlag(state, index);
 }
 
@@ -52,57 +29,38 @@ void PlaceKeySignature(ConversionState& state, unsigned& counter, std::uint16_t 
   const std::int8_t sharps = ReadKey(state);
   if (sharps == kNoKeySignature) return;
   PlaceFixed(state, counter, baseline, glyph::kPlain, kind::kKeySignature,
-             ObjectParameters().SetSigned(8, sharps));
+             ObjectParameters().SetSigned(offset::kSharps, sharps));
   const int accidentals = std::abs(sharps);
-  state.x_cursor = static_cast<std::uint16_t>(state.x_cursor + 16 * (accidentals < 2 ? 2 : accidentals));
+  state.scan.x_cursor = static_cast<std::uint16_t>(state.scan.x_cursor + 16 * (accidentals < 2 ? 2 : accidentals));
   ++counter;
-  if (state.pipes_mode == 2) {
+  if (state.scan.pipes_mode == 2) {
     // The natural on g that bagpipe music shows after its key signature.
-    PlaceFixed(state, counter, static_cast<std::uint16_t>(baseline - 15 - 3 * state.clef_shift), glyph::kNatural,
-               kind::kAccidental, ObjectParameters().SetSigned(8, 5 + state.clef_shift));
+    PlaceFixed(state, counter, static_cast<std::uint16_t>(baseline - 15 - 3 * state.scan.clef_shift), glyph::kNatural,
+               kind::kAccidental, ObjectParameters().SetSigned(offset::kAccidentalPosition, 5 + state.scan.clef_shift));
     ++counter;
-    state.x_cursor = static_cast<std::uint16_t>(state.x_cursor + 6);
+    state.scan.x_cursor = static_cast<std::uint16_t>(state.scan.x_cursor + 6);
   }
 }
 
 void PlaceTimeSignature(ConversionState& state, unsigned& counter, std::uint16_t baseline) {
-  const Meter meter = ReadMeter(state);
+  const Meter meter = ReadMeter(state.header);
   if (meter.lower == kNoMeter) return;
   if (meter.lower == kCommonTime || meter.lower == kCutTime) {
     const bool cut = meter.lower == kCutTime;
     PlaceFixed(state, counter, baseline, cut ? glyph::kCutTime : glyph::kCommonTime, kind::kTimeSymbol,
-               ObjectParameters().Set(8, cut ? 1 : 0));
+               ObjectParameters().Set(offset::kCutFlag, cut ? 1 : 0));
   } else {
     PlaceFixed(state, counter, baseline, TimeDigitCode(meter.upper), kind::kTimeNumber);
     ++counter;
     PlaceFixed(state, counter, static_cast<std::uint16_t>(baseline + 12), TimeDigitCode(meter.lower),
                kind::kTimeNumber);
   }
-  state.meter_field.Clear();
+  state.header.meter_field.Clear();
   ++counter;
-  state.x_cursor = static_cast<std::uint16_t>(state.x_cursor + 25);
+  state.scan.x_cursor = static_cast<std::uint16_t>(state.scan.x_cursor + 25);
 }
 
 bool IsNoteLetter(char c) { return (c >= 'a' && c <= 'g') || (c >= 'A' && c <= 'G'); }
-
-bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
-// An inline field: "[" a letter ":" ... "]". It holds no notes.
-bool OpensInlineField(const Text& line, std::size_t at) {
-  return line[at] == '[' && at + 2 < line.size() && IsLetter(line[at + 1]) && line[at + 2] == ':';
-}
-
-// Applies [L:...] at once; [K:...], [M:...], [Q:...] and [S:...] wait for the
-// end of the line; any other inline field is read over.
-void TakeInlineField(ConversionState& state, std::string_view field) {
-  const char letter = UpperCaseLetter(field[0]);
-  if (letter == 'L') {
-    ApplyFieldLine(state, Text(field));
-  } else if ((letter == 'K' || letter == 'M' || letter == 'Q' || letter == 'S') &&
-             state.pending_field_count < state.pending_fields.size()) {
-    state.pending_fields[state.pending_field_count++] = Text(field);
-  }
-}
 
 // Characters that wait in the prefix for the next note: decorations,
 // accidentals and broken rhythm.
@@ -111,25 +69,26 @@ bool JoinsPrefix(char c) { return std::string_view(".=^_uv~<>").find(c) != std::
 }  // namespace
 
 unsigned PlaceStaffStart(ConversionState& state) {
-  state.chord_mode = 0;
-  state.grace_mode = 0;
-  state.slur_open = 0;
-  state.tuplet_pending = 0;
-  state.pending_field_count = 0;
-  state.x_cursor = kMusicStartX;
+  state.scan.chord_mode = 0;
+  state.scan.grace_mode = 0;
+  state.scan.slur_open = 0;
+  state.scan.tuplet_pending = 0;
+  state.scan.pending_field_count = 0;
+  state.scan.x_cursor = page::kMusicStartX;
   const std::uint16_t baseline = StaffBaseline(state);
   unsigned counter = 2;
-  const Clef clef = ClefOf(state.clef_shift);
-  BuildObject(state, 1, kClefX, baseline, clef.glyph, kind::kClef, ObjectParameters().Set(8, clef.type));
+  const std::uint8_t clef_type = ClefTypeOfShift(state.scan.clef_shift);
+  BuildObject(state, 1, page::kClefX, baseline, kClefs[clef_type].glyph, kind::kClef,
+              ObjectParameters().Set(offset::kClefType, clef_type));
   PlaceKeySignature(state, counter, baseline);
   PlaceTimeSignature(state, counter, baseline);
-  if (state.current_staff == 1) {
+  if (state.scan.current_staff == 1) {
     PlaceTitleObjects(state, counter);
     PlaceCreditObjects(state, counter);
   }
-  if (!state.tempo_field.empty()) {
+  if (!state.header.tempo_field.empty()) {
     PlaceTempoMarking(state, counter);
-    state.tempo_field.Clear();
+    state.header.tempo_field.Clear();
   }
   return counter;
 }
@@ -151,21 +110,25 @@ unsigned ScanStaff(ConversionState& state, const Text& line) {
       i = close;
       continue;
     }
-    if (c == '[' && next != '|' && next != '1' && next != '2') state.chord_mode = 1;
+    if (c == '[' && next != '|' && next != '1' && next != '2') state.scan.chord_mode = 1;
     if (c == ']' && previous != '|') {
-      state.chord_mode = 0;
+      state.scan.chord_mode = 0;
       EndChord(state, counter);
     }
-    if (annotation_open) state.annotation_buffer.Append(c);
+    // The buffer is emptied when an annotation closes, not when a line starts:
+    // the text of one left open at the end of a line goes in front of the
+    // next annotation, on a later staff too, so that a tune keeps the bytes
+    // it has always converted to.
+    if (annotation_open) state.scan.annotation_buffer.Append(c);
     if (c == '"') {
       if (!annotation_open) {
         annotation_open = true;
       } else {
         annotation_open = false;
-        Text text = state.annotation_buffer;
+        Text text = state.scan.annotation_buffer;
         text.PopBack();  // the closing quote
-        PlaceAnnotationObjects(state, text, state.x_cursor, baseline, counter);
-        state.annotation_buffer.Clear();
+        PlaceAnnotationObjects(state, text, state.scan.x_cursor, baseline, counter);
+        state.scan.annotation_buffer.Clear();
       }
     }
     if (annotation_open) continue;
@@ -185,20 +148,20 @@ unsigned ScanStaff(ConversionState& state, const Text& line) {
       if (next == ':') PlaceBarLine(state, ':', ':', counter);
     } else if (c == '(') {
       if (next >= '2' && next <= '9') {
-        state.pending_tuplet_count = static_cast<std::uint8_t>(next - '0');
-        state.tuplet_pending = 1;
+        state.scan.pending_tuplet_count = static_cast<std::uint8_t>(next - '0');
+        state.scan.tuplet_pending = 1;
       } else {
         keep_prefix = true;
       }
     } else if (c == '[') {
       if (next == '1' || next == '2') {
-        state.ending_start_x = LastBarLineX(state, counter);
-        state.ending_number = static_cast<std::uint8_t>(next - '0');
+        state.scan.ending_start_x = LastBarLineX(state, counter);
+        state.scan.ending_number = static_cast<std::uint8_t>(next - '0');
       }
     } else if (c == '{') {
-      state.grace_mode = 1;
+      state.scan.grace_mode = 1;
     } else if (c == '}') {
-      state.grace_mode = 0;
+      state.scan.grace_mode = 0;
     } else if (JoinsPrefix(c)) {
       keep_prefix = true;
     }

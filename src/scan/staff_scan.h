@@ -1,8 +1,8 @@
 // The staff scan: one line of music becomes the objects of one staff.
 #pragma once
 
-#include "driver/conversion_state.h"
-#include "driver/text_utilities.h"
+#include "core/conversion_state.h"
+#include "core/text_utilities.h"
 
 namespace stavix {
 

@@ -2,10 +2,10 @@
 
 #include <optional>
 
-#include "driver/fatal_error.h"
+#include "abc/meter.h"
+#include "core/fatal_error.h"
+#include "core/object_record.h"
 #include "notes/convert_note.h"
-#include "nwfile/object_record.h"
-#include "scan/meter.h"
 #include "scan/text_objects.h"
 
 namespace stavix {
@@ -17,17 +17,16 @@ constexpr std::uint16_t kTempoTextX = 35;
 
 std::optional<std::uint8_t> TempoGlyph(std::optional<std::uint8_t> beat) {
   if (!beat) return std::nullopt;
-  switch (*beat) {
-    case 2: return 79;
-    case 3: return 57;
-    case 4: return 59;
-    case 5: return 61;
-    default: return std::nullopt;
+  for (const TempoNote& note : kTempoNotes) {
+    if (note.value_code == *beat) return note.glyph;
   }
+  return std::nullopt;
 }
 
 // The beat of a length part written as a note letter ("C2"): the value of that
 // note, placed like a note of the music line; the tempo note takes its slot.
+// The x cursor keeps that note's advance, so the staff's music starts further
+// right: a tune keeps the bytes it has always converted to.
 std::uint8_t BeatOfNoteLetter(ConversionState& state, const Text& length_part, unsigned& counter) {
   const unsigned note_index = counter;
   ConvertNote(state, length_part[0], Text(), RightPart(length_part, static_cast<std::uint8_t>(length_part.size() - 1)),
@@ -40,7 +39,7 @@ std::uint8_t BeatOfNoteLetter(ConversionState& state, const Text& length_part, u
 
 void PlaceTempoMarking(ConversionState& state, unsigned& counter) {
   const std::uint16_t baseline = StaffBaseline(state);
-  const Text& field = state.tempo_field;
+  const Text& field = state.header.tempo_field;
   const std::uint8_t equals = CharacterPosition(field, '=');
   Text text;
   Text length_part;
@@ -56,15 +55,14 @@ void PlaceTempoMarking(ConversionState& state, unsigned& counter) {
   std::optional<std::uint8_t> beat;
   bool took_note_slot = false;
   if (equals == 0) {
-    beat = DeriveUnitLength(state);
+    beat = DeriveUnitLength(state.header);
   } else if (!length_part.empty() && length_part[0] >= 'A' && length_part[0] <= 'G') {
     beat = BeatOfNoteLetter(state, length_part, counter);
     took_note_slot = true;
   } else {
-    const Text saved = state.length_field;
-    state.length_field = length_part;
-    beat = DeriveUnitLength(state);
-    state.length_field = saved;
+    TuneHeader beat_fields = state.header;  // the length part read as a length field
+    beat_fields.length_field = length_part;
+    beat = DeriveUnitLength(beat_fields);
   }
   std::optional<std::uint8_t> tempo_glyph = TempoGlyph(beat);
   if (!tempo_glyph) FatalExit("Tempo must use half, quarter, eighth, or sixteenth notes.");

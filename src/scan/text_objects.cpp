@@ -2,15 +2,12 @@
 
 #include <string_view>
 
-#include "nwfile/object_record.h"
+#include "core/object_record.h"
 
 namespace stavix {
 
 namespace {
 
-constexpr std::size_t kPieceLength = 12;
-constexpr int kTitleCentreX = 477;
-constexpr int kRightEdgeX = 960;
 constexpr int kAccentOffset = 100;
 constexpr unsigned char kFirstAccented = 165;  // 'A' + 100
 
@@ -126,7 +123,7 @@ void SplitText(ConversionState& state, unsigned& counter, const Text& text, Text
   std::uint16_t x = placement.x;
   std::size_t count;
   do {
-    count = std::min(kPieceLength, text.size() > position ? text.size() - position : 0);
+    count = std::min(kTextPieceLength, text.size() > position ? text.size() - position : 0);
     ObjectParameters parameters;
     parameters.Set(offset::kTextStyle, placement.style).Set(offset::kCharacterCount, static_cast<std::uint8_t>(count));
     for (std::size_t k = 0; k < count; ++k) {
@@ -134,10 +131,10 @@ void SplitText(ConversionState& state, unsigned& counter, const Text& text, Text
     }
     BuildObject(state, counter, x, placement.y, glyph::kPlain, kind::kText, parameters);
     if (placement.fixed) SetFixedFlag(state, counter);
-    position += kPieceLength;
+    position += kTextPieceLength;
     x = static_cast<std::uint16_t>(x + placement.units_per_character * static_cast<int>(count));
     ++counter;
-  } while (count == kPieceLength);
+  } while (count == kTextPieceLength);
 }
 
 Text DecodeTitleCharacters(const Text& title) { return DecodeText(title, true); }
@@ -164,10 +161,10 @@ Text EncodeAccents(const Text& t) {
 }
 
 void PlaceTitleObjects(ConversionState& state, unsigned& counter) {
-  if (state.title.empty()) return;
-  Text title = EncodeAccents(DecodeTitleCharacters(state.title));
+  if (state.header.title.empty()) return;
+  Text title = EncodeAccents(DecodeTitleCharacters(state.header.title));
   const int length = static_cast<int>(title.size());
-  const int start_x = kTitleCentreX - 5 * length;
+  const int start_x = page::kTitleCentreX - 5 * length;
   for (int i = 0; i < length; ++i) {
     if (static_cast<unsigned char>(title[static_cast<std::size_t>(i)]) < kFirstAccented) continue;
     char& c = title[static_cast<std::size_t>(i)];
@@ -177,25 +174,25 @@ void PlaceTitleObjects(ConversionState& state, unsigned& counter) {
     SetFixedFlag(state, counter);
     ++counter;
   }
-  state.title = title;
+  state.header.title = title;
   SplitText(state, counter, title, {text_style::kTitle, 10, static_cast<std::uint16_t>(start_x), 4, true});
 }
 
 void PlaceCreditObjects(ConversionState& state, unsigned& counter) {
   std::uint16_t second_line_y = 6;
-  if (!state.composer.empty()) {
-    const Text composer = DecodePlainText(state.composer);
-    const int x = kRightEdgeX - 10 * static_cast<int>(composer.size());
+  if (!state.header.composer.empty()) {
+    const Text composer = DecodePlainText(state.header.composer);
+    const int x = page::kStaffEndX - 10 * static_cast<int>(composer.size());
     SplitText(state, counter, composer, {text_style::kComposer, 10, static_cast<std::uint16_t>(x), 6, true});
     second_line_y = 21;
   }
-  Text line = DecodePlainText(state.origin);
-  if (!state.rhythm.empty()) {
+  Text line = DecodePlainText(state.header.origin);
+  if (!state.header.rhythm.empty()) {
     line.Append(' ');
-    line.Append(DecodePlainText(state.rhythm).view());
+    line.Append(DecodePlainText(state.header.rhythm).view());
   }
   if (line.empty()) return;
-  const int x = kRightEdgeX - 8 * static_cast<int>(line.size());
+  const int x = page::kStaffEndX - 8 * static_cast<int>(line.size());
   SplitText(state, counter, line,
             {text_style::kOriginRhythm, 8, static_cast<std::uint16_t>(x), second_line_y, true});
 }

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "driver/conversion_state.h"
+#include "core/conversion_state.h"
 
 namespace stavix {
 

@@ -23,6 +23,7 @@
 #include "driver/memory_file_system.h"
 #include "support/conversion.h"
 #include "support/temp_folder.h"
+#include "testing/faulty_file_system.h"
 
 namespace stavix {
 namespace {
@@ -35,15 +36,17 @@ struct CollectionRun {
   unsigned files_completed = 0;
 };
 
+// Converts into the folder "out", which the memory file system gets; the run
+// goes through `through` when it is given (a file system over `files`).
 CollectionRun ConvertInMemory(std::string_view abc, MemoryFileSystem& files,
-                              std::size_t read_block = kCollectionReadBlock) {
+                              std::size_t read_block = kCollectionReadBlock, FileSystem* through = nullptr) {
   files.AddDirectory("out");
   MemorySource input(abc);
   CollectionRun run;
   CollectionEvents events;
   events.tune_done = [&](const CollectionTune& tune) { run.tunes.push_back(tune); };
   events.file_complete = [&] { ++run.files_completed; };
-  run.summary = ConvertCollection(input, "out", files, events, read_block);
+  run.summary = ConvertCollection(input, "out", through ? *through : files, events, read_block);
   return run;
 }
 
@@ -61,7 +64,8 @@ void ExpectSameAsStavix(std::string_view abc, const CollectionRun& run, const Me
       EXPECT_TRUE(files.FileBytes(path) == alone.output) << path << " differs from stavix's file";
     } else {
       EXPECT_EQ(tune.outcome, TuneOutcome::kFailed);
-      EXPECT_EQ(tune.message, FailureMessage(testing::LastLine(alone)));
+      EXPECT_EQ(tune.message, alone.failure);
+      EXPECT_TRUE(alone.console.ends_with(alone.failure + "\n")) << alone.console;
       EXPECT_FALSE(files.HasFile(path));
     }
   }
@@ -178,28 +182,30 @@ TEST(Collection, WriteFaultsFailTheTuneAndLeaveNoFile) {
                           {"the close fails", std::numeric_limits<std::size_t>::max(), true}};
   for (const Fault& fault : faults) {
     SCOPED_TRACE(fault.name);
-    auto with_fault = [&](MemoryFileSystem& files) {
+    auto with_fault = [&](FaultyFileSystem& files) {
       files.fail_close = fault.close_fails;
       files.write_limit = fault.write_limit;
     };
     MemoryFileSystem alone_files;
-    with_fault(alone_files);
+    FaultyFileSystem faulty_alone(alone_files);
+    with_fault(faulty_alone);
     alone_files.AddFile("tune.abc", kCollection);
     const std::string arguments[] = {"tune.abc", "tune.nw", "1"};
     StringConsole console;
-    MemoryRun alone;
-    alone.status = RunStavix(arguments, alone_files, console);
-    alone.console = console.text();
+    const StavixOutcome alone = RunStavix(arguments, faulty_alone, console);
     ASSERT_EQ(alone.status, 1);
+    ASSERT_TRUE(alone.failure.has_value());
+    EXPECT_TRUE(console.text().ends_with(alone.failure->message + "\n")) << console.text();
 
     MemoryFileSystem files;
-    with_fault(files);
-    const CollectionRun run = ConvertInMemory(kCollection, files);
+    FaultyFileSystem faulty(files);
+    with_fault(faulty);
+    const CollectionRun run = ConvertInMemory(kCollection, files, kCollectionReadBlock, &faulty);
     EXPECT_EQ(run.summary.converted, 0u);
     EXPECT_EQ(run.files_completed, 0u);
     EXPECT_EQ(files.FileCount(), 0u);
     ASSERT_FALSE(run.tunes.empty());
-    EXPECT_EQ(run.tunes[0].message, FailureMessage(testing::LastLine(alone)));
+    EXPECT_EQ(run.tunes[0].message, alone.failure->message);
   }
 }
 

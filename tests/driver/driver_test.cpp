@@ -9,6 +9,7 @@
 
 #include "driver/memory_file_system.h"
 #include "support/conversion.h"
+#include "testing/faulty_file_system.h"
 
 namespace stavix {
 namespace {
@@ -61,10 +62,10 @@ struct DriverRun {
   std::string console;
 };
 
-DriverRun RunWith(MemoryFileSystem& files, const std::vector<std::string>& arguments) {
+DriverRun RunWith(FileSystem& files, const std::vector<std::string>& arguments) {
   StringConsole console;
   DriverRun run;
-  run.status = RunStavix(arguments, files, console);
+  run.status = RunStavix(arguments, files, console).status;
   run.console = console.text();
   return run;
 }
@@ -235,9 +236,10 @@ TEST(Driver, WriteFailuresLeaveNoFile) {
     SCOPED_TRACE(c.name);
     MemoryFileSystem files;
     files.AddFile("tune.abc", kKesh);
-    files.write_limit = c.write_limit;
-    files.fail_close = c.fail_close;
-    const DriverRun run = RunWith(files, {"tune", "tune", "1"});
+    FaultyFileSystem faulty(files);
+    faulty.write_limit = c.write_limit;
+    faulty.fail_close = c.fail_close;
+    const DriverRun run = RunWith(faulty, {"tune", "tune", "1"});
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(run.console.ends_with(c.console_end)) << run.console;
     EXPECT_FALSE(files.HasFile("tune.nw"));

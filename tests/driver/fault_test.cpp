@@ -28,6 +28,7 @@
 #include "support/temp_folder.h"
 
 #include "driver/memory_run.h"
+#include "testing/run_checks.h"
 
 namespace stavix {
 namespace {

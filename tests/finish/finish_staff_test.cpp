@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "nwfile/object_record.h"
+#include "core/object_record.h"
 #include "support/conversion.h"
 
 namespace stavix {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "nwfile/nw_layout.h"
-#include "nwfile/object_record.h"
+#include "convert/nw_layout.h"
+#include "core/object_record.h"
 #include "support/conversion.h"
 
 namespace stavix {
@@ -93,7 +93,7 @@ TEST(JustifyStaff, StretchesOrLeavesTheStaff) {
       }
     }
     EXPECT_EQ(ObjectX(state, 1), 40);
-    EXPECT_EQ(ReadWord(StaffRecordOf(state, state.current_staff), 10), c.end_x);
+    EXPECT_EQ(ReadWord(StaffRecordOf(state, state.scan.current_staff), 10), c.end_x);
   }
 }
 

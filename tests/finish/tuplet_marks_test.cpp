@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "nwfile/object_record.h"
+#include "core/object_record.h"
 #include "support/conversion.h"
 
 namespace stavix {

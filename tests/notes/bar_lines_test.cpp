@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "driver/fatal_error.h"
+#include "core/fatal_error.h"
+#include "core/object_record.h"
+#include "inspect/nw_reader.h"
 #include "notes/convert_note.h"
-#include "nwfile/nw_reader.h"
-#include "nwfile/object_record.h"
 #include "support/conversion.h"
 
 namespace stavix {
@@ -48,7 +48,7 @@ TEST(PlaceBarLine, TheTenBarForms) {
   };
   for (const Case& c : cases) {
     ConversionState state = StaffState();
-    state.x_cursor = 130;
+    state.scan.x_cursor = 130;
     unsigned counter = 4;
     PlaceBarLine(state, c.previous, c.next, counter);
     const NwObject bar = Object(state, 4);
@@ -62,10 +62,10 @@ TEST(PlaceBarLine, TheTenBarForms) {
     EXPECT_EQ(bar.at(8), c.style) << where;
     for (int at = 9; at < 22; ++at) EXPECT_EQ(bar.at(at), 0) << where << " byte " << at;
     EXPECT_EQ(counter, 5u) << where;
-    EXPECT_EQ(state.x_cursor, 154) << where;
-    EXPECT_EQ(state.ending_number, c.opens_ending) << where;
+    EXPECT_EQ(state.scan.x_cursor, 154) << where;
+    EXPECT_EQ(state.scan.ending_number, c.opens_ending) << where;
     if (c.opens_ending != 0) {
-      EXPECT_EQ(state.ending_start_x, 130) << where;
+      EXPECT_EQ(state.scan.ending_start_x, 130) << where;
     }
   }
 }
@@ -189,7 +189,7 @@ TEST(PlaceBarLine, EndingClosedByTheNextBar) {
   };
   for (const Case& c : cases) {
     ConversionState state = StaffState();
-    state.x_cursor = 120;
+    state.scan.x_cursor = 120;
     unsigned counter = 3;
     PlaceBarLine(state, c.opening_previous, c.opening_next, counter);  // at 3, x 120; cursor 144
     Note(state, 'A', "2", counter);                                     // at 4; cursor 178
@@ -202,9 +202,9 @@ TEST(PlaceBarLine, EndingClosedByTheNextBar) {
     EXPECT_EQ(bar.kind(), kind::kBarLine) << where;
     EXPECT_EQ(bar.at(8), c.closing_style) << where;
     EXPECT_EQ(bar.x(), 207) << where;
-    EXPECT_EQ(state.ending_number, 0) << where;
+    EXPECT_EQ(state.scan.ending_number, 0) << where;
     EXPECT_EQ(counter, 10u) << where;
-    EXPECT_EQ(state.x_cursor, 231) << where;
+    EXPECT_EQ(state.scan.x_cursor, 231) << where;
   }
 }
 
@@ -216,8 +216,8 @@ TEST(PlaceBarLine, BarThatOpensAnEndingClosesTheWaitingOne) {
   PlaceBarLine(state, ':', '2', counter);  // bracket 4 to 6, bar at 7, x 123
   ExpectBracket(state, 4, 70, 123, '1', "first ending");
   EXPECT_EQ(Object(state, 7).at(8), 3);
-  EXPECT_EQ(state.ending_number, 2);
-  EXPECT_EQ(state.ending_start_x, 123);
+  EXPECT_EQ(state.scan.ending_number, 2);
+  EXPECT_EQ(state.scan.ending_start_x, 123);
   Note(state, 'B', "2", counter);          // at 8, x 147
   PlaceBarLine(state, ' ', ']', counter);  // bracket 9 to 11 up to x 181
   ExpectBracket(state, 9, 123, 181, '2', "second ending");
@@ -293,16 +293,16 @@ TEST(Endings, DroppedAtTheLineEnd) {
 
 TEST(PlaceBarLine, ObjectsPastTheLastIndexAreCountedNotStored) {
   ConversionState state = StaffState();
-  state.ending_number = 1;
-  state.ending_start_x = 70;
-  state.x_cursor = 100;
+  state.scan.ending_number = 1;
+  state.scan.ending_start_x = 70;
+  state.scan.x_cursor = 100;
   unsigned counter = 254;
   PlaceBarLine(state, ' ', ' ', counter);  // hook 254, top line 255, number 256, bar 257
   EXPECT_EQ(Object(state, 254).kind(), kind::kLine);
   EXPECT_EQ(Object(state, 255).kind(), kind::kLine);
   EXPECT_EQ(counter, 258u);
-  EXPECT_EQ(state.ending_number, 0);
-  EXPECT_EQ(state.x_cursor, 124);
+  EXPECT_EQ(state.scan.ending_number, 0);
+  EXPECT_EQ(state.scan.x_cursor, 124);
 }
 
 TEST(LastBarLineX, LastBarBeforeTheIndex) {
@@ -332,24 +332,24 @@ TEST(EndChord, MovesPastTheLastNoteOfTheChord) {
   const Case cases[] = {{"", false, 29}, {"3", false, 42}, {"7", false, 60}, {"2", true, 34}};
   for (const Case& c : cases) {
     ConversionState state = StaffState();
-    state.chord_mode = 1;
+    state.scan.chord_mode = 1;
     unsigned counter = 2;
     Note(state, 'A', "4", counter);
     Note(state, 'c', c.last_length, counter);
-    state.chord_mode = 0;
+    state.scan.chord_mode = 0;
     if (c.rest_after) {
       // A rest is no note: the width is still that of the chord's last note.
-      state.chord_mode = 1;
+      state.scan.chord_mode = 1;
       Note(state, 'z', "8", counter);
-      state.chord_mode = 0;
+      state.scan.chord_mode = 0;
     }
-    EXPECT_EQ(state.x_cursor, kStartX) << c.last_length;
+    EXPECT_EQ(state.scan.x_cursor, kStartX) << c.last_length;
     EndChord(state, counter);
-    EXPECT_EQ(state.x_cursor, kStartX + c.width) << c.last_length;
+    EXPECT_EQ(state.scan.x_cursor, kStartX + c.width) << c.last_length;
   }
   ConversionState state = StaffState();
   EndChord(state, 2);
-  EXPECT_EQ(state.x_cursor, kStartX);
+  EXPECT_EQ(state.scan.x_cursor, kStartX);
 }
 
 }  // namespace

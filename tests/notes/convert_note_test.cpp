@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "nwfile/nw_reader.h"
-#include "nwfile/object_record.h"
+#include "core/object_record.h"
+#include "inspect/nw_reader.h"
 #include "support/conversion.h"
 
 namespace stavix {
@@ -68,7 +68,7 @@ TEST(ConvertNote, OctaveMarkAndClefShift) {
   };
   for (const Case& c : cases) {
     ConversionState state = StaffState();
-    state.clef_shift = c.clef_shift;
+    state.scan.clef_shift = c.clef_shift;
     unsigned counter = 2;
     Convert(state, c.letter, "", c.remainder, counter);
     const NwObject note = Object(state, 2);
@@ -83,17 +83,17 @@ TEST(ConvertNote, OctaveMarkAndClefShift) {
 TEST(ConvertNote, PipesModePointsEveryStemDown) {
   for (char letter : {'C', 'A', 'c'}) {
     ConversionState state = StaffState();
-    state.pipes_mode = 1;
+    state.scan.pipes_mode = 1;
     unsigned counter = 2;
     Convert(state, letter, "", "", counter);
-    state.grace_mode = 1;
+    state.scan.grace_mode = 1;
     Convert(state, letter, "", "", counter);
     EXPECT_TRUE(Object(state, 2).stem_down()) << letter;
     EXPECT_TRUE(Object(state, 3).stem_down()) << letter << " grace";
   }
   // Without pipes mode a grace note's stem is up wherever it lies.
   ConversionState state = StaffState();
-  state.grace_mode = 1;
+  state.scan.grace_mode = 1;
   unsigned counter = 2;
   Convert(state, 'b', "", "", counter);
   EXPECT_FALSE(Object(state, 2).stem_down());
@@ -131,7 +131,7 @@ TEST(ConvertNote, AccidentalFromThePrefix) {
 
 TEST(ConvertNote, GraceNoteAccidentalIsMarked) {
   ConversionState state = StaffState();
-  state.grace_mode = 1;
+  state.scan.grace_mode = 1;
   unsigned counter = 2;
   Convert(state, 'C', "_", "", counter);
   const NwObject accidental = Object(state, 3);
@@ -208,9 +208,9 @@ TEST(ConvertNote, SlurCurveFollowsTheClosingNoteAndItsTieSlots) {
   ConversionState state = StaffState();
   unsigned counter = 2;
   Convert(state, 'G', "(", "", counter);
-  EXPECT_EQ(state.slur_open, 1);
+  EXPECT_EQ(state.scan.slur_open, 1);
   Convert(state, 'B', "^", ")-", counter);
-  EXPECT_EQ(state.slur_open, 0);
+  EXPECT_EQ(state.scan.slur_open, 0);
   // G at x 70, y 81, stem up; B at x 99 (after an eighth), y 75.
   const unsigned f = 7;  // after B at 3 and its tie slots 4 to 6
   struct Point {
@@ -294,11 +294,11 @@ TEST(ConvertNote, TupletSlotBeforeTheFirstNote) {
   const Case cases[] = {{"B", 0, 0, 4}, {" B", 1, 0, 4}, {"-B", 0, 1, 7}};
   for (const Case& c : cases) {
     ConversionState state = StaffState();
-    state.tuplet_pending = 1;
-    state.pending_tuplet_count = 3;
+    state.scan.tuplet_pending = 1;
+    state.scan.pending_tuplet_count = 3;
     unsigned counter = 2;
     Convert(state, 'A', "", c.remainder, counter);
-    EXPECT_EQ(state.tuplet_pending, 0) << c.remainder;
+    EXPECT_EQ(state.scan.tuplet_pending, 0) << c.remainder;
     EXPECT_EQ(SideAt(state, 2).fixed, 1) << c.remainder;
     EXPECT_EQ(ObjectAt(state, 2), ObjectRecord{}) << c.remainder;
     EXPECT_EQ(SideAt(state, 2).space_follows, 0) << c.remainder;
@@ -313,14 +313,14 @@ TEST(ConvertNote, TupletSlotBeforeTheFirstNote) {
 
 TEST(ConvertNote, RestLeavesTheTupletToTheNextNote) {
   ConversionState state = StaffState();
-  state.tuplet_pending = 1;
-  state.pending_tuplet_count = 5;
+  state.scan.tuplet_pending = 1;
+  state.scan.pending_tuplet_count = 5;
   unsigned counter = 2;
   Convert(state, 'z', "", "", counter);
   EXPECT_TRUE(Object(state, 2).is_rest());
   EXPECT_EQ(SideAt(state, 2).fixed, 0);
   EXPECT_EQ(SideAt(state, 2).tuplet_count, 0);
-  EXPECT_EQ(state.tuplet_pending, 1);
+  EXPECT_EQ(state.scan.tuplet_pending, 1);
   Convert(state, 'A', "", "", counter);
   EXPECT_EQ(SideAt(state, 3).fixed, 1);
   EXPECT_EQ(SideAt(state, 4).tuplet_count, 5);
@@ -329,25 +329,25 @@ TEST(ConvertNote, RestLeavesTheTupletToTheNextNote) {
 
 TEST(ConvertNote, ChordNotesShareOneX) {
   ConversionState state = StaffState();
-  state.chord_mode = 1;
+  state.scan.chord_mode = 1;
   unsigned counter = 2;
   Convert(state, 'A', "", "2", counter);
   Convert(state, 'c', "^", "", counter);
   Convert(state, 'e', "", "3/", counter);
-  EXPECT_EQ(state.x_cursor, kStartX);
+  EXPECT_EQ(state.scan.x_cursor, kStartX);
   for (unsigned index : {2u, 3u, 5u}) {
     EXPECT_TRUE(Object(state, index).is_note_head()) << index;
     EXPECT_EQ(Object(state, index).x(), kStartX) << index;
     EXPECT_EQ(SideAt(state, index).chord_member, 1) << index;
   }
-  state.chord_mode = 0;
+  state.scan.chord_mode = 0;
   Convert(state, 'B', "", "", counter);
   EXPECT_EQ(SideAt(state, 6).chord_member, 0);
 }
 
 TEST(ConvertNote, GraceNotes) {
   ConversionState state = StaffState();
-  state.grace_mode = 1;
+  state.scan.grace_mode = 1;
   unsigned counter = 2;
   Convert(state, 'A', ".", "3/", counter);
   Convert(state, 'c', "", "4 ", counter);
@@ -364,7 +364,7 @@ TEST(ConvertNote, GraceNotes) {
     EXPECT_EQ(SideAt(state, 2 + k).note, 0) << k;
     EXPECT_EQ(SideAt(state, 2 + k).beam_state, 0) << k;
   }
-  EXPECT_EQ(state.x_cursor, kStartX + 30);
+  EXPECT_EQ(state.scan.x_cursor, kStartX + 30);
 }
 
 TEST(ConvertNote, BothRestLettersGiveTheSameRest) {
@@ -387,8 +387,8 @@ TEST(ConvertNote, BothRestLettersGiveTheSameRest) {
   EXPECT_EQ(SideAt(lower, 2).note, 0);
   EXPECT_EQ(SideAt(lower, 2).beam_state, 0);
   EXPECT_EQ(SideAt(lower, 2).space_follows, 1);
-  EXPECT_EQ(lower.x_cursor, kStartX + 42);
-  EXPECT_EQ(upper.x_cursor, kStartX + 42);
+  EXPECT_EQ(lower.scan.x_cursor, kStartX + 42);
+  EXPECT_EQ(upper.scan.x_cursor, kStartX + 42);
 }
 
 TEST(ConvertNote, RestAccidentalAndSymbolUseItsPosition) {
@@ -428,16 +428,16 @@ TEST(ConvertNote, CursorMovesByTheNoteWidth) {
   };
   for (const Case& c : cases) {
     ConversionState state = StaffState();
-    state.unit_length_code = c.unit;
+    state.scan.unit_length_code = c.unit;
     unsigned counter = 2;
     Convert(state, 'A', "", c.remainder, counter);
-    EXPECT_EQ(state.x_cursor, kStartX + c.width) << "unit " << int(c.unit) << " \"" << c.remainder << '"';
+    EXPECT_EQ(state.scan.x_cursor, kStartX + c.width) << "unit " << int(c.unit) << " \"" << c.remainder << '"';
   }
 }
 
 TEST(ConvertNote, LengthTextIsCutToTenCharacters) {
   ConversionState state = StaffState();
-  state.unit_length_code = 7;
+  state.scan.unit_length_code = 7;
   unsigned counter = 2;
   // "1111111426" keeps 2 in its low 8 bits; the "/2" after it is cut off.
   Convert(state, 'A', "", "1111111426/2", counter);
@@ -456,8 +456,8 @@ TEST(ConvertNote, ObjectsPastTheLastIndexAreCountedNotStored) {
   // A note beyond 255 has no side record to hold its tie: no slots are kept.
   Convert(state, 'B', "", ")-", counter);  // note 259, curve 260 to 262
   EXPECT_EQ(counter, 263u);
-  EXPECT_EQ(state.slur_open, 0);
-  EXPECT_EQ(state.x_cursor, kStartX + 58);
+  EXPECT_EQ(state.scan.slur_open, 0);
+  EXPECT_EQ(state.scan.x_cursor, kStartX + 58);
   for (unsigned index = 255; index <= kMaxObjects; ++index) EXPECT_EQ(ObjectAt(state, index), ObjectRecord{});
 }
 
@@ -473,7 +473,7 @@ TEST(PlaceSymbol, AboveTheStaffOrOnTheNote) {
   };
   for (const Case& c : cases) {
     ConversionState state = StaffState();
-    state.x_cursor = 212;
+    state.scan.x_cursor = 212;
     unsigned counter = 9;
     PlaceSymbol(state, 127, c.baseline, c.note_y, counter);
     const NwObject symbol = Object(state, 9);
@@ -498,14 +498,14 @@ TEST(AdvanceCursor, WidthByValueCodeAndDots) {
   for (const Case& c : cases) {
     for (std::uint8_t dots = 0; dots < 3; ++dots) {
       ConversionState state = StaffState();
-      AdvanceCursor(state, c.value_code, dots);
-      EXPECT_EQ(state.x_cursor, kStartX + c.widths[dots]) << c.value_code << " dots " << int(dots);
+      AdvanceCursor(state.scan, c.value_code, dots);
+      EXPECT_EQ(state.scan.x_cursor, kStartX + c.widths[dots]) << c.value_code << " dots " << int(dots);
     }
   }
   ConversionState state = StaffState();
-  state.x_cursor = 65530;
-  AdvanceCursor(state, 3, 0);
-  EXPECT_EQ(state.x_cursor, 28);  // a 16-bit word
+  state.scan.x_cursor = 65530;
+  AdvanceCursor(state.scan, 3, 0);
+  EXPECT_EQ(state.scan.x_cursor, 28);  // a 16-bit word
 }
 
 TEST(ScanNoteSuffix, KeepsTheNotesOwnCharacters) {
@@ -534,9 +534,9 @@ TEST(PreviousNote, NearestRegularNoteBefore) {
   unsigned counter = 2;
   Convert(state, 'A', "", "", counter);  // 2
   Convert(state, 'z', "", "", counter);  // 3
-  state.grace_mode = 1;
+  state.scan.grace_mode = 1;
   Convert(state, 'B', "", "", counter);  // 4
-  state.grace_mode = 0;
+  state.scan.grace_mode = 0;
   Convert(state, 'c', "^", "", counter);  // 5, accidental 6
   struct Case {
     unsigned index;

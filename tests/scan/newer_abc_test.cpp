@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "nwfile/nw_dump.h"
+#include "inspect/nw_dump.h"
 #include "support/conversion.h"
 
 namespace stavix {

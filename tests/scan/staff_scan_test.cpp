@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "nwfile/object_record.h"
+#include "core/object_record.h"
 #include "support/conversion.h"
 
 namespace stavix {
@@ -27,7 +27,7 @@ void ExpectObjects(const ConversionState& state, const std::vector<Placed>& expe
     SCOPED_TRACE("object " + std::to_string(index));
     const Placed& e = expected[index - 1];
     const ObjectRecord& record = ObjectAt(state, index);
-    EXPECT_EQ(record[offset::kStaff], state.current_staff);
+    EXPECT_EQ(record[offset::kStaff], state.scan.current_staff);
     EXPECT_EQ(record[offset::kIndex], index);
     EXPECT_EQ(ObjectX(state, index), e.x);
     EXPECT_EQ(ObjectY(state, index), e.y);
@@ -77,30 +77,30 @@ TEST(StaffScan, PlacesClefKeyPipesMarkerAndTimeSignature) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("K:") + c.key + " M:" + c.meter + " clef shift " + std::to_string(c.clef_shift));
     ConversionState state = testing::StaffState(2, 2);
-    state.key_field = c.key;
-    state.meter_field = c.meter;
-    state.clef_shift = static_cast<std::int8_t>(c.clef_shift);
-    state.x_cursor = 500;
+    state.header.key_field = c.key;
+    state.header.meter_field = c.meter;
+    state.scan.clef_shift = static_cast<std::int8_t>(c.clef_shift);
+    state.scan.x_cursor = 500;
     EXPECT_EQ(PlaceStaffStart(state), c.objects.size() + 1);
     ExpectObjects(state, c.objects);
-    EXPECT_EQ(state.x_cursor, c.x_after);
+    EXPECT_EQ(state.scan.x_cursor, c.x_after);
   }
 }
 
 TEST(StaffScan, TimeSignatureOnlyUntilTheMeterFieldIsSetAgain) {
   ConversionState state = testing::StaffState(1, 3);
-  state.meter_field = "3/4";
+  state.header.meter_field = "3/4";
   EXPECT_EQ(PlaceStaffStart(state), 4u);
-  EXPECT_TRUE(state.meter_field.empty());
+  EXPECT_TRUE(state.header.meter_field.empty());
 
-  state.current_staff = 2;
+  state.scan.current_staff = 2;
   ClearStaffObjects(state);
   EXPECT_EQ(PlaceStaffStart(state), 2u);
-  EXPECT_EQ(state.x_cursor, 70);
+  EXPECT_EQ(state.scan.x_cursor, 70);
 
-  state.current_staff = 3;
+  state.scan.current_staff = 3;
   ClearStaffObjects(state);
-  state.meter_field = "C";
+  state.header.meter_field = "C";
   EXPECT_EQ(PlaceStaffStart(state), 3u);
   EXPECT_EQ(ObjectByte(state, 2, offset::kGlyph), glyph::kCommonTime);
 }
@@ -109,10 +109,10 @@ TEST(StaffScan, TitleAndCreditsFollowTheTimeSignatureOnTheFirstStaffOnly) {
   for (std::uint8_t staff : {1, 2}) {
     SCOPED_TRACE("staff " + std::to_string(staff));
     ConversionState state = testing::StaffState(staff, 2);
-    state.title = "Kesh";
-    state.composer = "Trad";
-    state.meter_field = "3/4";
-    state.tempo_field = "1/4=96";
+    state.header.title = "Kesh";
+    state.header.composer = "Trad";
+    state.header.meter_field = "3/4";
+    state.header.tempo_field = "1/4=96";
     const unsigned counter = PlaceStaffStart(state);
     std::vector<int> kinds;
     for (unsigned k = 1; k < counter; ++k) kinds.push_back(ObjectKind(state, k));
@@ -121,21 +121,21 @@ TEST(StaffScan, TitleAndCreditsFollowTheTimeSignatureOnTheFirstStaffOnly) {
                                       kind::kSymbol, kind::kText}
                    : std::vector<int>{kind::kClef, kind::kTimeNumber, kind::kTimeNumber, kind::kSymbol, kind::kText};
     EXPECT_EQ(kinds, expected);
-    EXPECT_TRUE(state.tempo_field.empty());
+    EXPECT_TRUE(state.header.tempo_field.empty());
   }
 }
 
 TEST(StaffScan, StaffStartResetsTheModesOfTheScan) {
   ConversionState state = testing::StaffState(2, 2);
-  state.chord_mode = 1;
-  state.grace_mode = 1;
-  state.slur_open = 1;
-  state.tuplet_pending = 1;
+  state.scan.chord_mode = 1;
+  state.scan.grace_mode = 1;
+  state.scan.slur_open = 1;
+  state.scan.tuplet_pending = 1;
   PlaceStaffStart(state);
-  EXPECT_EQ(state.chord_mode, 0);
-  EXPECT_EQ(state.grace_mode, 0);
-  EXPECT_EQ(state.slur_open, 0);
-  EXPECT_EQ(state.tuplet_pending, 0);
+  EXPECT_EQ(state.scan.chord_mode, 0);
+  EXPECT_EQ(state.scan.grace_mode, 0);
+  EXPECT_EQ(state.scan.slur_open, 0);
+  EXPECT_EQ(state.scan.tuplet_pending, 0);
 }
 
 std::vector<unsigned> BarLines(const ConversionState& state, unsigned count) {
@@ -163,7 +163,7 @@ TEST(StaffScan, BarLinesAreFormedFromTheirNeighbours) {
     const std::vector<unsigned> bars = BarLines(state, count);
     ASSERT_EQ(bars.size(), 1u);
     EXPECT_EQ(ObjectByte(state, bars[0], offset::kBarStyle), c.style);
-    EXPECT_EQ(state.chord_mode, 0);
+    EXPECT_EQ(state.scan.chord_mode, 0);
   }
 }
 
@@ -171,15 +171,15 @@ TEST(StaffScan, BracketsOfBarLinesLeaveChordModeAlone) {
   // In |] the ']' follows a '|': it ends no chord and moves the cursor by the bar only.
   ConversionState state = testing::StaffState(2, 2);
   EXPECT_EQ(ScanStaff(state, Text("[ce|]")), 4u);
-  EXPECT_EQ(state.chord_mode, 1);
-  EXPECT_EQ(state.x_cursor, 70 + 24);
+  EXPECT_EQ(state.scan.chord_mode, 1);
+  EXPECT_EQ(state.scan.x_cursor, 70 + 24);
   EXPECT_EQ(ObjectByte(state, 4, offset::kBarStyle), bar_style::kFinal);
 
   // A closing ']' after a note moves past the chord.
   state = testing::StaffState(2, 2);
   EXPECT_EQ(ScanStaff(state, Text("[ce]")), 3u);
-  EXPECT_EQ(state.chord_mode, 0);
-  EXPECT_EQ(state.x_cursor, 70 + 29);
+  EXPECT_EQ(state.scan.chord_mode, 0);
+  EXPECT_EQ(state.scan.x_cursor, 70 + 29);
   EXPECT_EQ(SideAt(state, 2).chord_member, 1);
 }
 
@@ -191,8 +191,8 @@ TEST(StaffScan, OpeningParenthesisStartsATupletOrASlur) {
     EXPECT_EQ(ScanStaff(state, Text(line)), 5u);  // clef, the tuplet mark's slot, three notes
     EXPECT_EQ(SideAt(state, 2).fixed, 1);
     EXPECT_EQ(SideAt(state, 3).tuplet_count, n);
-    EXPECT_EQ(state.tuplet_pending, 0);
-    EXPECT_EQ(state.slur_open, 0);
+    EXPECT_EQ(state.scan.tuplet_pending, 0);
+    EXPECT_EQ(state.scan.slur_open, 0);
   }
   struct Case {
     const char* line;
@@ -205,11 +205,11 @@ TEST(StaffScan, OpeningParenthesisStartsATupletOrASlur) {
     SCOPED_TRACE(c.line);
     ConversionState state = testing::StaffState(2, 2);
     EXPECT_EQ(ScanStaff(state, Text(c.line)), c.count);  // no slot for a tuplet mark
-    EXPECT_EQ(state.tuplet_pending, 0);
+    EXPECT_EQ(state.scan.tuplet_pending, 0);
     EXPECT_EQ(SideAt(state, 2).tuplet_count, 0);
-    EXPECT_EQ(state.slur_open, c.slur_open);
+    EXPECT_EQ(state.scan.slur_open, c.slur_open);
     if (c.slur_open) {
-      EXPECT_EQ(state.slur_start_note, 2u);
+      EXPECT_EQ(state.scan.slur_start_note, 2u);
     }
   }
 }
@@ -225,7 +225,7 @@ TEST(StaffScan, NotesRestsAndGraceNotesGoToTheNoteConversion) {
     EXPECT_EQ(ObjectByte(state, k, offset::kGlyph), rests[k - 2] ? glyph::kRest : glyph::kNoteHead);
     EXPECT_EQ(ObjectByte(state, k, offset::kGraceFlag), graces[k - 2] ? 1 : 0);
   }
-  EXPECT_EQ(state.grace_mode, 0);
+  EXPECT_EQ(state.scan.grace_mode, 0);
 }
 
 TEST(StaffScan, EndingStartsAtTheLastBarLine) {
@@ -244,9 +244,9 @@ TEST(StaffScan, EndingStartsAtTheLastBarLine) {
     SCOPED_TRACE(c.line);
     ConversionState state = testing::StaffState(2, 2);
     ScanStaff(state, Text(c.line));
-    EXPECT_EQ(state.ending_number, c.ending);
-    EXPECT_EQ(state.ending_start_x, c.start_x);
-    EXPECT_EQ(state.chord_mode, 0);
+    EXPECT_EQ(state.scan.ending_number, c.ending);
+    EXPECT_EQ(state.scan.ending_start_x, c.start_x);
+    EXPECT_EQ(state.scan.chord_mode, 0);
   }
 }
 
@@ -279,14 +279,14 @@ TEST(StaffScan, PrefixCarriesAccidentalsOnlyUpToTheNote) {
 TEST(StaffScan, BracketsInsideAnAnnotationChangeChordMode) {
   ConversionState state = testing::StaffState(2, 2);
   ScanStaff(state, Text("\"[\"c"));
-  EXPECT_EQ(state.chord_mode, 1);
+  EXPECT_EQ(state.scan.chord_mode, 1);
   EXPECT_EQ(SideAt(state, 3).chord_member, 1);  // after the annotation's text piece
-  EXPECT_EQ(state.x_cursor, 70);
+  EXPECT_EQ(state.scan.x_cursor, 70);
 
   state = testing::StaffState(2, 2);
   ScanStaff(state, Text("[c\"]\""));
-  EXPECT_EQ(state.chord_mode, 0);
-  EXPECT_EQ(state.x_cursor, 70 + 29);
+  EXPECT_EQ(state.scan.chord_mode, 0);
+  EXPECT_EQ(state.scan.x_cursor, 70 + 29);
   // The annotation is placed where the chord ended, and holds the bracket.
   EXPECT_EQ(ObjectKind(state, 3), kind::kText);
   EXPECT_EQ(ObjectByte(state, 3, offset::kCharacterCount), 1);
@@ -296,22 +296,22 @@ TEST(StaffScan, BracketsInsideAnAnnotationChangeChordMode) {
 TEST(StaffScan, AnnotationLeftOpenJoinsTheNextOne) {
   ConversionState state = testing::StaffState(1, 2);
   ScanStaff(state, Text("c\"ab"));
-  state.current_staff = 2;
+  state.scan.current_staff = 2;
   ClearStaffObjects(state);
   EXPECT_EQ(ScanStaff(state, Text("\"x\"d")), 3u);
   EXPECT_EQ(ObjectKind(state, 2), kind::kText);
   EXPECT_EQ(ObjectByte(state, 2, offset::kCharacterCount), 3);
   const ObjectRecord& piece = ObjectAt(state, 2);
   EXPECT_EQ(std::string(piece.begin() + offset::kCharacters, piece.begin() + offset::kCharacters + 3), "abx");
-  EXPECT_TRUE(state.annotation_buffer.empty());
+  EXPECT_TRUE(state.scan.annotation_buffer.empty());
 }
 
 TEST(StaffScan, LineWithoutMusicGivesTheStaffStartObjects) {
   ConversionState state = testing::StaffState(2, 2);
-  state.key_field = "D";
-  state.meter_field = "3/4";
+  state.header.key_field = "D";
+  state.header.meter_field = "3/4";
   EXPECT_EQ(ScanStaff(state, Text("1 2  3 4")), 4u);
-  EXPECT_EQ(state.x_cursor, 70 + 32 + 25);
+  EXPECT_EQ(state.scan.x_cursor, 70 + 32 + 25);
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "nwfile/object_record.h"
+#include "core/object_record.h"
 #include "support/conversion.h"
 
 namespace stavix {
@@ -82,7 +82,7 @@ TEST(TempoMarking, HeaderTempoFields) {
 
 TEST(TempoMarking, PlacesNoteAndTextAboveTheStaff) {
   ConversionState state = StaffState(2, 2);
-  state.tempo_field = Text("1/4=120");
+  state.header.tempo_field = Text("1/4=120");
   unsigned counter = 2;
   PlaceTempoMarking(state, counter);
   EXPECT_EQ(counter, 4u);
@@ -98,7 +98,7 @@ TEST(TempoMarking, PlacesNoteAndTextAboveTheStaff) {
   EXPECT_EQ(ObjectByte(state, 3, offset::kCharacterCount), 4);
   EXPECT_TRUE(SideAt(state, 2).fixed);
   EXPECT_TRUE(SideAt(state, 3).fixed);
-  EXPECT_EQ(state.x_cursor, 70);  // only a note letter moves the music on
+  EXPECT_EQ(state.scan.x_cursor, 70);  // only a note letter moves the music on
 }
 
 // A tempo note letter takes the slot the note was placed in; the flags the
@@ -107,7 +107,7 @@ TEST(TempoMarking, NoteLetterGivesItsSlotToTheTempoNote) {
   for (const char* field : {"C=100", "C-=100"}) {
     SCOPED_TRACE(field);
     ConversionState state = StaffState();
-    state.tempo_field = Text(field);
+    state.header.tempo_field = Text(field);
     unsigned counter = 2;
     PlaceTempoMarking(state, counter);
     EXPECT_EQ(counter, 4u);
@@ -122,7 +122,7 @@ TEST(TempoMarking, NoteLetterGivesItsSlotToTheTempoNote) {
     EXPECT_EQ(side.note, 0);
     EXPECT_EQ(side.beam_state, 0);
     EXPECT_EQ(side.tie_start, 0);
-    EXPECT_EQ(state.x_cursor, 70 + 29);
+    EXPECT_EQ(state.scan.x_cursor, 70 + 29);
   }
 }
 

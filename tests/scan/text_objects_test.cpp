@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "nwfile/object_record.h"
+#include "core/object_record.h"
 #include "support/conversion.h"
 
 namespace stavix {
@@ -113,7 +113,7 @@ TEST(TitleObjects, AccentsAndCharacterSets) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
     ConversionState state = StaffState();
-    state.title = Text(c.title);
+    state.header.title = Text(c.title);
     unsigned counter = 2;
     PlaceTitleObjects(state, counter);
     const unsigned marks_end = 2 + static_cast<unsigned>(c.marks.size());
@@ -160,9 +160,9 @@ TEST(CreditObjects, ComposerAndOriginLines) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.composer) + "|" + c.origin + "|" + c.rhythm);
     ConversionState state = StaffState();
-    state.composer = Text(c.composer);
-    state.origin = Text(c.origin);
-    state.rhythm = Text(c.rhythm);
+    state.header.composer = Text(c.composer);
+    state.header.origin = Text(c.origin);
+    state.header.rhythm = Text(c.rhythm);
     unsigned counter = 2;
     PlaceCreditObjects(state, counter);
     const unsigned composer_end = 2 + static_cast<unsigned>(c.composer_pieces.size());

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "nwfile/nw_layout.h"
-#include "nwfile/object_record.h"
+#include "convert/nw_layout.h"
+#include "core/object_record.h"
 
 namespace stavix::testing {
 
@@ -40,12 +40,12 @@ std::string LastLine(const MemoryRun& run) {
 
 ConversionState StaffState(std::uint8_t staff, std::uint8_t staff_count) {
   ConversionState state;
-  state.staff_count = staff_count;
+  state.header.staff_count = staff_count;
   AllocateWorkingArrays(state);
   for (unsigned k = 1; k <= staff_count; ++k) StaffRecordOf(state, k) = MakeStaffRecord(k);
-  state.current_staff = staff;
-  state.unit_length_code = 4;
-  state.x_cursor = 70;
+  state.scan.current_staff = staff;
+  state.scan.unit_length_code = 4;
+  state.scan.x_cursor = 70;
   ClearStaffObjects(state);
   return state;
 }

@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "driver/conversion_state.h"
+#include "core/conversion_state.h"
 #include "driver/memory_run.h"
-#include "nwfile/nw_reader.h"
+#include "inspect/nw_reader.h"
 
 namespace stavix::testing {
 

@@ -1,0 +1,36 @@
+// The lines of a tune body: where it ends, which lines are staves and which
+// are fields, shared by the count pass and the conversion loop.
+#pragma once
+
+#include "abc/abc_input.h"
+#include "core/conversion_state.h"
+#include "core/text_utilities.h"
+
+namespace stavix {
+
+enum class BodyLine {
+  kEnd,       // a short line or the next tune's X: line: the body is over
+  kPassOver,  // a comment, or a field line that does not shape the staves
+  kField,     // a K:, L:, M:, Q: or S: line, applied between staves
+  kStaff,     // a line of music: one staff
+};
+
+// Classifies a body line; `content` receives the line without outer blanks
+// and comment (what a field or staff is made of).
+BodyLine ClassifyBodyLine(std::string_view line, Text& content);
+
+// The value of an inline field line: blanks and comment removed, after the
+// field letter and ':'. 'K: G maj % x' gives 'Gmaj'.
+Text FieldValue(const Text& line);
+
+// The same with its blanks kept: the text after the field letter and ':'
+// without comment. Without blanks it is the field value.
+Text FieldText(const Text& line);
+
+void RewindToBody(const TuneHeader& header, AbcReader& input);
+
+// Counts the staff lines of the body into the staff count and leaves the
+// input at the first body line. More than 255 staves stop the conversion.
+void CountStaffLines(TuneHeader& header, AbcReader& input);
+
+}  // namespace stavix

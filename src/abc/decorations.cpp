@@ -1,0 +1,46 @@
+#include "abc/decorations.h"
+
+#include <algorithm>
+
+namespace stavix {
+
+namespace {
+
+// Decorations the page can show: they act as the older one-character forms.
+struct ShownDecoration {
+  std::string_view name;
+  char mark;
+};
+constexpr ShownDecoration kShown[] = {{"staccato", '.'}, {"roll", '~'}, {"upbow", 'u'}, {"downbow", 'v'}};
+
+// Decorations the page cannot show: they are read over.
+constexpr std::string_view kReadOver[] = {
+    "trill", "fermata", "accent", "emphasis", "mordent", "lowermordent", "uppermordent", "pralltriller",
+    "turn", "invertedturn", "tenuto", "segno", "coda", "D.S.", "D.C.", "dacapo", "dacoda", "fine", "breath",
+    "shortphrase", "mediumphrase", "longphrase", "arpeggio", "invertedfermata", "open", "thumb", "snap",
+    "slide", "wedge", "plus", "0", "1", "2", "3", "4", "5", "p", "pp", "ppp", "pppp", "f", "ff", "fff",
+    "ffff", "mp", "mf", "sfz", "crescendo(", "crescendo)", "diminuendo(", "diminuendo)", "<(", "<)", ">(",
+    ">)", "trill(", "trill)", "8va(", "8va)", "8vb(", "8vb)", "^", ">",
+};
+constexpr std::string_view kReadOverPrefixes[] = {"trem", "beambr", "xstem", "editorial", "courtesy", "slide"};
+
+}  // namespace
+
+std::optional<Decoration> ReadDecoration(std::string_view line, std::size_t at) {
+  const char opening = line[at];
+  if (opening != '!' && opening != '+') return std::nullopt;
+  const std::size_t closing = line.find(opening, at + 1);
+  if (closing == std::string_view::npos) return std::nullopt;
+  const std::string_view name = line.substr(at + 1, closing - at - 1);
+  const Decoration decoration{closing - at + 1, 0};
+  for (const ShownDecoration& shown : kShown) {
+    if (name == shown.name) return Decoration{decoration.length, shown.mark};
+  }
+  if (std::find(std::begin(kReadOver), std::end(kReadOver), name) != std::end(kReadOver)) return decoration;
+  for (std::string_view prefix : kReadOverPrefixes) {
+    if (name.starts_with(prefix)) return decoration;
+  }
+  return std::nullopt;
+}
+
+}  // namespace stavix

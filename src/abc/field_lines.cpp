@@ -1,0 +1,66 @@
+#include "abc/field_lines.h"
+
+#include <optional>
+
+#include "abc/body_lines.h"
+#include "abc/key_signature.h"
+#include "abc/meter.h"
+#include "core/fatal_error.h"
+
+namespace stavix {
+
+namespace {
+
+bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+}  // namespace
+
+std::uint8_t UnitLengthOrFail(const TuneHeader& header) {
+  std::optional<std::uint8_t> code = DeriveUnitLength(header);
+  if (!code) FatalExit("Invalid note length: \"" + header.length_field.str() + "\"");
+  return *code;
+}
+
+void ApplyFieldLine(ConversionState& state, const Text& line) {
+  const char letter = UpperCaseLetter(line[0]);
+  Text value = letter == 'K' ? RemoveBlanks(KeyWithoutProperties(state, FieldText(line).view())) : FieldValue(line);
+  value.CutTo(kShortFieldLength);
+  switch (letter) {
+    case 'K': state.header.key_field = value; break;
+    case 'L':
+      state.header.length_field = value;
+      state.scan.unit_length_code = UnitLengthOrFail(state.header);
+      break;
+    case 'M':
+      state.header.meter_field = value;
+      state.scan.unit_length_code = UnitLengthOrFail(state.header);
+      break;
+    case 'Q': state.header.tempo_field = value; break;
+    case 'S':
+      state.header.clef_field = value;
+      state.scan.clef_shift = ReadClefName(state.header.clef_field);
+      break;
+    default: break;
+  }
+}
+
+bool OpensInlineField(const Text& line, std::size_t at) {
+  return line[at] == '[' && at + 2 < line.size() && IsLetter(line[at + 1]) && line[at + 2] == ':';
+}
+
+void TakeInlineField(ConversionState& state, std::string_view field) {
+  const char letter = UpperCaseLetter(field[0]);
+  if (letter == 'L') {
+    ApplyFieldLine(state, Text(field));
+  } else if ((letter == 'K' || letter == 'M' || letter == 'Q' || letter == 'S') &&
+             state.scan.pending_field_count < state.scan.pending_fields.size()) {
+    state.scan.pending_fields[state.scan.pending_field_count++] = Text(field);
+  }
+}
+
+void ApplyPendingFields(ConversionState& state) {
+  for (std::size_t k = 0; k < state.scan.pending_field_count; ++k) ApplyFieldLine(state, state.scan.pending_fields[k]);
+  state.scan.pending_field_count = 0;
+}
+
+}  // namespace stavix

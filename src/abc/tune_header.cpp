@@ -1,0 +1,102 @@
+#include "abc/tune_header.h"
+
+#include "abc/key_signature.h"
+#include "core/text_utilities.h"
+
+namespace stavix {
+
+namespace {
+
+Text ShortField(const Text& value, std::size_t capacity) {
+  Text cut = value;
+  cut.CutTo(capacity);
+  return cut;
+}
+
+Text CapitalisedRhythm(const Text& value) {
+  Text rhythm = LowerCase(value);
+  if (!rhythm.empty()) rhythm[0] = UpperCaseLetter(rhythm[0]);
+  rhythm.CutTo(kRhythmLength);
+  return rhythm;
+}
+
+// Stores one header field; true when it was the K: field that ends the header.
+bool StoreHeaderField(ConversionState& state, char letter, const Text& value) {
+  switch (UpperCaseLetter(letter)) {
+    case 'T':
+      if (state.header.title.empty()) state.header.title = value;
+      break;
+    case 'C': state.header.composer = value; break;
+    case 'O': state.header.origin = value; break;
+    case 'R': state.header.rhythm = CapitalisedRhythm(value); break;
+    case 'L': state.header.length_field = ShortField(value, kShortFieldLength); break;
+    case 'M': state.header.meter_field = ShortField(value, kShortFieldLength); break;
+    case 'Q': state.header.tempo_field = ShortField(value, kShortFieldLength); break;
+    // Stored but not applied: the clef shift starts at 0 in every tune and only
+    // S: lines of the body (and clef properties of K:) change it, so that a
+    // tune keeps the bytes it has always converted to.
+    case 'S': state.header.clef_field = ShortField(value, kShortFieldLength); break;
+    case 'K':
+      state.header.key_field = ShortField(KeyWithoutProperties(state, value.view()), kShortFieldLength);
+      return true;
+    default: break;
+  }
+  return false;
+}
+
+void PrintSummaryLine(Console& console, std::string_view label, const Text& field) {
+  if (field.empty()) return;
+  std::string line(label);
+  line += field.view();
+  PrintLine(console, line);
+}
+
+}  // namespace
+
+Text ReorderTitle(const Text& title) {
+  std::uint8_t p = CharacterPosition(title, ',');
+  if (p == 0) return title;
+  Text before = p == 1 ? Text() : TrimBlanks(LeftPart(title, static_cast<std::uint8_t>(p - 1)));
+  Text after = p == title.size() ? Text() : TrimBlanks(RightPart(title, static_cast<std::uint8_t>(title.size() - p)));
+  Text result = after;
+  result.Append(' ');
+  result.Append(before.view());
+  return result;
+}
+
+void ReadTuneHeader(ConversionState& state, AbcReader& input, Console& console) {
+  PrintLine(console, "Reading ABC song information...");
+  state.header.title.Clear();
+  state.header.composer.Clear();
+  state.header.origin.Clear();
+  state.header.rhythm.Clear();
+  state.header.key_field.Clear();
+  state.header.length_field.Clear();
+  state.header.meter_field.Clear();
+  state.header.tempo_field.Clear();
+  state.header.clef_field.Clear();
+  state.scan.clef_shift = 0;
+  for (;;) {
+    state.header.body_start = InputOffset(input);
+    Text line(ReadLine(input));
+    if (!line.empty() && line[0] == '%') {
+      continue;  // collections put comments inside headers: they are read over
+    }
+    if (line.size() < 2 || line[1] != ':') break;
+    if (TrimBlanks(StripComment(line)).size() == 2) continue;  // an empty field
+    Text value = TrimBlanks(StripComment(RightPart(line, static_cast<std::uint8_t>(line.size() - 2))));
+    if (StoreHeaderField(state, line[0], value)) {
+      state.header.body_start = InputOffset(input);
+      break;
+    }
+  }
+  PrintLine(console);
+  state.header.title = ReorderTitle(state.header.title);
+  PrintSummaryLine(console, "     Title: ", state.header.title);
+  PrintSummaryLine(console, "  Composer: ", state.header.composer);
+  PrintSummaryLine(console, "    Origin: ", state.header.origin);
+  PrintSummaryLine(console, "    Rhythm: ", state.header.rhythm);
+  PrintLine(console);
+}
+
+}  // namespace stavix

@@ -1,0 +1,17 @@
+// Collecting the tune header: title, credits and the fields that shape the staves.
+#pragma once
+
+#include "abc/abc_input.h"
+#include "core/console.h"
+#include "core/conversion_state.h"
+
+namespace stavix {
+
+// Reads the header lines after the X: line into the header fields, prints the
+// summary and remembers where the tune body starts.
+void ReadTuneHeader(ConversionState& state, AbcReader& input, Console& console);
+
+// 'Kesh, The' becomes 'The Kesh'.
+Text ReorderTitle(const Text& title);
+
+}  // namespace stavix

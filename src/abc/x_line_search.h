@@ -1,0 +1,23 @@
+// A fast walk through a collection to the next line that may be an X: line.
+#pragma once
+
+#include <string_view>
+
+#include "abc/abc_input.h"
+
+namespace stavix {
+
+// True when the line's first two characters other than blanks, before any
+// comment, are 'x' (either case) and ':'.
+bool StartsLikeXLine(std::string_view line);
+
+// Moves the reader to the start of the next line (the current one included)
+// whose first two characters other than blanks are 'x' or 'X' and ':', within
+// the 255 characters a line keeps. False when the input ends first.
+//
+// Only the letter x, the Ctrl-Z that ends the input and the blanks and line
+// end right before a candidate are looked at, so the walk costs little more
+// than one read of the file.
+bool SeekNextXLine(AbcReader& reader);
+
+}  // namespace stavix

@@ -1,0 +1,26 @@
+#include "convert/converter.h"
+
+#include "abc/body_lines.h"
+#include "abc/tune_header.h"
+#include "abc/tune_search.h"
+#include "convert/conversion_loop.h"
+#include "convert/nw_layout.h"
+
+namespace stavix {
+
+void ConvertTune(ConversionState& state, AbcReader& input, OutputSink& output, Console& console) {
+  FindTune(state.header, input, console);
+  ConvertFoundTune(state, input, output, console);
+}
+
+void ConvertFoundTune(ConversionState& state, AbcReader& input, OutputSink& output, Console& console) {
+  ReadTuneHeader(state, input, console);
+  CountStaffLines(state.header, input);
+  WriteNwHeader(state.header, output, console);
+  AllocateWorkingArrays(state);
+  StaffTablePass(state, output, console);
+  ConversionLoop(state, input, output, console);
+  RewriteStaffTable(state, output);
+}
+
+}  // namespace stavix

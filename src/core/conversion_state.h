@@ -1,0 +1,85 @@
+// Everything one conversion knows, in three named parts: the tune's header
+// fields, the position reached on the page with the modes of the scan, and
+// the working arrays. One instance per run, passed by reference to every step;
+// a step that needs only one part takes only that part.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "core/records.h"
+#include "core/text_utilities.h"
+
+namespace stavix {
+
+inline constexpr std::size_t kShortFieldLength = 10;
+inline constexpr std::size_t kRhythmLength = 20;
+
+// The tune search, the header pass and the count pass fill these; field lines
+// of the body change the short fields.
+struct TuneHeader {
+  std::uint16_t reference_number = 0;
+  std::uint64_t body_start = 0;  // input offset of the first body line
+  Text title;
+  Text composer;
+  Text origin;
+  Text rhythm;        // at most 20 characters
+  Text key_field;     // the short fields hold at most 10 characters
+  Text length_field;
+  Text meter_field;
+  Text tempo_field;
+  Text clef_field;
+  std::uint8_t staff_count = 0;
+};
+
+// Where the scan stands on the page, and the modes it is in.
+struct ScanState {
+  std::uint8_t current_staff = 0;
+  std::uint8_t unit_length_code = 4;
+  std::int8_t clef_shift = 0;
+  std::uint8_t pipes_mode = 0;
+  std::uint16_t x_cursor = 0;
+  std::uint8_t chord_mode = 0;
+  std::uint8_t grace_mode = 0;
+  std::uint8_t slur_open = 0;
+  // Record indexes are kept wider than a byte so that an index beyond 255
+  // stays beyond 255 (the staff is rejected later, and nothing reads a wrong record).
+  unsigned slur_start_note = 0;
+  unsigned slur_end_note = 0;
+  std::uint8_t tuplet_pending = 0;
+  std::uint8_t pending_tuplet_count = 0;
+  std::uint8_t ending_number = 0;
+  std::uint16_t ending_start_x = 0;
+  Text annotation_buffer;
+  // Inline K:, M:, Q: and S: fields of the music line being scanned, applied
+  // after it as field lines standing right after it would be.
+  std::array<Text, 64> pending_fields;  // a line of 255 characters holds at most 51
+  std::size_t pending_field_count = 0;
+};
+
+// The staff table for the whole run; objects and their side records (index 1
+// to 255, slot 0 unused) reused for every staff. Read and changed through the
+// accessors of object_record.h.
+struct WorkingArrays {
+  std::unique_ptr<StaffRecord[]> staff_table;
+  std::unique_ptr<ObjectRecord[]> objects;
+  std::unique_ptr<SideRecord[]> side_records;
+  // Indexes 1 to this may hold records of the staff converted last; the
+  // conversion loop narrows it to that staff's object count.
+  unsigned objects_in_use = kMaxObjects;
+};
+
+struct ConversionState {
+  TuneHeader header;
+  ScanState scan;
+  WorkingArrays arrays;
+};
+
+// Staff baseline: the y of the middle line of the current staff.
+inline std::uint16_t StaffBaseline(const ConversionState& state) {
+  return static_cast<std::uint16_t>(StaffBaselineOf(state.scan.current_staff));
+}
+
+}  // namespace stavix

@@ -1,0 +1,11 @@
+// The texts stavix prints before a conversion: its banner and its usage.
+#pragma once
+
+#include "core/console.h"
+
+namespace stavix {
+
+void PrintBanner(Console& console);
+void PrintUsage(Console& console);
+
+}  // namespace stavix

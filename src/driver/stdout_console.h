@@ -1,0 +1,14 @@
+// The programs' console: every message of a run goes to standard output.
+#pragma once
+
+#include "core/console.h"
+
+namespace stavix {
+
+// Writes straight to standard output, so that nothing is lost when a signal ends the run.
+class StdoutConsole final : public Console {
+ public:
+  void Write(std::string_view text) override;
+};
+
+}  // namespace stavix

@@ -1,0 +1,57 @@
+#include "driver/whole_files.h"
+
+#include <memory>
+#include <span>
+
+#include "core/fatal_error.h"
+
+namespace stavix {
+
+WholeRead ReadWholeFile(FileSystem& files, const std::string& path, std::vector<std::uint8_t>& bytes,
+                        std::string& reason) {
+  FileFault fault;
+  std::unique_ptr<ByteSource> source;
+  try {
+    source = files.OpenForReading(path, fault);
+  } catch (const FatalError& error) {
+    reason = fault.reason.empty() ? error.message : fault.reason;
+    return WholeRead::kNotRead;
+  }
+  if (!source) {
+    reason = fault.reason;
+    return fault.is_folder ? WholeRead::kNotRead : WholeRead::kNotOpened;
+  }
+  std::vector<std::uint8_t> block(64 * 1024);
+  try {
+    while (const std::size_t n = source->Read(block)) bytes.insert(bytes.end(), block.begin(), block.begin() + n);
+  } catch (const FatalError& error) {
+    reason = source->Fault().empty() ? error.message : source->Fault();
+    return WholeRead::kNotRead;
+  }
+  return WholeRead::kRead;
+}
+
+bool WriteNewFile(FileSystem& files, const std::string& path, std::string_view text, std::string& error) {
+  FileFault fault;
+  std::unique_ptr<OutputFile> file = files.CreateNew(path, fault);
+  if (!file) {
+    error = fault.already_exists ? path + " already exists; it is left as it is"
+                                 : "cannot create " + path + ": " + fault.reason;
+    return false;
+  }
+  const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+  if (!file->Write(bytes)) {
+    error = "cannot write " + path + ": " + file->Fault();
+    file->CloseUnfinished();
+    files.Remove(path);
+    return false;
+  }
+  if (!file->Close()) {
+    error = "cannot write " + path + ": " + file->Fault();
+    files.Remove(path);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace stavix

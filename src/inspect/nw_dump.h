@@ -1,0 +1,21 @@
+// A readable account of an NW file: each record decoded in the domain's words,
+// as text lines or as JSON.
+#pragma once
+
+#include <string>
+
+#include "inspect/nw_reader.h"
+
+namespace stavix {
+
+// The note name of a staff position on a staff with this clef type
+// (0 treble, 1 bass, 2 alto, 3 tenor), in ABC spelling: C, c, c', C, ...
+std::string NoteName(int staff_position, std::uint8_t clef_type);
+
+// One line per staff record and per object record.
+std::string DumpNwFile(const NwFile& file);
+
+// The same as JSON: the staff count and one object per staff with its records.
+std::string DumpNwFileJson(const NwFile& file);
+
+}  // namespace stavix

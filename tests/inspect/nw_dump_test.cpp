@@ -1,0 +1,98 @@
+#include "inspect/nw_dump.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "support/conversion.h"
+#include "support/temp_folder.h"
+
+namespace stavix {
+namespace {
+
+TEST(NwDump, NoteNamesFollowTheClef) {
+  struct Case {
+    int position;
+    std::uint8_t clef_type;
+    const char* name;
+  };
+  const Case cases[] = {
+      {0, 0, "B"},  {1, 0, "c"},   {-6, 0, "C"},  {7, 0, "b"},   {8, 0, "c'"},
+      {15, 0, "c''"}, {-7, 0, "B,"}, {-13, 0, "C,"}, {-14, 0, "B,,"},
+      {-2, 1, "B"},  // bass staff: a position two steps lower is the same letter
+      {-1, 2, "B"},  {1, 3, "B"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(NoteName(c.position, c.clef_type), c.name) << c.position << " clef " << int(c.clef_type);
+  }
+}
+
+TEST(NwDump, DescribesEveryRecordOfATune) {
+  const NwFile file = testing::ConvertToFile("T:Dump\nM:6/8\nL:1/8\nK:D", "|:\"D\"~f>e ^d-d2 z|]");
+  const std::string dump = DumpNwFile(file);
+  for (const char* expected : {"NW file: 1 staves", "staff 1: baseline 75", "clef treble", "key 2 sharps",
+                               "number 6, part upper", "number 8, part lower", "style repeat open",
+                               "style annotation, characters 1, text \"D\"", "symbol roll",
+                               "value eighth, dots 1, staff position 4, note name f", "accidental sharp",
+                               "curve point", "rest", "style final", "style title, characters 4, text \"Dump\""}) {
+    EXPECT_NE(dump.find(expected), std::string::npos) << expected << "\n" << dump;
+  }
+  const std::string json = DumpNwFileJson(file);
+  EXPECT_NE(json.find("\"staff_count\": 1"), std::string::npos);
+  EXPECT_NE(json.find("\"kind\": \"bar line\", \"x\":"), std::string::npos);
+  EXPECT_NE(json.find("\"note_name\": \"f\""), std::string::npos);
+}
+
+class NwDumpProgram : public testing::TempFolderTest {
+ protected:
+  // Runs nwdump in the folder: its exit status and what it printed.
+  std::pair<int, std::string> Run(const std::string& arguments) const {
+    const std::string command =
+        "cd '" + folder_.string() + "' && '" + STAVIX_NWDUMP_BINARY + "' " + arguments + " 2>&1";
+    std::string output;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    char block[4096];
+    while (std::size_t n = std::fread(block, 1, sizeof block, pipe)) output.append(block, n);
+    const int status = ::pclose(pipe);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+  }
+};
+
+TEST_F(NwDumpProgram, ChecksPrintsAndRefuses) {
+  const MemoryRun run = testing::Convert(testing::Tune("T:Dump\nK:G", "GAB|"));
+  const std::string nw(run.output.begin(), run.output.end());
+  WriteFile("tune.nw", nw);
+  WriteFile("short.nw", nw.substr(0, nw.size() - 5));
+  WriteFile("foreign.nw", "X:1\nT:not an NW file at all\n");
+  std::filesystem::create_directory(folder_ / "folder.nw");
+  struct Case {
+    const char* arguments;
+    int status;
+    const char* output_starts;
+  };
+  const Case cases[] = {
+      {"--check tune.nw", 0, "tune.nw: sound NW file"},
+      {"--check short.nw", 1, "short.nw: truncated NW file"},
+      {"--check foreign.nw", 1, "foreign.nw: not an NW file"},
+      {"tune.nw", 0, "NW file: 1 staves"},
+      {"--json tune.nw", 0, "{\n  \"staff_count\": 1,"},
+      {"short.nw", 1, "nwdump: short.nw: truncated NW file"},
+      {"missing.nw", 1, "nwdump: cannot open missing.nw"},
+      {"folder.nw", 1, "nwdump: cannot read folder.nw: Is a directory\n"},
+      {"--check folder.nw", 1, "nwdump: cannot read folder.nw: Is a directory\n"},
+      {"", 2, "usage: nwdump"},
+      {"--frobnicate tune.nw", 2, "usage: nwdump"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const auto [status, output] = Run(c.arguments);
+    EXPECT_EQ(status, c.status) << output;
+    EXPECT_TRUE(output.starts_with(c.output_starts)) << output;
+  }
+}
+
+}  // namespace
+}  // namespace stavix

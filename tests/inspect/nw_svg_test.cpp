@@ -1,0 +1,353 @@
+#include "inspect/nw_svg.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "support/conversion.h"
+#include "support/temp_folder.h"
+
+namespace stavix {
+namespace {
+
+namespace fs = std::filesystem;
+
+using testing::ReadWholeFile;
+using testing::WriteWholeFile;
+
+const std::string& ExampleTunes() {
+  static const std::string text = ReadWholeFile(fs::path(STAVIX_SOURCE_DIR) / "examples" / "tunes.abc");
+  return text;
+}
+
+std::size_t CountClass(std::string_view svg, std::string_view name) {
+  const std::string needle = "class=\"" + std::string(name) + "\"";
+  std::size_t count = 0;
+  for (std::size_t at = svg.find(needle); at != std::string_view::npos; at = svg.find(needle, at + 1)) ++count;
+  return count;
+}
+
+// Whether the text is one well-formed XML element (after an optional XML
+// declaration): balanced tags, quoted attributes, known entities, no stray '<'.
+// Returns "" or what is wrong.
+std::string XmlProblem(std::string_view xml) {
+  std::size_t at = 0;
+  if (xml.starts_with("<?xml")) {
+    at = xml.find("?>");
+    if (at == std::string_view::npos) return "unterminated XML declaration";
+    at += 2;
+  }
+  const auto entity_ok = [&](std::string_view text) {
+    for (std::size_t amp = text.find('&'); amp != std::string_view::npos; amp = text.find('&', amp + 1)) {
+      const std::size_t semicolon = text.find(';', amp);
+      if (semicolon == std::string_view::npos) return false;
+      const std::string_view name = text.substr(amp + 1, semicolon - amp - 1);
+      const bool named = name == "amp" || name == "lt" || name == "gt" || name == "quot" || name == "apos";
+      const bool hex = name.size() > 2 && name[0] == '#' && name[1] == 'x' &&
+                       name.substr(2).find_first_not_of("0123456789abcdefABCDEF") == std::string_view::npos;
+      if (!named && !hex) return false;
+    }
+    return true;
+  };
+  std::vector<std::string> open;
+  bool root_seen = false;
+  while (at < xml.size()) {
+    const std::size_t lt = xml.find('<', at);
+    const std::string_view text = xml.substr(at, lt == std::string_view::npos ? std::string_view::npos : lt - at);
+    if (!entity_ok(text)) return "bad entity in text";
+    if (open.empty() && text.find_first_not_of(" \n") != std::string_view::npos) return "text outside the root";
+    if (lt == std::string_view::npos) break;
+    const std::size_t gt = xml.find('>', lt);
+    if (gt == std::string_view::npos) return "unterminated tag";
+    std::string_view tag = xml.substr(lt + 1, gt - lt - 1);
+    if (tag.find('<') != std::string_view::npos) return "'<' inside a tag";
+    at = gt + 1;
+    if (tag.starts_with("/")) {
+      if (open.empty() || open.back() != tag.substr(1)) return "mismatched end tag </" + std::string(tag.substr(1)) + ">";
+      open.pop_back();
+      continue;
+    }
+    const bool empty = tag.ends_with("/");
+    if (empty) tag.remove_suffix(1);
+    const std::size_t name_end = std::min(tag.find_first_of(" \n"), tag.size());
+    const std::string name(tag.substr(0, name_end));
+    if (name.empty()) return "tag without a name";
+    // Attributes: name="value", separated by blanks.
+    for (std::size_t p = name_end; p < tag.size();) {
+      p = tag.find_first_not_of(" \n", p);
+      if (p == std::string_view::npos) break;
+      const std::size_t eq = tag.find('=', p);
+      if (eq == std::string_view::npos || eq + 1 >= tag.size() || tag[eq + 1] != '"') {
+        return "unquoted attribute in <" + name + ">";
+      }
+      const std::size_t close = tag.find('"', eq + 2);
+      if (close == std::string_view::npos) return "unterminated attribute in <" + name + ">";
+      if (!entity_ok(tag.substr(eq + 2, close - eq - 2))) return "bad entity in an attribute of <" + name + ">";
+      p = close + 1;
+    }
+    if (open.empty()) {
+      if (root_seen) return "a second root element";
+      root_seen = true;
+    }
+    if (!empty) open.push_back(name);
+  }
+  if (!open.empty()) return "unclosed <" + open.back() + ">";
+  return root_seen ? "" : "no root element";
+}
+
+int BeamLevel(const NwObject& head) { return std::max(1, head.value_code() - 3); }
+
+// One beam for each beam level of each stretch of a beamed group whose notes
+// reach that level.
+std::size_t BeamsOf(const NwFile& file) {
+  std::size_t beams = 0;
+  for (const NwStaff& staff : file.staves) {
+    for (const NwObject& o : staff.objects) {
+      if (!o.is_note_head() || o.previous_beam() != 0 || o.next_beam() == 0) continue;
+      std::vector<int> levels{BeamLevel(o)};
+      for (const NwObject* n = staff.object(o.next_beam()); n != nullptr && levels.size() <= staff.objects.size();
+           n = n->next_beam() != 0 ? staff.object(n->next_beam()) : nullptr) {
+        levels.push_back(BeamLevel(*n));
+      }
+      for (int level = 1; level <= *std::max_element(levels.begin(), levels.end()); ++level) {
+        for (std::size_t k = 0; k < levels.size(); ++k) {
+          if (levels[k] >= level && (k == 0 || levels[k - 1] < level)) ++beams;
+        }
+      }
+    }
+  }
+  return beams;
+}
+
+struct Census {
+  std::size_t staves = 0, heads = 0, grace = 0, rests = 0, bar_lines = 0, curves = 0;
+};
+
+Census CensusOf(const NwFile& file) {
+  Census c;
+  c.staves = file.staves.size();
+  for (const NwStaff& staff : file.staves) {
+    for (const NwObject& o : staff.objects) {
+      c.heads += o.is_note_head() && !o.is_grace_note();
+      c.grace += o.is_grace_note();
+      c.rests += o.is_rest();
+      c.bar_lines += o.kind() == kind::kBarLine;
+      c.curves += o.kind() == kind::kCurvePoint && o.at(offset::kCurvePrevious) == 0;
+    }
+  }
+  return c;
+}
+
+std::string ReferenceOf(int tune) { return std::to_string(tune); }
+
+TEST(NwSvg, DrawsEveryExampleTuneAsItsRecordsSay) {
+  for (int tune = 1; tune <= 4; ++tune) {
+    SCOPED_TRACE("tune " + std::to_string(tune));
+    const NwFile file = testing::ReadSuccessfulRun(testing::Convert(ExampleTunes(), ReferenceOf(tune)));
+    const std::string svg = RenderSvg(file);
+    EXPECT_EQ(XmlProblem(svg), "");
+    EXPECT_TRUE(std::all_of(svg.begin(), svg.end(), [](char c) { return static_cast<unsigned char>(c) < 128; }));
+    const Census expected = CensusOf(file);
+    EXPECT_GT(expected.heads, 20u);
+    EXPECT_EQ(CountClass(svg, "staff"), expected.staves);
+    EXPECT_EQ(CountClass(svg, "note-head"), expected.heads);
+    EXPECT_EQ(CountClass(svg, "grace-head"), expected.grace);
+    EXPECT_EQ(CountClass(svg, "rest"), expected.rests);
+    EXPECT_EQ(CountClass(svg, "bar-line"), expected.bar_lines);
+    EXPECT_EQ(CountClass(svg, "curve"), expected.curves);
+    EXPECT_EQ(CountClass(svg, "beam"), BeamsOf(file));
+    EXPECT_EQ(CountClass(svg, "clef"), expected.staves);
+    const std::string height = std::to_string(90 * expected.staves + 60);
+    EXPECT_NE(svg.find("viewBox=\"0 0 1000 " + height + "\""), std::string::npos);
+  }
+}
+
+TEST(NwSvg, BeamsFlagsAndBarLinesOfSmallTunes) {
+  struct Case {
+    const char* header;
+    const char* body;
+    std::size_t heads, beams, flags, bar_lines;
+  };
+  const Case cases[] = {
+      {"L:1/8\nK:G", "GABc dBGB|", 8, 2, 0, 1},
+      {"L:1/8\nK:G", "G/A/B/c/ d/e/f/g/|]", 8, 4, 0, 1},  // two beams over each group
+      {"L:1/8\nK:D", "F>GA B3|", 4, 2, 0, 1},             // a short second beam under the sixteenth
+      {"L:1/16\nK:C", "A2 B2 c2 d2|A4 B8|", 6, 0, 4, 2},  // unbeamed eighths carry flags
+      {"L:1/8\nK:C", "A/ B// c3/ d|:e2 z2:|", 5, 0, 7, 2},  // a flag for each beam level
+      {"L:1/4\nK:F", "[CEG] [FAc]2 F/G/|", 8, 1, 0, 1},
+      {"L:1/8\nK:C", "{g}A2 {ag}B2 c8|]", 3, 0, 3, 1},    // grace notes: one small flag each
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.body);
+    const NwFile file = testing::ConvertToFile(std::string("T:Small\n") + c.header, c.body);
+    const std::string svg = RenderSvg(file);
+    EXPECT_EQ(XmlProblem(svg), "");
+    EXPECT_EQ(CountClass(svg, "note-head"), c.heads);
+    EXPECT_EQ(CountClass(svg, "beam"), c.beams);
+    EXPECT_EQ(CountClass(svg, "flag"), c.flags);
+    EXPECT_EQ(CountClass(svg, "bar-line"), c.bar_lines);
+    EXPECT_EQ(CountClass(svg, "beam"), BeamsOf(file));
+  }
+}
+
+TEST(NwSvg, StaffLinesLieAroundTheBaselineUpToTheStaffEnd) {
+  // Two staves: the first stretched to 960, the short last one drawn in.
+  const NwFile file = testing::ConvertToFile("T:Lines\nL:1/8\nK:C", "abcd efga|\nab|");
+  ASSERT_EQ(file.staves.size(), 2u);
+  const std::string svg = RenderSvg(file);
+  EXPECT_NE(svg.find("class=\"staff\" d=\"M34,63 H960 M34,69 H960 M34,75 H960 M34,81 H960 M34,87 H960 \""),
+            std::string::npos)
+      << svg;
+  const int end = static_cast<int>(file.staves[1].end_x());
+  ASSERT_LT(end, 300);
+  // The closing bar line, drawn a little right of its x, ends the staff.
+  const std::string bar_right = std::to_string(file.staves[1].objects.back().x() + 2);
+  EXPECT_NE(svg.find("class=\"staff\" d=\"M34,153 H" + bar_right + " M34,159 H" + bar_right), std::string::npos)
+      << svg;
+}
+
+// Puts characters into a text piece of the file, as another program may write them.
+void SetText(NwFile& file, std::string_view old_text, std::string_view new_text) {
+  for (NwStaff& staff : file.staves) {
+    for (NwObject& object : staff.objects) {
+      if (object.kind() != kind::kText || object.text() != old_text) continue;
+      std::fill(object.bytes.begin() + offset::kCharacters, object.bytes.end(), 0);
+      std::copy(new_text.begin(), new_text.end(), object.bytes.begin() + offset::kCharacters);
+      object.bytes[offset::kCharacterCount] = static_cast<std::uint8_t>(new_text.size());
+      return;
+    }
+  }
+  ADD_FAILURE() << "no text piece \"" << old_text << "\"";
+}
+
+TEST(NwSvg, TextIsEscapedAndKeptToAscii) {
+  // A composer in UTF-8 and annotations with Latin-1 bytes.
+  NwFile file = testing::ConvertToFile("T:Fish & Chips <1>\nC:Rene\nL:1/8\nK:C", "\"ete\"A \"xzy\"B|");
+  SetText(file, "Rene", "Ren\xC3\xA9");
+  SetText(file, "ete", "\xE9t\xE9");
+  SetText(file, "xzy", "x\x90y");
+  const std::string svg = RenderSvg(file);
+  EXPECT_EQ(XmlProblem(svg), "");
+  EXPECT_TRUE(std::all_of(svg.begin(), svg.end(), [](char c) { return static_cast<unsigned char>(c) < 128; }));
+  for (const char* expected : {">Fish &amp; Chips &lt;1&gt;</text>", ">Ren&#xE9;</text>", ">&#xE9;t&#xE9;</text>",
+                               ">x?y</text>"}) {
+    EXPECT_NE(svg.find(expected), std::string::npos) << expected << "\n" << svg;
+  }
+}
+
+TEST(NwSvg, DrawsAFileWhoseRecordsHoldAnyBytes) {
+  // Every file that reads as an NW file gets a picture, whatever its records
+  // hold: here each object in turn gets extreme index and parameter bytes.
+  const NwFile file = testing::ReadSuccessfulRun(testing::Convert(ExampleTunes(), "2"));
+  for (const std::uint8_t value : {std::uint8_t{0x80}, std::uint8_t{0xFF}, std::uint8_t{1}}) {
+    for (std::size_t staff = 0; staff < file.staves.size(); ++staff) {
+      for (std::size_t k = 0; k < file.staves[staff].objects.size(); ++k) {
+        NwFile changed = file;
+        ObjectRecord& bytes = changed.staves[staff].objects[k].bytes;
+        bytes[offset::kIndex] = value;
+        std::fill(bytes.begin() + 8, bytes.end(), value);
+        const std::string problem = XmlProblem(RenderSvg(changed));
+        ASSERT_EQ(problem, "") << "staff " << staff + 1 << " object " << k + 1 << " bytes " << int(value);
+      }
+    }
+  }
+}
+
+// A fresh folder, removed again at the end of the test.
+class Folder : public testing::TempFolderTest {
+ protected:
+  fs::path WriteExampleNw(int tune) {
+    const MemoryRun run = testing::Convert(ExampleTunes(), ReferenceOf(tune));
+    const fs::path path = folder_ / ("tune" + std::to_string(tune) + ".nw");
+    WriteWholeFile(path, std::string(run.output.begin(), run.output.end()));
+    return path;
+  }
+
+  // Runs a command line in the folder; its exit status.
+  int Run(const std::string& command) const {
+    const int status = std::system(("cd '" + folder_.string() + "' && " + command).c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+};
+
+using Nw2Svg = Folder;
+
+TEST_F(Nw2Svg, ExitStatusesMessagesAndNoOverwriting) {
+  const fs::path tool = fs::path(STAVIX_BINARY).parent_path() / "nw2svg";
+  if (!fs::exists(tool)) GTEST_SKIP() << "nw2svg is not built next to stavix";
+  const fs::path nw = WriteExampleNw(1);
+  const std::string bytes = ReadWholeFile(nw);
+  WriteWholeFile(folder_ / "short.nw", bytes.substr(0, bytes.size() - 5));
+  WriteWholeFile(folder_ / "letter.nw", "Dear reader, this is no NW file at all.\n");
+  WriteWholeFile(folder_ / "taken.svg", "keep me");
+  struct Case {
+    std::string arguments;
+    int status;
+    std::string message;  // part of the one line on standard error; "" for none
+  };
+  const Case cases[] = {
+      {"tune1.nw page.svg", 0, ""},
+      {"tune1.nw taken.svg", 1, "nw2svg: taken.svg already exists"},
+      {"missing.nw out1.svg", 1, "nw2svg: cannot open missing.nw"},
+      {"short.nw out2.svg", 1, "nw2svg: short.nw: truncated NW file"},
+      {"letter.nw out3.svg", 1, "nw2svg: letter.nw: not an NW file"},
+      {"tune1.nw", 2, "usage: nw2svg FILE.nw OUT.svg"},
+      {"", 2, "usage: nw2svg FILE.nw OUT.svg"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    fs::remove(folder_ / "error.txt");
+    EXPECT_EQ(Run("'" + tool.string() + "' " + c.arguments + " 2> error.txt"), c.status);
+    const std::string error = ReadWholeFile(folder_ / "error.txt");
+    if (c.message.empty()) {
+      EXPECT_EQ(error, "");
+    } else {
+      EXPECT_EQ(error.rfind(c.message, 0), 0u) << error;
+      EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
+    }
+  }
+  std::string error;
+  const std::optional<NwFile> file = ReadNwFile(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), error);
+  ASSERT_TRUE(file.has_value()) << error;
+  EXPECT_EQ(ReadWholeFile(folder_ / "page.svg"), RenderSvg(*file));
+  EXPECT_EQ(ReadWholeFile(folder_ / "taken.svg"), "keep me");
+  for (const char* name : {"out1.svg", "out2.svg", "out3.svg"}) EXPECT_FALSE(fs::exists(folder_ / name)) << name;
+}
+
+using RenderedPage = Folder;
+
+TEST_F(RenderedPage, RsvgConvertMakesAPictureOfThePage) {
+  if (std::system("command -v rsvg-convert > /dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "rsvg-convert is not installed (Debian package librsvg2-bin)";
+  }
+  const NwFile file = testing::ReadSuccessfulRun(testing::Convert(ExampleTunes(), "1"));
+  WriteWholeFile(folder_ / "page.svg", RenderSvg(file));
+  ASSERT_EQ(Run("rsvg-convert page.svg -o page.png 2> error.txt"), 0) << ReadWholeFile(folder_ / "error.txt");
+  if (std::system("command -v xmllint > /dev/null 2>&1") == 0) {
+    EXPECT_EQ(Run("xmllint --noout page.svg 2> error.txt"), 0) << ReadWholeFile(folder_ / "error.txt");
+  }
+  const std::string png = ReadWholeFile(folder_ / "page.png");
+  ASSERT_GT(png.size(), 24u);
+  EXPECT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1a\n");
+  const auto word = [&](std::size_t at) {
+    return (static_cast<unsigned char>(png[at]) << 24) | (static_cast<unsigned char>(png[at + 1]) << 16) |
+           (static_cast<unsigned char>(png[at + 2]) << 8) | static_cast<unsigned char>(png[at + 3]);
+  };
+  EXPECT_EQ(word(16), 1000);  // width and height from the picture's header
+  EXPECT_EQ(word(20), static_cast<int>(90 * file.staves.size() + 60));
+  // A picture with that much music on it does not compress to almost nothing.
+  EXPECT_GT(png.size(), 10000u);
+}
+
+}  // namespace
+}  // namespace stavix
