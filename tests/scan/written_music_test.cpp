@@ -1,0 +1,67 @@
+// Common ABC forms of real tunes: the staff holds what the tune writes, note
+// for note (positions, values, accidentals, ties), as a musician reads it.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/conversion.h"
+#include "support/staff_summary.h"
+
+namespace stavix {
+namespace {
+
+using testing::ConvertToFile;
+using testing::StaffSummary;
+
+struct Case {
+  const char* header;  // the fields before the K: line, which ends the header
+  const char* music;
+  const char* staff;   // the first staff, as StaffSummary gives it
+};
+
+void ExpectStaves(std::span<const Case> cases, const char* key = "K:C") {
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.music);
+    const NwFile file = ConvertToFile(std::string(c.header) + key, c.music);
+    ASSERT_FALSE(file.staves.empty());
+    EXPECT_EQ(StaffSummary(file.staves[0]), c.staff);
+  }
+}
+
+TEST(WrittenMusic, TiesWithBlanksBeforeTheDash) {
+  const Case cases[] = {
+      {"L:1/8\n", "c2-c2|", "c:3 c~c c:3 |"},
+      {"L:1/8\n", "c2 -c2|", "c:3 c~c c:3 |"},
+      {"L:1/8\n", "c2 - c2|", "c:3 c~c c:3 |"},
+      {"L:1/8\n", "c2\t -d2|", "c:3 c~d d:3 |"},
+      {"L:1/8\n", "c2 c2 -|c2|", "c:3 c:3 c~c | c:3 |"},
+      {"L:1/8\n", "c2 c2|", "c:3 c:3 |"},
+  };
+  ExpectStaves(cases);
+}
+
+TEST(WrittenMusic, ChordLengthsAfterTheBracketAndOnTheFirstNote) {
+  const Case cases[] = {
+      {"L:1/8\n", "[CEG]2|", "C:3&E:3&G:3 |"},
+      // In a chord of eighths or shorter only the note at the stem's end
+      // carries the value; the others show as quarters with the chord's dots.
+      {"L:1/8\n", "[CEG]/|", "C:3&E:3&G:5 |"},
+      {"L:1/8\n", "[CEG]3/2|", "C:3.&E:3.&G:4. |"},
+      {"L:1/8\n", "[C2E2G2]|", "C:3&E:3&G:3 |"},
+      {"L:1/8\n", "[C2E2]2|", "C:2&E:2 |"},
+      {"L:1/8\n", "[C3E2]|", "C:3.&E:3. |"},
+      {"L:1/8\n", "[C2E3]2 z|", "C:2&E:2 z:4 |"},
+      {"L:1/8\n", "[CE]>[DF]|", "C:3.&E:4. D:3&F:5 |"},
+      {"L:1/8\n", "[CE]<D E>[DF]|", "C:3&E:5 D:4. E:4. D:3&F:5 |"},
+      {"L:1/8\n", "[C2E2]-[C2E2]|", "C:3&E:3 C~C E~E C:3&E:3 |"},
+      {"L:1/8\n", "[C2E2] -[C2E2]|", "C:3&E:3 C~C E~E C:3&E:3 |"},
+      // A tie inside a chord goes to the same note of the next chord.
+      {"L:1/8\n", "[f3-A3-][f2A2]|", "f:3.&A:3. f~f A~A f:3&A:3 |"},
+      {"L:1/8\n", "[F3-A3][F2c2]|", "F:3.&A:3. F~F F:3&c:3 |"},
+      {"L:1/8\n", "e2-[ce]|", "e:3 e~e c:4&e:3 |"},
+  };
+  ExpectStaves(cases);
+}
+
+}  // namespace
+}  // namespace stavix
