@@ -134,6 +134,16 @@ unsigned ScanStaff(ConversionState& state, const Text& line) {
     if (annotation_open) continue;
 
     bool keep_prefix = false;
+    if (c == '+' && state.scan.chord_opening == '+') {
+      CloseChord(state, line.view().substr(i + 1), counter);
+      prefix.Clear();
+      continue;
+    }
+    if (OpensOlderChord(line.view(), i)) {
+      OpenChord(state.scan, '+', prefix);
+      prefix.Clear();
+      continue;
+    }
     if (const std::optional<Decoration> decoration = ReadDecoration(line.view(), i)) {
       if (decoration->prefix_mark != 0) prefix.Append(decoration->prefix_mark);
       i += decoration->length - 1;

@@ -63,5 +63,30 @@ TEST(WrittenMusic, ChordLengthsAfterTheBracketAndOnTheFirstNote) {
   ExpectStaves(cases);
 }
 
+TEST(WrittenMusic, OlderChordsBetweenPlusSigns) {
+  const Case cases[] = {
+      {"L:1/8\n", "+GB+|", "G:3&B:4 |"},
+      {"L:1/8\n", "B/+GB++G/ B/ +e|", "B:5 G:3&B:4 G:3&B:5 e:4 |"},
+      {"L:1/8\n", "+C2E2+ D|", "C:3&E:3 D:4 |"},
+      {"L:1/8\n", "+=c4f4+|", "=c:2&f:2 |"},
+      // A known decoration between two '+' stays a decoration.
+      {"L:1/8\n", "+f+A +fermata+B|", "A:4 B:4 |"},
+      // A '+' that nothing closes is read over.
+      {"L:1/8\n", "A+B|", "A:4 B:4 |"},
+  };
+  ExpectStaves(cases);
+}
+
+TEST(WrittenMusic, UnknownDecorationsAreNoNotes) {
+  const Case cases[] = {
+      {"L:1/8\n", "!beamon!A|", "A:4 |"},
+      {"L:1/8\n", "!invisible!B !8va(!c !8va)!d !xyz!z|", "B:4 c:4 d:4 z:4 |"},
+      // Only a word closed on its line is a decoration.
+      {"L:1/8\n", "A!B|", "A:4 B:4 |"},
+      {"L:1/8\n", "A!B c!d|", "A:4 B:4 c:4 d:4 |"},
+  };
+  ExpectStaves(cases);
+}
+
 }  // namespace
 }  // namespace stavix
