@@ -2,7 +2,9 @@
 // for note (positions, values, accidentals, ties), as a musician reads it.
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
+#include <vector>
 
 #include "support/conversion.h"
 #include "support/staff_summary.h"
@@ -61,6 +63,24 @@ TEST(WrittenMusic, ChordLengthsAfterTheBracketAndOnTheFirstNote) {
       {"L:1/8\n", "e2-[ce]|", "e:3 e~e c:4&e:3 |"},
   };
   ExpectStaves(cases);
+}
+
+TEST(WrittenMusic, OneCharacterLinesAreMusic) {
+  struct Lines {
+    const char* body;
+    std::vector<std::string> staves;
+  };
+  const Lines cases[] = {
+      {"ABc\n|\ndef|\n", {"A:4 B:4 c:4", "|", "d:4 e:4 f:4 |"}},
+      {"ABc|\nd\n%\n%c\ne|\n\nfg|\n", {"A:4 B:4 c:4 |", "d:4", "e:4 |"}},
+      {"ABc|\n|%end\nd|\n", {"A:4 B:4 c:4 |", "|", "d:4 |"}},
+  };
+  for (const Lines& c : cases) {
+    SCOPED_TRACE(c.body);
+    const NwFile file = ConvertToFile("L:1/8\nK:C", c.body);
+    ASSERT_EQ(file.staves.size(), c.staves.size());
+    for (std::size_t k = 0; k < c.staves.size(); ++k) EXPECT_EQ(StaffSummary(file.staves[k]), c.staves[k]);
+  }
 }
 
 TEST(WrittenMusic, OlderChordsBetweenPlusSigns) {
