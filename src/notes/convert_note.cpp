@@ -143,11 +143,13 @@ void ConvertNote(ConversionState& state, char letter, Text prefix, Text remainde
   const unsigned note_index = counter;
   BrokenRhythm broken = ReadBrokenRhythm(prefix, suffix);
 
+  // Every octave mark right after the letter counts: G,, is two octaves below G.
   int octave = 0;
-  if (!suffix.empty() && (suffix[0] == '\'' || suffix[0] == ',')) {
-    octave = suffix[0] == '\'' ? 7 : -7;
-    suffix = RightPart(suffix, static_cast<std::uint8_t>(suffix.size() - 1));
+  std::size_t marks = 0;
+  for (; marks < suffix.size() && (suffix[marks] == '\'' || suffix[marks] == ','); ++marks) {
+    octave += suffix[marks] == '\'' ? 7 : -7;
   }
+  suffix = Text(suffix.view().substr(marks));
   Text length_text = LengthCharacters(suffix);
   length_text.CutTo(10);
   Duration duration = NoteDuration(state.scan.unit_length_code, length_text, broken);

@@ -30,6 +30,16 @@ void ExpectStaves(std::span<const Case> cases, const char* key = "K:C") {
   }
 }
 
+TEST(WrittenMusic, EveryOctaveMarkCounts) {
+  const Case cases[] = {
+      {"L:1/8\n", "G, G,, C,,2 c' c'' c'''/|", "G,:4 G,,:4 C,,:3 c':4 c'':4 c''':5 |"},
+      {"L:1/8\n", "^G,,-G,,|", "^G,,:4 G,,~G,, G,,:4 |"},
+      // A mark after the length is no octave mark.
+      {"L:1/8\n", "G2, B|", "G:3 B:4 |"},
+  };
+  ExpectStaves(cases);
+}
+
 TEST(WrittenMusic, TiesWithBlanksBeforeTheDash) {
   const Case cases[] = {
       {"L:1/8\n", "c2-c2|", "c:3 c~c c:3 |"},
