@@ -170,6 +170,12 @@ void ConvertNote(ConversionState& state, char letter, Text prefix, Text remainde
                     .Set(offset::kValueCode, duration.value_code)
                     .Set(offset::kDots, duration.dots)
                     .Set(offset::kRestFlag, 1));
+    // A blank after a rest ends the beam group, as a blank after a note does.
+    if (SideAt(state, note_index).space_follows) {
+      if (SideRecord* before = MutableSideAt(state, PreviousNote(state, note_index)); before && before->beam_state == 2) {
+        before->beam_state = 1;
+      }
+    }
   } else if (state.scan.grace_mode) {
     BuildObject(state, note_index, state.scan.x_cursor, note_y, glyph::kNoteHead, kind::kNote,
                 ObjectParameters()

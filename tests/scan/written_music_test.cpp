@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "inspect/nw_dump.h"
 #include "support/conversion.h"
 #include "support/staff_summary.h"
 
@@ -38,6 +39,45 @@ TEST(WrittenMusic, EveryOctaveMarkCounts) {
       {"L:1/8\n", "G2, B|", "G:3 B:4 |"},
   };
   ExpectStaves(cases);
+}
+
+TEST(WrittenMusic, DefaultUnitLengthUnderCutTime) {
+  const Case cases[] = {
+      {"M:C|\n", "B2 c|", "B:3 c:4 |"},
+      {"M:2/2\n", "B2 c|", "B:3 c:4 |"},
+      {"M:C\n", "B2 c|", "B:3 c:4 |"},
+      {"M:2/4\n", "B2 c|", "B:4 c:5 |"},
+      {"M:C|\nL:1/4\n", "B2 c|", "B:2 c:3 |"},
+  };
+  ExpectStaves(cases);
+}
+
+// The notes of a staff with their beam links, "name>" for a note whose beam
+// goes on to the next note.
+std::string Beams(const NwStaff& staff) {
+  std::string beams;
+  for (const NwObject& o : staff.objects) {
+    if (o.is_rest()) beams += "z ";
+    if (!o.is_note_head() || o.is_grace_note()) continue;
+    beams += NoteName(o.staff_position(), 0) + (o.next_beam() != 0 ? "> " : " ");
+  }
+  return beams;
+}
+
+TEST(WrittenMusic, ABlankAfterARestEndsTheBeam) {
+  struct Beamed {
+    const char* music;
+    const char* beams;
+  };
+  const Beamed cases[] = {
+      {"D2z2 F2|", "D z F "},     {"D2z2F2|", "D> z F "},   {"D2 z2F2|", "D z F "},
+      {"D2z2 z2F2|", "D z z F "}, {"D2z2F2 G2|", "D> z F G "}, {"D4z2 F2|", "D z F "},
+  };
+  for (const Beamed& c : cases) {
+    SCOPED_TRACE(c.music);
+    const NwFile file = ConvertToFile("L:1/16\nK:C", c.music);
+    EXPECT_EQ(Beams(file.staves[0]), c.beams);
+  }
 }
 
 TEST(WrittenMusic, TiesWithBlanksBeforeTheDash) {
