@@ -61,6 +61,8 @@ void PlaceTimeSignature(ConversionState& state, unsigned& counter, std::uint16_t
   state.scan.x_cursor = static_cast<std::uint16_t>(state.scan.x_cursor + 25);
 }
 
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
 bool IsNoteLetter(char c) { return (c >= 'a' && c <= 'g') || (c >= 'A' && c <= 'G'); }
 
 // Characters that wait in the prefix for the next note: decorations,
@@ -113,7 +115,7 @@ unsigned ScanStaff(ConversionState& state, const Text& line) {
       i = close;
       continue;
     }
-    if (c == '[' && next != '|' && next != '1' && next != '2') OpenChord(state.scan, '[', prefix);
+    if (c == '[' && next != '|' && !IsDigit(next)) OpenChord(state.scan, '[', prefix);
     if (c == ']' && previous != '|') CloseChord(state, line.view().substr(i + 1), counter);
     // The buffer is emptied when an annotation closes, not when a line starts:
     // the text of one left open at the end of a line goes in front of the
@@ -153,7 +155,7 @@ unsigned ScanStaff(ConversionState& state, const Text& line) {
       const Text remainder(line.view().substr(i + 1));
       ConvertNote(state, c, prefix, remainder, counter, c == 'z' || c == 'Z');
     } else if (c == '|') {
-      if (previous != '|') PlaceBarLine(state, previous, next, counter);
+      if (previous != '|') PlaceBarLine(state, previous, next, counter, line.view().substr(i + 1));
     } else if (c == ':') {
       if (next == ':') PlaceBarLine(state, ':', ':', counter);
     } else if (c == '(') {
@@ -164,9 +166,10 @@ unsigned ScanStaff(ConversionState& state, const Text& line) {
         keep_prefix = true;
       }
     } else if (c == '[') {
-      if (next == '1' || next == '2') {
+      if (IsDigit(next)) {
+        // An ending: [1, [2, [3, [1,3.
         state.scan.ending_start_x = LastBarLineX(state, counter);
-        state.scan.ending_number = static_cast<std::uint8_t>(next - '0');
+        state.scan.ending_label = ReadEndingLabel(line.view().substr(i + 1));
       }
     } else if (c == '{') {
       state.scan.grace_mode = 1;

@@ -158,5 +158,19 @@ TEST(WrittenMusic, UnknownDecorationsAreNoNotes) {
   ExpectStaves(cases);
 }
 
+TEST(WrittenMusic, EndingsWithAnyNumber) {
+  const Case cases[] = {
+      {"L:1/8\n", "A|1B:|2c|", "A:4 | B:4 \"1.\" :| c:4 \"2.\" |"},
+      {"L:1/8\n", "A|[1B:|[2c|", "A:4 | B:4 \"1.\" :| c:4 \"2.\" |"},
+      {"L:1/8\n", "A|3B|", "A:4 | B:4 \"3.\" |"},
+      {"L:1/8\n", "A|2B|", "A:4 | B:4 \"2.\" |"},
+      {"L:1/8\n", "c:|1B|", "c:4 :| B:4 \"1.\" |"},
+      {"L:1/8\n", "A|[3B|", "A:4 | B:4 \"3.\" |"},
+      {"L:1/8\n", "A|[1,2 B:|[3 c|", "A:4 | B:4 \"1,2.\" :| c:4 \"3.\" |"},
+      {"L:1/8\n", "A|[1-3B:|", "A:4 | B:4 \"1-3.\" :|"},
+  };
+  ExpectStaves(cases);
+}
+
 }  // namespace
 }  // namespace stavix
