@@ -1,4 +1,5 @@
-// nwdump: prints an NW file in readable form, as JSON, or checks its structure.
+// nwdump: prints an NW file in readable form, as JSON, as the notes it plays,
+// or checks its structure.
 #include <iostream>
 #include <optional>
 #include <string>
@@ -7,6 +8,7 @@
 #include "driver/posix_file_system.h"
 #include "driver/whole_files.h"
 #include "inspect/nw_dump.h"
+#include "inspect/nw_notes.h"
 #include "inspect/nw_reader.h"
 
 namespace {
@@ -14,6 +16,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: nwdump FILE.nw           print every record in readable form\n"
     "       nwdump --json FILE.nw    print the same as JSON\n"
+    "       nwdump --notes FILE.nw   print what a musician plays from the page, staff by staff\n"
     "       nwdump --check FILE.nw   check the structure; one line per problem\n";
 
 }  // namespace
@@ -23,7 +26,8 @@ int main(int argc, char** argv) {
   std::string path;
   if (argc == 2) {
     path = argv[1];
-  } else if (argc == 3 && (std::string(argv[1]) == "--json" || std::string(argv[1]) == "--check")) {
+  } else if (argc == 3 && (std::string(argv[1]) == "--json" || std::string(argv[1]) == "--check" ||
+                        std::string(argv[1]) == "--notes")) {
     mode = argv[1];
     path = argv[2];
   } else {
@@ -50,6 +54,10 @@ int main(int argc, char** argv) {
     std::cerr << "nwdump: " << path << ": " << error << "\n";
     return 1;
   }
-  std::cout << (mode == "--json" ? stavix::DumpNwFileJson(*file) : stavix::DumpNwFile(*file));
+  if (mode == "--notes") {
+    std::cout << stavix::FormatPlayedNotes(stavix::ReadPlayedNotes(*file));
+  } else {
+    std::cout << (mode == "--json" ? stavix::DumpNwFileJson(*file) : stavix::DumpNwFile(*file));
+  }
   return 0;
 }

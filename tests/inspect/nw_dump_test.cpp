@@ -81,6 +81,8 @@ TEST_F(NwDumpProgram, ChecksPrintsAndRefuses) {
       {"tune.nw", 0, "NW file: 1 staves"},
       {"--json tune.nw", 0, "{\n  \"staff_count\": 1,"},
       {"short.nw", 1, "nwdump: short.nw: truncated NW file"},
+      {"--notes tune.nw", 0, "staff 1: treble clef, key 1 sharp\n  bar 1: G4 1/8, A4 1/8, B4 1/8 |\n"},
+      {"--notes short.nw", 1, "nwdump: short.nw: truncated NW file"},
       {"missing.nw", 1, "nwdump: cannot open missing.nw"},
       {"folder.nw", 1, "nwdump: cannot read folder.nw: Is a directory\n"},
       {"--check folder.nw", 1, "nwdump: cannot read folder.nw: Is a directory\n"},

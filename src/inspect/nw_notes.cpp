@@ -1,0 +1,511 @@
+#include "inspect/nw_notes.h"
+
+#include <algorithm>
+#include <iterator>
+#include <map>
+#include <numeric>
+#include <optional>
+
+namespace stavix {
+
+namespace {
+
+// The letter on the middle line of each clef type (treble, bass, alto,
+// tenor) as a diatonic step from C0: B4, D3, C4, A3.
+constexpr int kMiddleLineStep[] = {34, 22, 28, 26};
+static_assert(std::size(kMiddleLineStep) == std::size(kClefs));
+
+// The letters of the key signature in the order they are added: sharps
+// F C G D A E B, flats B E A D G C F (as steps within the octave, C = 0).
+constexpr int kSharpOrder[] = {3, 0, 4, 1, 5, 2, 6};
+constexpr int kFlatOrder[] = {6, 2, 5, 1, 4, 0, 3};
+
+// How far a tie's or slur's end points lie from their note heads.
+constexpr int kCurveOffset = 9;
+
+// A note head or rest as the page shows it.
+struct Head {
+  unsigned index = 0;
+  std::uint16_t x = 0;
+  std::uint16_t y = 0;
+  int position = 0;
+  std::uint8_t value_code = 0;
+  std::uint8_t dots = 0;
+  bool stem_down = false;
+  int step = 0;
+  int alteration = 0;
+  bool tied = false;
+  bool tied_off = false;  // a curve from it runs to the staff's end
+};
+
+struct Accidental {
+  std::uint16_t x;
+  int position;
+  bool grace;
+  int value;
+  bool used = false;
+};
+
+struct Curve {
+  std::uint16_t start_x, start_y, end_x, end_y;
+};
+
+// One event of the staff with the objects it was read from.
+struct RawEvent {
+  PlayedEvent::Kind kind = PlayedEvent::Kind::kNotes;
+  std::vector<Head> heads;   // notes of a chord, or the rest
+  std::vector<Head> graces;  // grace notes before them
+  std::string sign;
+  int key = 0;        // sharps (+) or flats (-) of the key signature in force
+  int meter_upper = 0;
+  NoteLength length;
+};
+
+bool IsMusic(PlayedEvent::Kind kind) {
+  return kind == PlayedEvent::Kind::kNotes || kind == PlayedEvent::Kind::kRest;
+}
+
+std::string ClefText(std::uint8_t type) { return std::string(kClefs[type].name) + " clef"; }
+
+std::string KeyText(int sharps) {
+  if (sharps == 0) return "key no sharps or flats";
+  const int count = sharps > 0 ? sharps : -sharps;
+  return "key " + std::to_string(count) + (sharps > 0 ? " sharp" : " flat") + (count == 1 ? "" : "s");
+}
+
+// Lengths with larger terms are no note a page can mean (tuplet marks stacked
+// over the same notes); they read as no length rather than overflow.
+constexpr std::int64_t kLargestTerm = std::int64_t{1} << 40;
+
+NoteLength Reduced(std::int64_t numerator, std::int64_t denominator) {
+  if (denominator == 0 || denominator > kLargestTerm || numerator > kLargestTerm) return {0, 0};
+  const std::int64_t divisor = std::gcd(numerator, denominator);
+  return {numerator / divisor, denominator / divisor};
+}
+
+// A value code with its dots: whole note 1, half 1/2, ... sixty-fourth 1/64,
+// double whole 2; each dot adds half of what the last one added.
+NoteLength WrittenLength(std::uint8_t value_code, std::uint8_t dots) {
+  if (value_code > 7 || dots > 4) return {0, 0};
+  const std::int64_t dotted = (std::int64_t{2} << dots) - 1;  // 1, 3/2, 7/4, ... times 2^dots
+  return Reduced(2 * dotted, (std::int64_t{1} << value_code) << dots);
+}
+
+// The number of notes a tuplet of p puts in the time of: ABC's and the
+// player's reading, with 5, 7 and 9 in the time of 3 in compound meters.
+int TupletTimeOf(int p, int meter_upper) {
+  switch (p) {
+    case 2: return 3;
+    case 3: return 2;
+    case 4: return 3;
+    case 6: return 2;
+    case 8: return 3;
+    default: return meter_upper > 3 && meter_upper % 3 == 0 ? 3 : 2;
+  }
+}
+
+int KeyAlteration(int key, int step) {
+  const int letter = ((step % 7) + 7) % 7;
+  const int count = std::min(key > 0 ? key : -key, 7);
+  const int* order = key > 0 ? kSharpOrder : kFlatOrder;
+  for (int k = 0; k < count; ++k) {
+    if (order[k] == letter) return key > 0 ? 1 : -1;
+  }
+  return 0;
+}
+
+Head ReadHead(const NwObject& o, std::uint8_t clef_type) {
+  Head h;
+  h.index = o.index();
+  h.x = o.x();
+  h.y = o.y();
+  h.position = o.staff_position();
+  h.value_code = o.value_code();
+  h.dots = o.dots();
+  h.stem_down = o.stem_down();
+  h.step = kMiddleLineStep[clef_type] + h.position;
+  return h;
+}
+
+std::vector<Curve> ReadCurves(const NwStaff& staff) {
+  std::vector<Curve> curves;
+  for (const NwObject& first : staff.objects) {
+    if (first.kind() != kind::kCurvePoint || first.at(offset::kCurvePrevious) != 0) continue;
+    const NwObject* middle = staff.object(first.at(offset::kCurveNext));
+    if (middle == nullptr || middle->kind() != kind::kCurvePoint) continue;
+    const NwObject* last = staff.object(middle->at(offset::kCurveNext));
+    if (last == nullptr || last->kind() != kind::kCurvePoint) continue;
+    // The middle point lies further out than the ends: below the notes when
+    // it is lower on the page, above them when it is higher.
+    const auto ends_middle = static_cast<std::uint16_t>((first.y() + last->y()) & 0xFFFF) / 2;
+    const int out = static_cast<std::int16_t>(middle->y() - ends_middle) >= 0 ? kCurveOffset : -kCurveOffset;
+    curves.push_back({first.x(), static_cast<std::uint16_t>(first.y() - out), last->x(),
+                      static_cast<std::uint16_t>(last->y() - out)});
+  }
+  return curves;
+}
+
+// The staff's objects in page order as events: chords are the note heads at
+// one x, grace notes go with the note or rest after them.
+std::vector<RawEvent> ReadEvents(const NwStaff& staff, PlayedStaff& played, int& meter_upper,
+                                 std::vector<Accidental>& accidentals) {
+  std::vector<RawEvent> events;
+  std::vector<Head> graces;
+  std::uint8_t clef_type = clef_type::kTreble;
+  int key = 0;
+  int pending_upper = -1;
+  bool music_started = false;
+  played.clef = ClefText(clef_type);  // a staff without a clef reads as treble
+  auto add = [&](RawEvent event) {
+    event.key = key;
+    event.meter_upper = meter_upper;
+    if (IsMusic(event.kind)) {
+      event.graces = std::move(graces);
+      graces.clear();
+    } else if (!graces.empty()) {
+      RawEvent alone;
+      alone.kind = PlayedEvent::Kind::kGraces;
+      alone.graces = std::move(graces);
+      alone.key = key;
+      graces.clear();
+      events.push_back(std::move(alone));
+    }
+    music_started = true;
+    events.push_back(std::move(event));
+  };
+  auto sign = [&](PlayedEvent::Kind event_kind, std::string text, std::string& heading) {
+    if (!music_started) {
+      heading = std::move(text);
+      return;
+    }
+    RawEvent event;
+    event.kind = event_kind;
+    event.sign = std::move(text);
+    add(std::move(event));
+  };
+  for (const NwObject& o : staff.objects) {
+    switch (o.kind()) {
+      case kind::kClef:
+        clef_type = o.at(offset::kClefType) < std::size(kClefs) ? o.at(offset::kClefType) : clef_type::kTreble;
+        sign(PlayedEvent::Kind::kClef, ClefText(clef_type), played.clef);
+        break;
+      case kind::kKeySignature:
+        key = static_cast<std::int8_t>(o.at(offset::kSharps));
+        sign(PlayedEvent::Kind::kKeySignature, KeyText(key), played.key);
+        break;
+      case kind::kTimeSymbol:
+        meter_upper = o.at(offset::kCutFlag) == 1 ? 2 : 4;
+        sign(PlayedEvent::Kind::kTimeSignature, o.at(offset::kCutFlag) == 1 ? "time C|" : "time C", played.time);
+        break;
+      case kind::kTimeNumber:
+        if (o.y() == staff.baseline()) {
+          pending_upper = TimeNumber(o.glyph());
+        } else if (pending_upper >= 0) {
+          meter_upper = pending_upper;
+          sign(PlayedEvent::Kind::kTimeSignature,
+               "time " + std::to_string(pending_upper) + "/" + std::to_string(TimeNumber(o.glyph())), played.time);
+          pending_upper = -1;
+        }
+        break;
+      case kind::kAccidental:
+        accidentals.push_back({o.x(), static_cast<std::int8_t>(o.at(offset::kAccidentalPosition)),
+                               o.at(offset::kAccidentalGrace) != 0,
+                               static_cast<std::int8_t>(o.at(offset::kAccidentalValue))});
+        break;
+      case kind::kBarLine: {
+        constexpr const char* kSigns[] = {"|", "||", "|:", ":|", "::", "|]"};  // by bar style
+        RawEvent event;
+        event.kind = PlayedEvent::Kind::kBarLine;
+        const std::uint8_t style = o.at(offset::kBarStyle);
+        event.sign = style < 6 ? kSigns[style] : "|";
+        add(std::move(event));
+        break;
+      }
+      case kind::kNote: {
+        if (!o.is_note_head() && !o.is_rest()) break;
+        if (o.is_grace_note()) {
+          graces.push_back(ReadHead(o, clef_type));
+          break;
+        }
+        if (!o.is_rest() && !events.empty() && events.back().kind == PlayedEvent::Kind::kNotes &&
+            events.back().heads.front().x == o.x() && graces.empty()) {
+          events.back().heads.push_back(ReadHead(o, clef_type));
+          break;
+        }
+        RawEvent event;
+        event.kind = o.is_rest() ? PlayedEvent::Kind::kRest : PlayedEvent::Kind::kNotes;
+        event.heads.push_back(ReadHead(o, clef_type));
+        add(std::move(event));
+        break;
+      }
+      default: break;
+    }
+  }
+  if (!graces.empty()) {
+    RawEvent alone;
+    alone.kind = PlayedEvent::Kind::kGraces;
+    alone.graces = std::move(graces);
+    events.push_back(std::move(alone));
+  }
+  return events;
+}
+
+std::optional<std::size_t> NextMusic(const std::vector<RawEvent>& events, std::size_t from) {
+  for (std::size_t k = from + 1; k < events.size(); ++k) {
+    if (IsMusic(events[k].kind)) return k;
+  }
+  return std::nullopt;
+}
+
+Head* HeadAt(RawEvent& event, std::uint16_t x, std::uint16_t y) {
+  for (Head& h : event.heads) {
+    if (h.x == x && h.y == y) return &h;
+  }
+  return nullptr;
+}
+
+bool OtherHeadAt(const std::vector<RawEvent>& events, const Head& start, std::uint16_t x, std::uint16_t y) {
+  const auto at = [&](const Head& h) { return h.x == x && h.y == y && h.index != start.index; };
+  return std::any_of(events.begin(), events.end(), [&](const RawEvent& e) {
+    return std::any_of(e.heads.begin(), e.heads.end(), at) || std::any_of(e.graces.begin(), e.graces.end(), at);
+  });
+}
+
+// A curve is a tie when it joins a note head to the head of the same staff
+// position in the next note or chord. One that starts at the staff's last
+// notes and runs to the staff's end (or stays at its note) is a tie into the
+// next staff, when that staff starts with the same note. Any other curve is
+// a slur and changes nothing that is played.
+void MarkTies(std::vector<RawEvent>& events, const std::vector<Curve>& curves) {
+  for (const Curve& curve : curves) {
+    for (std::size_t k = 0; k < events.size(); ++k) {
+      if (events[k].kind != PlayedEvent::Kind::kNotes) continue;
+      Head* start = HeadAt(events[k], curve.start_x, curve.start_y);
+      if (start == nullptr) continue;
+      if (const std::optional<std::size_t> next = NextMusic(events, k)) {
+        const Head* end = events[*next].kind == PlayedEvent::Kind::kNotes
+                              ? HeadAt(events[*next], curve.end_x, curve.end_y)
+                              : nullptr;
+        if (end != nullptr && end->position == start->position) start->tied = true;
+      } else if (curve.end_x >= curve.start_x && !OtherHeadAt(events, *start, curve.end_x, curve.end_y)) {
+        start->tied_off = true;
+      }
+      break;
+    }
+  }
+}
+
+// Ties that run off a staff hold when the next staff starts with the same note.
+void MarkTiesIntoNextStaff(std::vector<RawEvent>& events, const std::vector<RawEvent>* next_staff) {
+  const RawEvent* first = nullptr;
+  if (next_staff != nullptr) {
+    const auto music = std::find_if(next_staff->begin(), next_staff->end(), [](const RawEvent& e) { return IsMusic(e.kind); });
+    if (music != next_staff->end() && music->kind == PlayedEvent::Kind::kNotes) first = &*music;
+  }
+  for (RawEvent& e : events) {
+    for (Head& h : e.heads) {
+      if (!h.tied_off) continue;
+      h.tied = first != nullptr && std::any_of(first->heads.begin(), first->heads.end(),
+                                               [&](const Head& n) { return n.step == h.step; });
+    }
+  }
+}
+
+// Sounding pitches, in page order: an accidental drawn at a note head holds
+// for its staff position to the end of the bar (and of the staff); other
+// notes take the key signature; a note tied from the same position sounds as
+// the note it continues, also from the end of the staff before.
+void ApplyAccidentals(std::vector<RawEvent>& events, std::vector<Accidental>& accidentals,
+                      std::map<int, int>& tied_from) {
+  std::map<int, int> bar;  // step -> alteration drawn earlier in the bar
+  auto read = [&](Head& h, bool grace, int key, const std::map<int, int>& carried) {
+    for (Accidental& a : accidentals) {
+      if (!a.used && a.x == h.x && a.position == h.position && a.grace == grace) {
+        a.used = true;
+        h.alteration = a.value;
+        bar[h.step] = a.value;
+        return;
+      }
+    }
+    if (const auto c = carried.find(h.step); c != carried.end()) {
+      h.alteration = c->second;
+    } else if (const auto b = bar.find(h.step); b != bar.end()) {
+      h.alteration = b->second;
+    } else {
+      h.alteration = KeyAlteration(key, h.step);
+    }
+  };
+  for (RawEvent& e : events) {
+    if (e.kind == PlayedEvent::Kind::kBarLine) bar.clear();
+    for (Head& g : e.graces) read(g, true, e.key, {});
+    if (e.kind != PlayedEvent::Kind::kNotes) {
+      if (e.kind == PlayedEvent::Kind::kRest) tied_from.clear();
+      continue;
+    }
+    const std::map<int, int> carried = std::move(tied_from);
+    tied_from.clear();
+    for (Head& h : e.heads) {
+      read(h, false, e.key, carried);
+      if (h.tied) tied_from[h.step] = h.alteration;
+    }
+  }
+}
+
+// The chord's length is that of the note at the far end of its stem, which
+// carries the flags: the lowest note when the stem points down, else the highest.
+NoteLength EventLength(const RawEvent& e) {
+  const Head* carrier = &e.heads.front();
+  for (const Head& h : e.heads) {
+    if (e.heads.front().stem_down ? h.position < carrier->position : h.position > carrier->position) carrier = &h;
+  }
+  return WrittenLength(carrier->value_code, carrier->dots);
+}
+
+// A tuplet number stands on the index kept just before its group's first note
+// or rest, over the group: p notes, chords or rests played in the time of q.
+void ApplyTuplets(const NwStaff& staff, std::vector<RawEvent>& events) {
+  auto member_of = [&](unsigned index) -> std::optional<std::size_t> {
+    for (std::size_t k = 0; k < events.size(); ++k) {
+      const RawEvent& e = events[k];
+      const auto holds = [&](const Head& h) { return h.index == index; };
+      if (std::any_of(e.heads.begin(), e.heads.end(), holds)) return k;
+      if (std::any_of(e.graces.begin(), e.graces.end(), holds)) {
+        return IsMusic(e.kind) ? std::optional<std::size_t>(k) : NextMusic(events, k);
+      }
+    }
+    return std::nullopt;
+  };
+  for (const NwObject& o : staff.objects) {
+    if (o.kind() != kind::kText || o.at(offset::kTextStyle) != text_style::kOriginRhythm ||
+        o.at(offset::kCharacterCount) != 1 || o.at(offset::kCharacters) < '2' || o.at(offset::kCharacters) > '9') {
+      continue;
+    }
+    const std::optional<std::size_t> first = member_of(o.index() + 1u);
+    if (!first) continue;
+    const int p = o.at(offset::kCharacters) - '0';
+    std::vector<std::size_t> group;
+    for (std::optional<std::size_t> k = first; k && static_cast<int>(group.size()) < p; k = NextMusic(events, *k)) {
+      group.push_back(*k);
+    }
+    // A number that does not stand over the group is some other text.
+    const int x = o.signed_x();
+    if (x < events[group.front()].heads.front().x - 8 || x > events[group.back()].heads.front().x + 8) continue;
+    const int q = TupletTimeOf(p, events[group.front()].meter_upper);
+    for (std::size_t k : group) {
+      NoteLength& length = events[k].length;
+      if (length.denominator != 0) length = Reduced(length.numerator * q, length.denominator * p);
+    }
+  }
+}
+
+PlayedPitch Played(const Head& h) { return {h.step, h.alteration, h.tied}; }
+
+}  // namespace
+
+std::vector<PlayedStaff> ReadPlayedNotes(const NwFile& file) {
+  std::vector<PlayedStaff> staves(file.staves.size());
+  std::vector<std::vector<RawEvent>> events(file.staves.size());
+  std::vector<std::vector<Accidental>> accidentals(file.staves.size());
+  int meter_upper = 0;  // a meter holds from staff to staff until another is shown
+  for (std::size_t k = 0; k < file.staves.size(); ++k) {
+    events[k] = ReadEvents(file.staves[k], staves[k], meter_upper, accidentals[k]);
+    for (RawEvent& e : events[k]) {
+      if (IsMusic(e.kind)) e.length = EventLength(e);
+    }
+    MarkTies(events[k], ReadCurves(file.staves[k]));
+    ApplyTuplets(file.staves[k], events[k]);
+  }
+  std::map<int, int> tied_from;
+  for (std::size_t k = 0; k < file.staves.size(); ++k) {
+    MarkTiesIntoNextStaff(events[k], k + 1 < events.size() ? &events[k + 1] : nullptr);
+    ApplyAccidentals(events[k], accidentals[k], tied_from);
+    for (const RawEvent& e : events[k]) {
+      PlayedEvent event;
+      event.kind = e.kind;
+      event.sign = e.sign;
+      event.length = e.length;
+      for (const Head& g : e.graces) event.graces.push_back(Played(g));
+      if (e.kind == PlayedEvent::Kind::kNotes) {
+        for (const Head& h : e.heads) event.pitches.push_back(Played(h));
+        std::stable_sort(event.pitches.begin(), event.pitches.end(), [](const PlayedPitch& a, const PlayedPitch& b) {
+          return a.step != b.step ? a.step < b.step : a.alteration < b.alteration;
+        });
+      }
+      staves[k].events.push_back(std::move(event));
+    }
+  }
+  return staves;
+}
+
+std::string PitchName(const PlayedPitch& pitch) {
+  const int octave = pitch.step >= 0 ? pitch.step / 7 : -((-pitch.step + 6) / 7);
+  std::string name(1, "CDEFGAB"[pitch.step - 7 * octave]);
+  for (int k = 0; k < pitch.alteration; ++k) name += '#';
+  for (int k = 0; k > pitch.alteration; --k) name += 'b';
+  return name + std::to_string(octave);
+}
+
+std::string LengthText(NoteLength length) {
+  if (length.denominator == 0) return "?";
+  if (length.denominator == 1) return std::to_string(length.numerator);
+  return std::to_string(length.numerator) + "/" + std::to_string(length.denominator);
+}
+
+namespace {
+
+std::string PitchText(const PlayedPitch& pitch) { return PitchName(pitch) + (pitch.tied ? "-" : ""); }
+
+std::string EventText(const PlayedEvent& e) {
+  std::string text;
+  if (!e.graces.empty()) {
+    text += "{";
+    for (std::size_t k = 0; k < e.graces.size(); ++k) text += (k ? " " : "") + PitchName(e.graces[k]);
+    text += "}";
+  }
+  switch (e.kind) {
+    case PlayedEvent::Kind::kNotes:
+      if (!text.empty()) text += " ";
+      if (e.pitches.size() == 1) {
+        text += PitchText(e.pitches.front());
+      } else {
+        text += "[";
+        for (std::size_t k = 0; k < e.pitches.size(); ++k) text += (k ? " " : "") + PitchText(e.pitches[k]);
+        text += "]";
+      }
+      return text + " " + LengthText(e.length);
+    case PlayedEvent::Kind::kRest: return text + (text.empty() ? "" : " ") + "z " + LengthText(e.length);
+    case PlayedEvent::Kind::kGraces: return text;
+    default: return e.sign;
+  }
+}
+
+}  // namespace
+
+std::string FormatPlayedNotes(const std::vector<PlayedStaff>& staves) {
+  std::string out;
+  for (std::size_t k = 0; k < staves.size(); ++k) {
+    const PlayedStaff& staff = staves[k];
+    std::string heading = "staff " + std::to_string(k + 1) + ": " + staff.clef;
+    heading += ", " + (staff.key.empty() ? std::string("no key signature") : staff.key);
+    if (!staff.time.empty()) heading += ", " + staff.time;
+    out += heading + "\n";
+    int bar = 1;
+    std::string items;
+    for (const PlayedEvent& e : staff.events) {
+      if (e.kind != PlayedEvent::Kind::kBarLine) {
+        items += (items.empty() ? "" : ", ") + EventText(e);
+        continue;
+      }
+      if (items.empty()) {
+        out += "  " + e.sign + "\n";
+      } else {
+        out += "  bar " + std::to_string(bar++) + ": " + items + " " + e.sign + "\n";
+        items.clear();
+      }
+    }
+    if (!items.empty()) out += "  bar " + std::to_string(bar) + ": " + items + "\n";
+  }
+  return out;
+}
+
+}  // namespace stavix

@@ -1,0 +1,248 @@
+#!/usr/bin/env node
+// Reads every tune of an ABC file with abcjs, an ABC program independent of
+// STAVIX, and prints the notes of each tune's first voice in the plain form
+// of `nwdump --notes`, each tune after a line "X:N": sounding pitches (key
+// signature and the bar's accidentals applied), lengths in whole notes
+// (broken rhythm and tuplets applied), ties, rests and bar lines, one line
+// per bar. Only the first tune with each X: number is printed. With
+// --source every bar line ends with " % " and the ABC text of that bar.
+//
+//   node abcjs-notes.js [--source] FILE.abc
+'use strict';
+
+const fs = require('fs');
+const abcjs = require('abcjs');
+
+const LETTERS = 'CDEFGAB';
+const ALTERATION = { sharp: 1, flat: -1, natural: 0, dblsharp: 2, dblflat: -2 };
+const BAR_SIGNS = {
+  bar_thin: '|',
+  bar_thin_thin: '||',
+  bar_left_repeat: '|:',
+  bar_right_repeat: ':|',
+  bar_dbl_repeat: '::',
+  bar_thin_thick: '|]',
+  bar_thick_thin: '[|',
+};
+
+// Diatonic steps from C0: abcjs counts pitch 0 as middle C, C4.
+const stepOf = (pitch) => 28 + pitch;
+
+function pitchName(step, alteration) {
+  const octave = Math.floor(step / 7);
+  const accidentals = alteration > 0 ? '#'.repeat(alteration) : 'b'.repeat(-alteration);
+  return LETTERS[step - 7 * octave] + accidentals + octave;
+}
+
+function gcd(a, b) {
+  return b === 0 ? a : gcd(b, a % b);
+}
+
+// abcjs gives lengths as floating-point fractions of a whole note.
+function lengthText(duration) {
+  for (let denominator = 1; denominator <= 1 << 16; denominator++) {
+    const numerator = Math.round(duration * denominator);
+    if (numerator > 0 && Math.abs(duration * denominator - numerator) < 1e-7) {
+      const d = gcd(numerator, denominator);
+      return denominator / d === 1 ? String(numerator / d) : `${numerator / d}/${denominator / d}`;
+    }
+  }
+  return '?';
+}
+
+// The key signature as a map from letter (0 for C) to its sharps or flats.
+function keyMap(key) {
+  const map = new Map();
+  for (const a of (key && key.accidentals) || []) {
+    map.set(LETTERS.indexOf(a.note.toUpperCase()), ALTERATION[a.acc] || 0);
+  }
+  return map;
+}
+
+function keyText(key) {
+  const shown = ((key && key.accidentals) || []).filter((a) => a.acc !== 'natural');
+  if (shown.length === 0) return 'key no sharps or flats';
+  const sharps = shown.filter((a) => a.acc === 'sharp').length;
+  const flats = shown.filter((a) => a.acc === 'flat').length;
+  if (sharps === shown.length) return `key ${sharps} sharp${sharps === 1 ? '' : 's'}`;
+  if (flats === shown.length) return `key ${flats} flat${flats === 1 ? '' : 's'}`;
+  return 'key ' + shown.map((a) => `${a.acc} ${a.note}`).join(' ');
+}
+
+function clefText(clef) {
+  const type = (clef && clef.type) || 'treble';
+  return `${type} clef`;
+}
+
+function meterText(meter) {
+  if (!meter || !meter.type) return '';
+  if (meter.type === 'common_time') return 'time C';
+  if (meter.type === 'cut_time') return 'time C|';
+  if (meter.type === 'specified' && meter.value && meter.value.length > 0) {
+    return 'time ' + meter.value.map((v) => `${v.num}/${v.den}`).join(' ');
+  }
+  return '';
+}
+
+// The state that runs through a tune from line to line.
+class Reading {
+  constructor() {
+    this.key = new Map();
+    this.bar = new Map(); // step -> alteration written earlier in the bar
+    this.tiedFrom = new Map(); // step -> alteration of a note tied into the next one
+  }
+
+  // The sounding alteration of a written note, remembered for the bar when it
+  // is written; a note continuing a tie sounds as the note it continues.
+  alteration(note, carried) {
+    const step = stepOf(note.pitch);
+    if (note.accidental !== undefined) {
+      const written = ALTERATION[note.accidental];
+      const value = written === undefined ? 0 : written;
+      this.bar.set(step, value);
+      return value;
+    }
+    if (carried && carried.has(step)) return carried.get(step);
+    if (this.bar.has(step)) return this.bar.get(step);
+    const letter = ((step % 7) + 7) % 7;
+    return this.key.get(letter) || 0;
+  }
+
+  noteText(element, multiplier) {
+    let text = '';
+    if (element.gracenotes && element.gracenotes.length > 0) {
+      const graces = element.gracenotes.map((g) => pitchName(stepOf(g.pitch), this.alteration(g, null)));
+      text = `{${graces.join(' ')}} `;
+    }
+    const length = lengthText(element.duration * multiplier);
+    if (element.rest) {
+      this.tiedFrom = new Map();
+      return `${text}z ${length}`;
+    }
+    const carried = this.tiedFrom;
+    this.tiedFrom = new Map();
+    const pitches = element.pitches.map((p) => {
+      const step = stepOf(p.pitch);
+      const alteration = this.alteration(p, carried);
+      if (p.tiesOn) this.tiedFrom.set(step, alteration);
+      return { step, alteration, tied: p.tiesOn === true };
+    });
+    pitches.sort((a, b) => a.step - b.step || a.alteration - b.alteration);
+    const names = pitches.map((p) => pitchName(p.step, p.alteration) + (p.tied ? '-' : ''));
+    return text + (names.length === 1 ? names[0] : `[${names.join(' ')}]`) + ` ${length}`;
+  }
+}
+
+// A tie joins a note to the note of the same pitch that follows it: abcjs
+// keeps a tie mark written between two different notes (B-c), which is
+// played as no tie at all.
+function markTies(tune) {
+  const notes = [];
+  for (const line of tune.lines) {
+    if (!line.staff || line.staff.length === 0) continue;
+    for (const element of line.staff[0].voices[0] || []) {
+      if (element.el_type === 'note' && !(element.rest && element.rest.type === 'spacer')) notes.push(element);
+    }
+  }
+  notes.forEach((element, k) => {
+    const next = notes[k + 1];
+    for (const p of element.pitches || []) {
+      p.tiesOn =
+        p.startTie !== undefined &&
+        next !== undefined &&
+        !next.rest &&
+        (next.pitches || []).some((q) => q.pitch === p.pitch);
+    }
+  });
+}
+
+function lastEnd(staff) {
+  const voice = staff.voices[0] || [];
+  return voice.length > 0 ? voice[voice.length - 1].endChar : 0;
+}
+
+function tuneText(abc, withSource) {
+  const tune = abcjs.parseOnly(abc)[0];
+  markTies(tune);
+  const reading = new Reading();
+  const out = [];
+  let staffNumber = 0;
+  let multiplier = 1;
+  for (const line of tune.lines) {
+    if (!line.staff || line.staff.length === 0) continue;
+    const staff = line.staff[0];
+    reading.key = keyMap(staff.key);
+    const heading = [clefText(staff.clef), keyText(staff.key), meterText(staff.meter)].filter((s) => s !== '');
+    out.push(`staff ${++staffNumber}: ${heading.join(', ')}`);
+    let bar = 1;
+    let items = [];
+    let barStart = -1;
+    const source = (end) => {
+      const text = withSource && barStart >= 0 ? abc.slice(barStart, end).replace(/\s+/g, ' ').trim() : '';
+      barStart = -1;
+      return text === '' ? '' : ` % ${text}`;
+    };
+    for (const element of staff.voices[0] || []) {
+      if (barStart < 0 && element.startChar >= 0) barStart = element.startChar;
+      switch (element.el_type) {
+        case 'note': {
+          if (element.rest && element.rest.type === 'spacer') break;
+          if (element.startTriplet) multiplier = element.tripletMultiplier;
+          items.push(reading.noteText(element, multiplier));
+          if (element.endTriplet) multiplier = 1;
+          break;
+        }
+        case 'bar': {
+          const sign = BAR_SIGNS[element.type];
+          if (sign === undefined) break; // an invisible bar line, as the one "[1" opens
+          reading.bar = new Map();
+          if (items.length === 0) {
+            out.push(`  ${sign}`);
+            barStart = -1;
+          } else {
+            out.push(`  bar ${bar++}: ${items.join(', ')} ${sign}${source(element.endChar)}`);
+            items = [];
+          }
+          break;
+        }
+        case 'key':
+          reading.key = keyMap(element);
+          items.push(keyText(element));
+          break;
+        case 'clef':
+          items.push(clefText(element));
+          break;
+        case 'meter':
+          items.push(meterText(element));
+          break;
+        default:
+          break;
+      }
+    }
+    if (items.length > 0) out.push(`  bar ${bar}: ${items.join(', ')}${source(lastEnd(staff))}`);
+  }
+  return out.join('\n');
+}
+
+function main() {
+  const args = process.argv.slice(2);
+  const withSource = args[0] === '--source';
+  if (withSource) args.shift();
+  if (args.length !== 1) {
+    process.stderr.write('usage: node abcjs-notes.js [--source] FILE.abc\n');
+    process.exit(2);
+  }
+  // Latin-1 keeps every byte of older files; the notes are ASCII either way.
+  const text = fs.readFileSync(args[0], 'latin1');
+  const seen = new Set();
+  let out = '';
+  for (const tune of new abcjs.TuneBook(text).tunes) {
+    const number = String(tune.id).trim();
+    if (seen.has(number)) continue;
+    seen.add(number);
+    out += `X:${number}\n${tuneText(tune.abc, withSource)}\n`;
+  }
+  process.stdout.write(out);
+}
+
+main();

@@ -1,0 +1,241 @@
+// The page against an independent reading: every tune of the Nottingham
+// collection and of examples/ is converted with stavix-all and read back with
+// `nwdump --notes`, and the same tune is read by abcjs (tests/abcjs, a node
+// script over the npm package). The two must play the same notes: pitches,
+// lengths and ties, first voice only. Tunes that disagree today are listed in
+// tests/abcjs/known-disagreements.txt with their cause, tunes that abcjs
+// misreads in tests/abcjs/abcjs-misreads.txt; a listed tune that agrees fails
+// the test as much as an unlisted one that disagrees.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/temp_folder.h"
+
+namespace stavix {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kCheckFolder = fs::path(STAVIX_SOURCE_DIR) / "tests" / "abcjs";
+
+struct Output {
+  int status = -1;
+  std::string text;
+};
+
+std::string Quoted(const std::string& s) { return "'" + s + "'"; }
+
+Output RunCommand(const std::string& command) {
+  Output out;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return out;
+  char block[65536];
+  while (std::size_t n = std::fread(block, 1, sizeof block, pipe)) out.text.append(block, n);
+  const int status = ::pclose(pipe);
+  out.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return out;
+}
+
+// One note, chord or rest of a reading, with the place it was read at.
+struct Played {
+  std::string text;  // "{G5} F#4- 1/8", "[D4 A4] 3/8", "z 1/4"
+  int staff = 0;
+  int bar = 0;
+  std::string bar_text;  // the whole bar line of the reading
+  std::string source;    // the ABC text of the bar (abcjs reading only)
+};
+
+bool IsNoteItem(const std::string& item) {
+  return !item.empty() && std::string("{[zABCDEFG").find(item.front()) != std::string::npos;
+}
+
+// The notes of one tune in the plain form of `nwdump --notes`, in order.
+std::vector<Played> ParseReading(const std::string& text) {
+  std::vector<Played> played;
+  std::istringstream lines(text);
+  std::string line;
+  int staff = 0;
+  while (std::getline(lines, line)) {
+    if (line.rfind("staff ", 0) == 0) {
+      staff = std::atoi(line.c_str() + 6);
+      continue;
+    }
+    if (line.rfind("  bar ", 0) != 0) continue;
+    const int bar = std::atoi(line.c_str() + 6);
+    std::string body = line.substr(line.find(": ") + 2);
+    std::string source;
+    if (const std::size_t comment = body.find(" % "); comment != std::string::npos) {
+      source = body.substr(comment + 3);
+      body.erase(comment);
+    }
+    std::vector<std::string> items;
+    for (std::size_t start = 0;;) {
+      const std::size_t end = body.find(", ", start);
+      items.push_back(body.substr(start, end - start));
+      if (end == std::string::npos) break;
+      start = end + 2;
+    }
+    // The bar line that ends the bar follows the last item after a blank.
+    std::string& last = items.back();
+    if (const std::size_t blank = last.rfind(' ');
+        blank != std::string::npos && last.find_first_not_of("|:[]", blank + 1) == std::string::npos) {
+      last.erase(blank);
+    }
+    const std::string bar_text = line.substr(2, line.find(" % ") == std::string::npos ? std::string::npos
+                                                                                         : line.find(" % ") - 2);
+    for (const std::string& item : items) {
+      if (IsNoteItem(item)) played.push_back({item, staff, bar, bar_text, source});
+    }
+  }
+  return played;
+}
+
+// What abcjs reads, tune by tune (the first tune of each X: number).
+std::map<std::string, std::string> SplitTunes(const std::string& text) {
+  std::map<std::string, std::string> tunes;
+  std::istringstream lines(text);
+  std::string line;
+  std::string* tune = nullptr;
+  while (std::getline(lines, line)) {
+    if (line.rfind("X:", 0) == 0) {
+      tune = &tunes[line.substr(2)];
+    } else if (tune != nullptr) {
+      *tune += line + "\n";
+    }
+  }
+  return tunes;
+}
+
+// The first place where the page and abcjs play different notes, in words;
+// nothing when they agree.
+std::optional<std::string> FirstDifference(const std::vector<Played>& page, const std::vector<Played>& abcjs) {
+  const std::size_t n = std::min(page.size(), abcjs.size());
+  std::size_t k = 0;
+  while (k < n && page[k].text == abcjs[k].text) ++k;
+  if (k == page.size() && k == abcjs.size()) return std::nullopt;
+  std::ostringstream out;
+  auto where = [](const Played& p) { return "staff " + std::to_string(p.staff) + ", bar " + std::to_string(p.bar); };
+  if (k < page.size()) {
+    out << "  page,  staff " << page[k].staff << ": " << page[k].bar_text << "\n";
+  } else {
+    out << "  page: ends after " << (page.empty() ? "no notes" : where(page.back())) << "\n";
+  }
+  if (k < abcjs.size()) {
+    out << "  abcjs, staff " << abcjs[k].staff << ": " << abcjs[k].bar_text << "\n";
+    if (!abcjs[k].source.empty()) out << "  ABC: " << abcjs[k].source << "\n";
+  } else {
+    out << "  abcjs: ends after " << (abcjs.empty() ? "no notes" : where(abcjs.back())) << "\n";
+  }
+  out << "  note " << k + 1 << ": page \"" << (k < page.size() ? page[k].text : "") << "\", abcjs \""
+      << (k < abcjs.size() ? abcjs[k].text : "") << "\"\n";
+  return out.str();
+}
+
+// "FILE X: why" lines of a list, by "FILE X".
+std::map<std::string, std::string> ReadList(const fs::path& path) {
+  std::map<std::string, std::string> entries;
+  std::istringstream lines(testing::ReadWholeFile(path));
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (line.empty() || line.front() == '#') continue;
+    const std::size_t colon = line.find(": ");
+    EXPECT_NE(colon, std::string::npos) << path.filename().string() << ": no \": \" in \"" << line << "\"";
+    if (colon == std::string::npos) continue;
+    EXPECT_TRUE(entries.emplace(line.substr(0, colon), line.substr(colon + 2)).second)
+        << path.filename().string() << " lists " << line.substr(0, colon) << " twice";
+  }
+  return entries;
+}
+
+std::vector<fs::path> Collections() {
+  std::vector<fs::path> files;
+  for (const fs::path& folder : {fs::path(STAVIX_CORPUS_DIR) / "nottingham", fs::path(STAVIX_SOURCE_DIR) / "examples"}) {
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+      if (entry.is_regular_file() && entry.path().extension() == ".abc") files.push_back(entry.path());
+    }
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// Why the check cannot run here, or nothing when node and abcjs are there.
+std::optional<std::string> MissingTools() {
+  if (RunCommand("command -v node >/dev/null 2>&1").status != 0) {
+    return "node is not installed (Debian: apt-get install nodejs npm), nor abcjs (npm ci in tests/abcjs)";
+  }
+  if (!fs::exists(kCheckFolder / "node_modules" / "abcjs" / "package.json")) {
+    return "abcjs is not installed: run npm ci in tests/abcjs";
+  }
+  return std::nullopt;
+}
+
+bool InContinuousIntegration() {
+  const char* ci = std::getenv("CI");
+  return ci != nullptr && *ci != '\0' && std::string(ci) != "false";
+}
+
+class AbcjsAgreement : public testing::TempFolderTest {};
+
+TEST_F(AbcjsAgreement, EveryTunePlaysAsAbcjsReadsIt) {
+  if (const std::optional<std::string> missing = MissingTools()) {
+    if (InContinuousIntegration()) FAIL() << "the abcjs check must run in CI: " << *missing;
+    GTEST_SKIP() << "abcjs check skipped: " << *missing;
+  }
+  const std::map<std::string, std::string> misreads = ReadList(kCheckFolder / "abcjs-misreads.txt");
+  const std::map<std::string, std::string> known = ReadList(kCheckFolder / "known-disagreements.txt");
+  for (const auto& [tune, why] : misreads) {
+    EXPECT_EQ(known.count(tune), 0u) << tune << " is listed both as misread by abcjs and as a known disagreement";
+  }
+  std::map<std::string, bool> seen;  // every tune compared, by "FILE X"
+  int agree = 0;
+  int disagree = 0;
+  for (const fs::path& file : Collections()) {
+    const fs::path pages = folder_ / file.stem();
+    RunCommand(Quoted(STAVIX_ALL_BINARY) + " " + Quoted(file.string()) + " " + Quoted(pages.string()) + " 2>&1");
+    const Output abcjs = RunCommand("node " + Quoted((kCheckFolder / "abcjs-notes.js").string()) + " --source " +
+                             Quoted(file.string()) + " 2>&1");
+    ASSERT_EQ(abcjs.status, 0) << "abcjs could not read " << file << ":\n" << abcjs.text;
+    for (const auto& [number, reading] : SplitTunes(abcjs.text)) {
+      const std::string tune = file.filename().string() + " " + number;
+      seen[tune] = true;
+      const fs::path page = pages / (number + ".nw");
+      const Output notes = fs::exists(page)
+                               ? RunCommand(Quoted(STAVIX_NWDUMP_BINARY) + " --notes " + Quoted(page.string()) + " 2>&1")
+                               : Output{1, "no NW file: the tune did not convert"};
+      std::optional<std::string> difference =
+          notes.status == 0 ? FirstDifference(ParseReading(notes.text), ParseReading(reading))
+                            : std::optional<std::string>("  " + notes.text);
+      if (misreads.count(tune) != 0) {
+        if (!difference) ADD_FAILURE() << tune << " agrees with abcjs, but abcjs-misreads.txt lists it: remove its line";
+        continue;
+      }
+      if (known.count(tune) != 0 && !difference) {
+        ADD_FAILURE() << tune << " agrees with abcjs now: remove its line from known-disagreements.txt";
+      } else if (known.count(tune) == 0 && difference) {
+        ADD_FAILURE() << tune << ": the page and abcjs play different notes\n" << *difference;
+      }
+      ++(difference ? disagree : agree);
+    }
+  }
+  for (const auto* list : {&misreads, &known}) {
+    for (const auto& [tune, why] : *list) {
+      EXPECT_EQ(seen.count(tune), 1u) << "a list names " << tune << ", which is no tune of the collections";
+    }
+  }
+  std::cout << "abcjs check: " << seen.size() << " tunes, " << agree << " agree, " << disagree
+            << " disagree, " << misreads.size() << " misread by abcjs\n";
+}
+
+}  // namespace
+}  // namespace stavix

@@ -1,0 +1,241 @@
+#include "inspect/nw_notes.h"
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+#include <utility>
+
+#include "support/conversion.h"
+
+namespace stavix {
+namespace {
+
+std::string NotesOf(const NwFile& file) { return FormatPlayedNotes(ReadPlayedNotes(file)); }
+
+// Tunes converted from ABC: the page plays what the ABC says.
+TEST(PlayedNotes, ConvertedTunesPlayWhatTheAbcSays) {
+  struct Case {
+    const char* what;
+    const char* header;
+    const char* body;
+    const char* notes;
+  };
+  const Case cases[] = {
+      {"the key signature holds in every octave", "L:1/8\nK:D", "FcBf|",
+       "staff 1: treble clef, key 2 sharps\n  bar 1: F#4 1/8, C#5 1/8, B4 1/8, F#5 1/8 |\n"},
+      {"an accidental holds for its position to the bar line", "L:1/8\nK:C", "^FF f=FF|F",
+       "staff 1: treble clef, key no sharps or flats\n  bar 1: F#4 1/8, F#4 1/8, F5 1/8, F4 1/8, F4 1/8 |\n"
+       "  bar 2: F4 1/8\n"},
+      {"flats, naturals and double accidentals", "L:1/8\nK:F", "B_B=B ^^c__d|",
+       "staff 1: treble clef, key 1 flat\n  bar 1: Bb4 1/8, Bb4 1/8, B4 1/8, C##5 1/8, Dbb5 1/8 |\n"},
+      {"lengths, dots and broken rhythm", "L:1/8\nK:C", "c3/2 c/ c>d c4 c8 c16|",
+       "staff 1: treble clef, key no sharps or flats\n"
+       "  bar 1: C5 3/16, C5 1/16, C5 3/16, D5 1/16, C5 1/2, C5 1, C5 2 |\n"},
+      {"rests", "L:1/4\nK:C", "z2 z/ z|",
+       "staff 1: treble clef, key no sharps or flats\n  bar 1: z 1/2, z 1/8, z 1/4 |\n"},
+      {"a tie joins two notes of one pitch, also across a bar line", "L:1/8\nK:C", "c2-c2 ^c2-|c2 c|",
+       "staff 1: treble clef, key no sharps or flats\n  bar 1: C5- 1/4, C5 1/4, C#5- 1/4 |\n"
+       "  bar 2: C#5 1/4, C5 1/8 |\n"},
+      {"a slur between two pitches is no tie", "L:1/8\nK:C", "(cd) c-d|",
+       "staff 1: treble clef, key no sharps or flats\n  bar 1: C5 1/8, D5 1/8, C5 1/8, D5 1/8 |\n"},
+      {"a slur over one pitch looks like a tie, and reads as one", "L:1/8\nK:C", "(cc)|",
+       "staff 1: treble clef, key no sharps or flats\n  bar 1: C5- 1/8, C5 1/8 |\n"},
+      {"a triplet plays three in the time of two", "L:1/8\nK:C", "(3cde f|",
+       "staff 1: treble clef, key no sharps or flats\n  bar 1: C5 1/12, D5 1/12, E5 1/12, F5 1/8 |\n"},
+      {"a duplet in 6/8 plays two in the time of three", "M:6/8\nL:1/8\nK:C", "(2cd e|",
+       "staff 1: treble clef, key no sharps or flats, time 6/8\n  bar 1: C5 3/16, D5 3/16, E5 1/8 |\n"},
+      {"chords, lowest note first, with the length their stem shows", "L:1/8\nK:G", "[C2E2G2] [gec] [FA]|",
+       "staff 1: treble clef, key 1 sharp\n  bar 1: [C4 E4 G4] 1/4, [C5 E5 G5] 1/8, [F#4 A4] 1/8 |\n"},
+      {"grace notes go with the note after them", "L:1/8\nK:D", "{gf}A {^g}a|",
+       "staff 1: treble clef, key 2 sharps\n  bar 1: {G5 F#5} A4 1/8, {G#5} A5 1/8 |\n"},
+      {"bar lines of every style", "L:1/4\nK:C", "|:c:|d||e::f|]",
+       "staff 1: treble clef, key no sharps or flats\n  |:\n  bar 1: C5 1/4 :|\n  bar 2: D5 1/4 ||\n"
+       "  bar 3: E5 1/4 ::\n  bar 4: F5 1/4 |]\n"},
+      {"a tie at a staff's end goes on into the next staff, with its accidental", "L:1/8\nK:C",
+       "^c4-|\nc4 c|",
+       "staff 1: treble clef, key no sharps or flats\n  bar 1: C#5- 1/2 |\nstaff 2: treble clef, key no sharps or flats\n"
+       "  bar 1: C#5 1/2, C5 1/8 |\n"},
+      {"an accidental does not hold into the next staff", "L:1/8\nK:C", "^c\nc|",
+       "staff 1: treble clef, key no sharps or flats\n  bar 1: C#5 1/8\nstaff 2: treble clef, key no sharps or flats\n"
+       "  bar 1: C5 1/8 |\n"},
+      {"a tie that nothing continues is no tie", "L:1/8\nK:C", "c4-|",
+       "staff 1: treble clef, key no sharps or flats\n  bar 1: C5 1/2 |\n"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(NotesOf(testing::ConvertToFile(c.header, c.body)), c.notes) << c.what;
+  }
+}
+
+// Builds the objects of one staff record by record, as a page may hold them.
+class StaffOnPage {
+ public:
+  explicit StaffOnPage(int number = 1) : number_(number) {
+    WriteWord(staff_.record, staff_offset::kBaseline, baseline());
+  }
+
+  int baseline() const { return StaffBaselineOf(static_cast<unsigned>(number_)); }
+
+  StaffOnPage& Add(std::uint8_t object_kind, std::uint8_t glyph_code, int x, int y,
+                   std::initializer_list<std::pair<int, int>> bytes = {}) {
+    NwObject o;
+    o.bytes[offset::kStaff] = static_cast<std::uint8_t>(number_);
+    o.bytes[offset::kIndex] = static_cast<std::uint8_t>(staff_.objects.size() + 1);
+    WriteWord(o.bytes, offset::kX, x);
+    WriteWord(o.bytes, offset::kY, y);
+    o.bytes[offset::kGlyph] = glyph_code;
+    o.bytes[offset::kKind] = object_kind;
+    for (const auto& [at, value] : bytes) o.bytes[static_cast<std::size_t>(at)] = static_cast<std::uint8_t>(value);
+    staff_.objects.push_back(o);
+    return *this;
+  }
+  StaffOnPage& Clef(std::uint8_t type) {
+    return Add(kind::kClef, kClefs[type].glyph, 40, baseline(), {{offset::kClefType, type}});
+  }
+  StaffOnPage& Key(int sharps) {
+    return Add(kind::kKeySignature, glyph::kPlain, 70, baseline(), {{offset::kSharps, sharps & 0xFF}});
+  }
+  StaffOnPage& Time(int upper, int lower) {
+    Add(kind::kTimeNumber, TimeDigitCode(static_cast<std::uint8_t>(upper)), 102, baseline());
+    return Add(kind::kTimeNumber, TimeDigitCode(static_cast<std::uint8_t>(lower)), 102, baseline() + 12);
+  }
+  StaffOnPage& Note(int x, int position, int value_code, bool stem_down = false, int dots = 0) {
+    return Add(kind::kNote, glyph::kNoteHead, x, NoteY(position),
+               {{offset::kValueCode, value_code},
+                {offset::kStaffPosition, position & 0xFF},
+                {offset::kDots, dots},
+                {offset::kStemDown, stem_down ? 1 : 0}});
+  }
+  StaffOnPage& Grace(int x, int position) {
+    return Add(kind::kNote, glyph::kNoteHead, x, NoteY(position),
+               {{offset::kValueCode, 3}, {offset::kStaffPosition, position & 0xFF}, {offset::kGraceFlag, 1}});
+  }
+  StaffOnPage& Accidental(int x, int position, int value, bool grace = false) {
+    return Add(kind::kAccidental, glyph::kSharp, x, NoteY(position),
+               {{offset::kAccidentalPosition, position & 0xFF},
+                {offset::kAccidentalValue, value & 0xFF},
+                {offset::kAccidentalGrace, grace}});
+  }
+  StaffOnPage& Bar(int x) { return Add(kind::kBarLine, glyph::kBarLine, x, baseline()); }
+  StaffOnPage& Text(int x, int y, std::uint8_t style, char character) {
+    return Add(kind::kText, glyph::kPlain, x, y,
+               {{offset::kTextStyle, style}, {offset::kCharacterCount, 1}, {offset::kCharacters, character}});
+  }
+  // A curve from the note head at (x1, position1) to the one at (x2, position2),
+  // 9 units below them (above them with `above`).
+  StaffOnPage& Curve(int x1, int position1, int x2, int position2, bool above = false) {
+    const int out = above ? -9 : 9;
+    const auto first = static_cast<int>(staff_.objects.size() + 1);
+    const int y1 = NoteY(position1) + out;
+    const int y3 = NoteY(position2) + out;
+    Add(kind::kCurvePoint, glyph::kPlain, x1, y1, {{offset::kCurveNext, first + 1}});
+    Add(kind::kCurvePoint, glyph::kPlain, (x1 + x2) / 2, (y1 + y3) / 2 + out,
+        {{offset::kCurveNext, first + 2}, {offset::kCurvePrevious, first}});
+    return Add(kind::kCurvePoint, glyph::kPlain, x2, y3, {{offset::kCurvePrevious, first + 1}});
+  }
+
+  NwStaff staff() const { return staff_; }
+
+ private:
+  int NoteY(int position) const { return baseline() - 3 * position; }
+
+  int number_;
+  NwStaff staff_;
+};
+
+NwFile PageOf(std::initializer_list<StaffOnPage> staves) {
+  NwFile file;
+  for (const StaffOnPage& s : staves) file.staves.push_back(s.staff());
+  file.header[0] = static_cast<std::uint8_t>(file.staves.size());
+  return file;
+}
+
+// The page's own rules, on objects the converter does not make today.
+TEST(PlayedNotes, ReadsThePageByWhatItShows) {
+  struct Case {
+    const char* what;
+    NwFile page;
+    const char* notes;
+  };
+  const Case cases[] = {
+      {"the middle line of each clef: B4, D3, C4, A3",
+       PageOf({StaffOnPage(1).Clef(0).Note(100, 0, 3).Note(130, -6, 3),
+               StaffOnPage(2).Clef(1).Note(100, 0, 3).Note(130, 6, 3),
+               StaffOnPage(3).Clef(2).Note(100, 0, 3), StaffOnPage(4).Clef(3).Note(100, 0, 3)}),
+       "staff 1: treble clef, no key signature\n  bar 1: B4 1/4, C4 1/4\n"
+       "staff 2: bass clef, no key signature\n  bar 1: D3 1/4, C4 1/4\n"
+       "staff 3: alto clef, no key signature\n  bar 1: C4 1/4\nstaff 4: tenor clef, no key signature\n  bar 1: A3 1/4\n"},
+      {"a chord is as long as the note at its stem's end: the highest with the stem up, the lowest with it down",
+       PageOf({StaffOnPage().Clef(0).Note(100, -6, 3).Note(100, -2, 4).Note(130, 1, 4, true).Note(130, 3, 3, true)
+                   .Note(160, -6, 2, false, 1).Note(160, -4, 2)}),
+       "staff 1: treble clef, no key signature\n  bar 1: [C4 G4] 1/8, [C5 E5] 1/8, [C4 E4] 1/2\n"},
+      {"an accidental belongs to the note head at its place, and a later key signature changes the key",
+       PageOf({StaffOnPage().Clef(0).Key(-1).Note(100, 0, 3).Accidental(130, 0, 1).Note(160, 0, 3).Note(190, 0, 3)
+                   .Bar(220).Add(kind::kKeySignature, glyph::kPlain, 240, 75, {{offset::kSharps, 2}}).Note(270, 1, 3)}),
+       "staff 1: treble clef, key 1 flat\n  bar 1: Bb4 1/4, Bb4 1/4, Bb4 1/4 |\n  bar 2: key 2 sharps, C#5 1/4\n"},
+      {"a grace note's accidental is its own",
+       PageOf({StaffOnPage().Clef(0).Grace(100, 4).Accidental(100, 4, -1, true).Note(120, 4, 4).Accidental(120, 4, 0)}),
+       "staff 1: treble clef, no key signature\n  bar 1: {Fb5} F5 1/8\n"},
+      {"a tie ends at the same head of the next note; a curve over a rest or to another chord member is none",
+       PageOf({StaffOnPage().Clef(0).Note(100, 1, 3).Curve(100, 1, 130, 1).Note(130, 1, 3).Add(kind::kNote,
+                   glyph::kRest, 160, 75, {{offset::kValueCode, 3}}).Curve(130, 1, 190, 1, true).Note(190, 1, 3)
+                   .Note(190, 3, 3).Curve(190, 1, 190, 3)}),
+       "staff 1: treble clef, no key signature\n  bar 1: C5- 1/4, C5 1/4, z 1/4, [C5 E5] 1/4\n"},
+      {"five in the time of three in a compound meter, of two in a simple one",
+       PageOf({StaffOnPage().Clef(0).Time(6, 8).Text(160, 40, text_style::kOriginRhythm, '5').Note(100, 1, 4)
+                   .Note(130, 1, 4).Note(160, 1, 4).Note(190, 1, 4).Note(220, 1, 4),
+               StaffOnPage(2).Clef(0).Time(2, 4).Text(130, 130, text_style::kOriginRhythm, '5').Note(100, 1, 5)
+                   .Note(115, 1, 5).Note(130, 1, 5).Note(145, 1, 5).Note(160, 1, 5)}),
+       "staff 1: treble clef, no key signature, time 6/8\n  bar 1: C5 3/40, C5 3/40, C5 3/40, C5 3/40, C5 3/40\n"
+       "staff 2: treble clef, no key signature, time 2/4\n  bar 1: C5 1/40, C5 1/40, C5 1/40, C5 1/40, C5 1/40\n"},
+      {"a digit that does not stand over the notes after it is a text, not a tuplet mark",
+       PageOf({StaffOnPage().Clef(0).Text(940, 6, text_style::kOriginRhythm, '3').Note(100, 1, 4).Note(130, 1, 4)
+                   .Note(160, 1, 4)}),
+       "staff 1: treble clef, no key signature\n  bar 1: C5 1/8, C5 1/8, C5 1/8\n"},
+      {"a value code the page cannot show has no length",
+       PageOf({StaffOnPage().Clef(0).Note(100, 1, 9)}), "staff 1: treble clef, no key signature\n  bar 1: C5 ?\n"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(NotesOf(c.page), c.notes) << c.what;
+  }
+}
+
+TEST(PlayedNotes, ReadsAFileWhoseRecordsHoldAnyBytes) {
+  // Every object in turn gets extreme index and parameter bytes; the reading
+  // still gives every staff, and lengths it cannot tell read as "?".
+  const NwFile file = testing::ConvertToFile("M:6/8\nL:1/8\nK:D", "|:(3d^ef {g}[Ac]2- [Ac]>B z|\n(cB) =c2-|\nc6|]");
+  for (const std::uint8_t value : {std::uint8_t{0x80}, std::uint8_t{0xFF}, std::uint8_t{1}}) {
+    for (std::size_t staff = 0; staff < file.staves.size(); ++staff) {
+      for (std::size_t k = 0; k < file.staves[staff].objects.size(); ++k) {
+        NwFile changed = file;
+        ObjectRecord& bytes = changed.staves[staff].objects[k].bytes;
+        bytes[offset::kIndex] = value;
+        std::fill(bytes.begin() + 8, bytes.end(), value);
+        EXPECT_EQ(ReadPlayedNotes(changed).size(), file.staves.size());
+      }
+    }
+  }
+  // Sixty tuplet marks whose index bytes all name the place before one note:
+  // the length they make has no meaning, and no overflow either.
+  StaffOnPage stacked;
+  stacked.Clef(0);
+  for (int k = 0; k < 60; ++k) stacked.Text(100, 40, text_style::kOriginRhythm, k % 2 == 0 ? '7' : '2');
+  stacked.Note(100, 1, 4);
+  NwFile page = PageOf({stacked});
+  for (NwObject& o : page.staves[0].objects) {
+    if (o.kind() == kind::kText) o.bytes[offset::kIndex] = 61;
+  }
+  EXPECT_EQ(NotesOf(page), "staff 1: treble clef, no key signature\n  bar 1: C5 ?\n");
+}
+
+TEST(PlayedNotes, PitchNamesAndLengths) {
+  EXPECT_EQ(PitchName({28, 0, false}), "C4");
+  EXPECT_EQ(PitchName({27, 1, false}), "B#3");
+  EXPECT_EQ(PitchName({-1, -2, false}), "Bbb-1");
+  EXPECT_EQ(LengthText({3, 2}), "3/2");
+  EXPECT_EQ(LengthText({2, 1}), "2");
+  EXPECT_EQ(LengthText({0, 0}), "?");
+}
+
+}  // namespace
+}  // namespace stavix
