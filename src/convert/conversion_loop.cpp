@@ -24,7 +24,7 @@ void ConversionLoop(ConversionState& state, AbcReader& input, OutputSink& output
   Text content;
   for (;;) {
     BodyLine line_kind = ClassifyBodyLine(ReadLine(input), content);
-    state.scan.ending_number = 0;
+    state.scan.ending_label.Clear();
     if (line_kind == BodyLine::kEnd) return;
     if (line_kind == BodyLine::kPassOver) continue;
     if (line_kind == BodyLine::kField) {

@@ -45,6 +45,13 @@ struct ScanState {
   std::uint8_t pipes_mode = 0;
   std::uint16_t x_cursor = 0;
   std::uint8_t chord_mode = 0;
+  // The chord being written: the bracket that opened it ('[' or '+'), its
+  // first regular note and that note's length in whole notes, and the
+  // broken-rhythm marks written before it, which apply to the whole chord.
+  char chord_opening = 0;
+  unsigned chord_first_note = 0;
+  double chord_first_length = 0;
+  Text chord_broken_marks;
   std::uint8_t grace_mode = 0;
   std::uint8_t slur_open = 0;
   // Record indexes are kept wider than a byte so that an index beyond 255
@@ -53,7 +60,7 @@ struct ScanState {
   unsigned slur_end_note = 0;
   std::uint8_t tuplet_pending = 0;
   std::uint8_t pending_tuplet_count = 0;
-  std::uint8_t ending_number = 0;
+  Text ending_label;  // the number of the ending waiting for its bracket ("1", "3", "1,3"), or empty
   std::uint16_t ending_start_x = 0;
   Text annotation_buffer;
   // Inline K:, M:, Q: and S: fields of the music line being scanned, applied

@@ -11,6 +11,7 @@
 #include "abc/meter.h"
 #include "core/object_record.h"
 #include "notes/bar_lines.h"
+#include "notes/chords.h"
 #include "notes/convert_note.h"
 #include "scan/tempo_marking.h"
 #include "scan/text_objects.h"
@@ -60,6 +61,8 @@ void PlaceTimeSignature(ConversionState& state, unsigned& counter, std::uint16_t
   state.scan.x_cursor = static_cast<std::uint16_t>(state.scan.x_cursor + 25);
 }
 
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
 bool IsNoteLetter(char c) { return (c >= 'a' && c <= 'g') || (c >= 'A' && c <= 'G'); }
 
 // Characters that wait in the prefix for the next note: decorations,
@@ -70,6 +73,8 @@ bool JoinsPrefix(char c) { return std::string_view(".=^_uv~<>").find(c) != std::
 
 unsigned PlaceStaffStart(ConversionState& state) {
   state.scan.chord_mode = 0;
+  state.scan.chord_opening = 0;
+  state.scan.chord_first_note = 0;
   state.scan.grace_mode = 0;
   state.scan.slur_open = 0;
   state.scan.tuplet_pending = 0;
@@ -110,11 +115,8 @@ unsigned ScanStaff(ConversionState& state, const Text& line) {
       i = close;
       continue;
     }
-    if (c == '[' && next != '|' && next != '1' && next != '2') state.scan.chord_mode = 1;
-    if (c == ']' && previous != '|') {
-      state.scan.chord_mode = 0;
-      EndChord(state, counter);
-    }
+    if (c == '[' && next != '|' && !IsDigit(next)) OpenChord(state.scan, '[', prefix);
+    if (c == ']' && previous != '|') CloseChord(state, line.view().substr(i + 1), counter);
     // The buffer is emptied when an annotation closes, not when a line starts:
     // the text of one left open at the end of a line goes in front of the
     // next annotation, on a later staff too, so that a tune keeps the bytes
@@ -134,6 +136,16 @@ unsigned ScanStaff(ConversionState& state, const Text& line) {
     if (annotation_open) continue;
 
     bool keep_prefix = false;
+    if (c == '+' && state.scan.chord_opening == '+') {
+      CloseChord(state, line.view().substr(i + 1), counter);
+      prefix.Clear();
+      continue;
+    }
+    if (OpensOlderChord(line.view(), i)) {
+      OpenChord(state.scan, '+', prefix);
+      prefix.Clear();
+      continue;
+    }
     if (const std::optional<Decoration> decoration = ReadDecoration(line.view(), i)) {
       if (decoration->prefix_mark != 0) prefix.Append(decoration->prefix_mark);
       i += decoration->length - 1;
@@ -143,7 +155,7 @@ unsigned ScanStaff(ConversionState& state, const Text& line) {
       const Text remainder(line.view().substr(i + 1));
       ConvertNote(state, c, prefix, remainder, counter, c == 'z' || c == 'Z');
     } else if (c == '|') {
-      if (previous != '|') PlaceBarLine(state, previous, next, counter);
+      if (previous != '|') PlaceBarLine(state, previous, next, counter, line.view().substr(i + 1));
     } else if (c == ':') {
       if (next == ':') PlaceBarLine(state, ':', ':', counter);
     } else if (c == '(') {
@@ -154,9 +166,10 @@ unsigned ScanStaff(ConversionState& state, const Text& line) {
         keep_prefix = true;
       }
     } else if (c == '[') {
-      if (next == '1' || next == '2') {
+      if (IsDigit(next)) {
+        // An ending: [1, [2, [3, [1,3.
         state.scan.ending_start_x = LastBarLineX(state, counter);
-        state.scan.ending_number = static_cast<std::uint8_t>(next - '0');
+        state.scan.ending_label = ReadEndingLabel(line.view().substr(i + 1));
       }
     } else if (c == '{') {
       state.scan.grace_mode = 1;

@@ -73,8 +73,9 @@ TEST(NewerAbc, DecorationsAreNoNotes) {
       {"!5!A !mf!B !crescendo(!c !crescendo)!d|", "ABcd", 0},
       {"!D.S.!A !^!B !>!c !trem2!d !editorial!e|", "ABcde", 0},
       {"+fermata+A +segno+ B|", "AB", 0},
-      // A '!' that opens no known decoration is read as before: an older file's line break.
-      {"abc!def!g|", "abcdefg", 0},     {"ab!c|", "abc", 0},
+      // Any word between two '!' is a decoration; a '!' that closes no word
+      // on its line is read as before: an older file's line break.
+      {"abc!def!g|", "abcg", 0},        {"ab!c|", "abc", 0},     {"a!b c!d|", "abcd", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.music);
@@ -115,7 +116,7 @@ TEST(NewerAbc, InlineFieldsHoldNoNotes) {
   const NwStaff& third = file.staves[2];
   EXPECT_EQ(Count(third, kind::kTimeNumber), 2);
   EXPECT_EQ(third.objects.front().at(8), 1);                       // [S:bass]: a bass clef
-  EXPECT_EQ(Notes(third), "CD");
+  EXPECT_EQ(Notes(third), "C,,D,,");  // an S: clef reads the notes two octaves up
   EXPECT_EQ(First(third, kind::kNote)->value_code(), 5);           // L:1/16 goes on
 }
 
