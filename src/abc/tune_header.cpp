@@ -28,7 +28,11 @@ Text CapitalisedRhythm(const Text& value) {
 bool StoreHeaderField(ConversionState& state, char letter, const Text& value) {
   switch (UpperCaseLetter(letter)) {
     case 'T':
-      if (state.header.title.empty()) state.header.title = value;
+      if (state.header.title.empty()) {
+        state.header.title = value;
+      } else if (state.header.subtitle.empty()) {
+        state.header.subtitle = value;  // any further T: field is left out
+      }
       break;
     case 'C': state.header.composer = value; break;
     case 'O': state.header.origin = value; break;
@@ -89,6 +93,7 @@ Text ReorderTitle(const Text& title) {
 void ReadTuneHeader(ConversionState& state, AbcReader& input, Console& console) {
   PrintLine(console, "Reading ABC song information...");
   state.header.title.Clear();
+  state.header.subtitle.Clear();
   state.header.composer.Clear();
   state.header.origin.Clear();
   state.header.rhythm.Clear();
@@ -114,6 +119,7 @@ void ReadTuneHeader(ConversionState& state, AbcReader& input, Console& console) 
   }
   PrintLine(console);
   state.header.title = ReorderTitle(state.header.title);
+  state.header.subtitle = ReorderTitle(state.header.subtitle);
   PrintSummaryLine(console, "     Title: ", state.header.title);
   PrintSummaryLine(console, "  Composer: ", state.header.composer);
   PrintSummaryLine(console, "    Origin: ", state.header.origin);

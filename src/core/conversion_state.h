@@ -23,6 +23,7 @@ struct TuneHeader {
   std::uint16_t reference_number = 0;
   std::uint64_t body_start = 0;  // input offset of the first body line
   Text title;
+  Text subtitle;  // the second T: field of the header
   Text composer;
   Text origin;
   Text rhythm;        // at most 20 characters

@@ -122,10 +122,11 @@ std::vector<TextRun> TextRuns(const NwStaff& staff) {
 void DrawText(std::string& out, const TextRun& run) {
   if (run.characters.empty()) return;
   const TextLook look = LookOf(run.style, run.characters.size());
-  // The composer and the origin-and-rhythm line end at their right edge; the
-  // other texts are centred on the cells they occupy. y is the top of the text.
+  // The composer and the origin-and-rhythm line end at the page's right edge;
+  // the other texts (a subtitle in the origin's style too) are centred on the
+  // cells they occupy. y is the top of the text.
   const bool right_aligned =
-      run.style == text_style::kComposer || (run.style == text_style::kOriginRhythm && run.characters.size() > 1);
+      run.style == text_style::kComposer || (run.style == text_style::kOriginRhythm && run.right == page::kStaffEndX);
   const double x = right_aligned ? run.right : (run.left + run.right) / 2;
   const double baseline = run.y + 0.75 * look.size;
   out += "<text class=\"text\" x=\"" + Num(x) + "\" y=\"" + Num(baseline) + "\" text-anchor=\"" +

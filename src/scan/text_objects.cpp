@@ -9,6 +9,7 @@ namespace stavix {
 namespace {
 
 constexpr int kAccentOffset = 100;
+constexpr std::uint16_t kSubtitleY = 21;  // under the title, level with the origin line under a composer
 constexpr unsigned char kFirstAccented = 165;  // 'A' + 100
 
 // Base letters of U+00C0 to U+00FF; '?' where the letter is not a base letter
@@ -176,6 +177,11 @@ void PlaceTitleObjects(ConversionState& state, unsigned& counter) {
   }
   state.header.title = title;
   SplitText(state, counter, title, {text_style::kTitle, 10, static_cast<std::uint16_t>(start_x), 4, true});
+  if (state.header.subtitle.empty()) return;
+  const Text subtitle = DecodePlainText(state.header.subtitle);
+  const int subtitle_x = page::kTitleCentreX - 4 * static_cast<int>(subtitle.size());
+  SplitText(state, counter, subtitle,
+            {text_style::kOriginRhythm, 8, static_cast<std::uint16_t>(subtitle_x), kSubtitleY, true});
 }
 
 void PlaceCreditObjects(ConversionState& state, unsigned& counter) {

@@ -242,3 +242,40 @@ TEST(TextObjects, FirstStaffCarriesTitleAndCredits) {
 
 }  // namespace
 }  // namespace stavix
+
+namespace stavix {
+namespace {
+
+using testing::PageText;
+using testing::TextsOf;
+
+// The second T: field of the header is a subtitle: centred under the title in
+// the origin line's style, 8 units a character; further T: fields are left out.
+TEST(TitleObjects, SecondTitleFieldIsASubtitle) {
+  struct Case {
+    const char* header;
+    std::vector<PageText> texts;  // style title and origin-and-rhythm, in order
+  };
+  const Case cases[] = {
+      {"T:Kesh\nT:Jig", {{457, 4, 2, "Kesh"}, {465, 21, 3, "Jig"}}},
+      {"T:Kesh\nT:Jig\nT:Third", {{457, 4, 2, "Kesh"}, {465, 21, 3, "Jig"}}},
+      {"T:\nT:Kesh\nT:Jig", {{457, 4, 2, "Kesh"}, {465, 21, 3, "Jig"}}},
+      {"T:Kesh\nT:Rambler, The\nO:Ireland",
+       {{457, 4, 2, "Kesh"}, {433, 21, 3, "The Rambler"}, {904, 6, 3, "Ireland"}}},
+      {"T:Kesh\nT:An Port Mor Caf\xC3\xA9 Jig\nC:Trad.",
+       {{457, 4, 2, "Kesh"}, {397, 21, 3, "An Port Mor "}, {493, 21, 3, "Cafe Jig"}}},
+      {"T:Kesh", {{457, 4, 2, "Kesh"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.header);
+    const NwFile file = ConvertToFile(c.header, "B|");
+    std::vector<PageText> texts;
+    for (const PageText& t : TextsOf(file.staves[0])) {
+      if (t.style == text_style::kTitle || t.style == text_style::kOriginRhythm) texts.push_back(t);
+    }
+    EXPECT_EQ(texts, c.texts);
+  }
+}
+
+}  // namespace
+}  // namespace stavix
