@@ -22,10 +22,12 @@ bool ShapesStaves(char c) {
 
 BodyLine ClassifyBodyLine(std::string_view line, Text& content) {
   Text trimmed = TrimBlanks(Text(line));
-  if (trimmed.size() < 2) return BodyLine::kEnd;
-  if ((trimmed[0] == 'X' || trimmed[0] == 'x') && trimmed[1] == ':') return BodyLine::kEnd;
+  if (trimmed.empty()) return BodyLine::kEnd;
+  if (trimmed.size() >= 2 && (trimmed[0] == 'X' || trimmed[0] == 'x') && trimmed[1] == ':') return BodyLine::kEnd;
   content = StripComment(trimmed);
-  if (content.size() < 2) return BodyLine::kPassOver;
+  if (content.empty()) return BodyLine::kPassOver;
+  // One character is music: a tune may close with a line holding only '|'.
+  if (content.size() < 2) return BodyLine::kStaff;
   if (ShapesStaves(content[0])) return BodyLine::kField;
   if (IsFieldLetter(content[0]) && content[1] == ':') return BodyLine::kPassOver;
   return BodyLine::kStaff;

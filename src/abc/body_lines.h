@@ -9,7 +9,7 @@
 namespace stavix {
 
 enum class BodyLine {
-  kEnd,       // a short line or the next tune's X: line: the body is over
+  kEnd,       // an empty line or the next tune's X: line: the body is over
   kPassOver,  // a comment, or a field line that does not shape the staves
   kField,     // a K:, L:, M:, Q: or S: line, applied between staves
   kStaff,     // a line of music: one staff

@@ -43,6 +43,13 @@ struct ScanState {
   std::uint8_t pipes_mode = 0;
   std::uint16_t x_cursor = 0;
   std::uint8_t chord_mode = 0;
+  // The chord being written: the bracket that opened it ('[' or '+'), its
+  // first regular note and that note's length in whole notes, and the
+  // broken-rhythm marks written before it, which apply to the whole chord.
+  char chord_opening = 0;
+  unsigned chord_first_note = 0;
+  double chord_first_length = 0;
+  Text chord_broken_marks;
   std::uint8_t grace_mode = 0;
   std::uint8_t slur_open = 0;
   // Record indexes are kept wider than a byte so that an index beyond 255

@@ -224,6 +224,10 @@ struct SideRecord {
   std::uint8_t chord_member = 0;
   std::uint8_t fixed = 0;
   std::uint8_t tuplet_count = 0;
+  // Where the tie's three curve points go when they do not follow the note
+  // directly (a tie written after a chord's bracket ties every note of it);
+  // 0 for the three indexes after the note.
+  std::uint8_t tie_slot = 0;
 };
 
 // Parameter bytes 8 to 21 of an object record, addressed by record offset.

@@ -6,7 +6,6 @@
 
 #include "core/fatal_error.h"
 #include "core/object_record.h"
-#include "notes/convert_note.h"
 
 namespace stavix {
 
@@ -79,12 +78,6 @@ std::uint16_t LastBarLineX(const ConversionState& state, unsigned index) {
     if (ObjectKind(state, k) == kind::kBarLine) return ObjectX(state, k);
   }
   return page::kMusicStartX;
-}
-
-void EndChord(ConversionState& state, unsigned index) {
-  unsigned note = PreviousNote(state, index);
-  if (note == 0) return;
-  AdvanceCursor(state.scan, ObjectByte(state, note, offset::kValueCode), ObjectByte(state, note, offset::kDots));
 }
 
 }  // namespace stavix

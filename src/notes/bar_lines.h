@@ -1,4 +1,4 @@
-// Bar lines, first and second repeat endings, and the end of a chord.
+// Bar lines, first and second repeat endings.
 #pragma once
 
 #include <cstdint>
@@ -16,8 +16,5 @@ void CloseEnding(ConversionState& state, unsigned& counter, std::uint16_t baseli
 
 // The x of the last bar line before `index`, 70 (where music starts) when there is none.
 std::uint16_t LastBarLineX(const ConversionState& state, unsigned index);
-
-// Moves the x cursor past the chord that ends before `index`.
-void EndChord(ConversionState& state, unsigned index);
 
 }  // namespace stavix

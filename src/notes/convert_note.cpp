@@ -64,22 +64,36 @@ bool HasDigit(const Text& text) {
 
 }  // namespace
 
-void ScanNoteSuffix(ConversionState& state, Text& text, unsigned index) {
-  Text suffix;
-  for (char c : text.view()) {
+NoteSuffix ReadNoteSuffix(std::string_view rest) {
+  NoteSuffix suffix;
+  for (std::size_t i = 0; i < rest.size(); ++i) {
+    const char c = rest[i];
     bool kept = c == ')' || c == '>' || c == '<' || c == ',' || c == '\'' || c == '/' || (c >= '0' && c <= '9');
     if (kept) {
-      suffix.Append(c);
+      suffix.text.Append(c);
       continue;
     }
     if (IsBlank(c)) {
-      if (SideRecord* side = MutableSideAt(state, index)) side->space_follows = 1;
-    } else if (c == '-') {
-      if (SideRecord* side = MutableSideAt(state, index)) side->tie_start = 1;
+      suffix.space_follows = true;
+      // A dash after blanks still ties the note: "c2 -c2" is "c2-c2".
+      std::size_t next = i;
+      while (next < rest.size() && IsBlank(rest[next])) ++next;
+      suffix.tie = next < rest.size() && rest[next] == '-';
+    } else {
+      suffix.tie = c == '-';
     }
     break;
   }
-  text = suffix;
+  return suffix;
+}
+
+void ScanNoteSuffix(ConversionState& state, Text& text, unsigned index) {
+  const NoteSuffix suffix = ReadNoteSuffix(text.view());
+  if (SideRecord* side = MutableSideAt(state, index)) {
+    if (suffix.space_follows) side->space_follows = 1;
+    if (suffix.tie) side->tie_start = 1;
+  }
+  text = suffix.text;
 }
 
 Text LengthCharacters(const Text& text) {
@@ -137,6 +151,11 @@ void ConvertNote(ConversionState& state, char letter, Text prefix, Text remainde
   Text length_text = LengthCharacters(suffix);
   length_text.CutTo(10);
   Duration duration = NoteDuration(state.scan.unit_length_code, length_text, broken);
+  if (state.scan.chord_mode && !state.scan.grace_mode && !is_rest && state.scan.chord_first_note == 0) {
+    // A chord takes the length written on its first note.
+    state.scan.chord_first_note = note_index;
+    state.scan.chord_first_length = ScaledLength(kUnitTable[state.scan.unit_length_code & 7], length_text);
+  }
 
   const auto position = static_cast<std::int8_t>(LetterPosition(letter) + octave + state.scan.clef_shift);
   const std::uint16_t note_y = NoteY(baseline, position);

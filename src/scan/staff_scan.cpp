@@ -11,6 +11,7 @@
 #include "abc/meter.h"
 #include "core/object_record.h"
 #include "notes/bar_lines.h"
+#include "notes/chords.h"
 #include "notes/convert_note.h"
 #include "scan/tempo_marking.h"
 #include "scan/text_objects.h"
@@ -83,6 +84,8 @@ bool JoinsPrefix(char c) { return std::string_view(".=^_uv~<>").find(c) != std::
 
 unsigned PlaceStaffStart(ConversionState& state) {
   state.scan.chord_mode = 0;
+  state.scan.chord_opening = 0;
+  state.scan.chord_first_note = 0;
   state.scan.grace_mode = 0;
   state.scan.slur_open = 0;
   state.scan.tuplet_pending = 0;
@@ -123,11 +126,8 @@ unsigned ScanStaff(ConversionState& state, const Text& line) {
       i = close;
       continue;
     }
-    if (c == '[' && next != '|' && next != '1' && next != '2') state.scan.chord_mode = 1;
-    if (c == ']' && previous != '|') {
-      state.scan.chord_mode = 0;
-      EndChord(state, counter);
-    }
+    if (c == '[' && next != '|' && next != '1' && next != '2') OpenChord(state.scan, '[', prefix);
+    if (c == ']' && previous != '|') CloseChord(state, line.view().substr(i + 1), counter);
     // The buffer is emptied when an annotation closes, not when a line starts:
     // the text of one left open at the end of a line goes in front of the
     // next annotation, on a later staff too, so that a tune keeps the bytes
@@ -147,6 +147,16 @@ unsigned ScanStaff(ConversionState& state, const Text& line) {
     if (annotation_open) continue;
 
     bool keep_prefix = false;
+    if (c == '+' && state.scan.chord_opening == '+') {
+      CloseChord(state, line.view().substr(i + 1), counter);
+      prefix.Clear();
+      continue;
+    }
+    if (OpensOlderChord(line.view(), i)) {
+      OpenChord(state.scan, '+', prefix);
+      prefix.Clear();
+      continue;
+    }
     if (const std::optional<Decoration> decoration = ReadDecoration(line.view(), i)) {
       if (decoration->prefix_mark != 0) prefix.Append(decoration->prefix_mark);
       i += decoration->length - 1;

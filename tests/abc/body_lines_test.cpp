@@ -31,18 +31,23 @@ TEST(BodyLines, Classification) {
     const char* content;  // for fields and staves: the line without outer blanks and comment
   };
   const Case cases[] = {
-      // The body ends at a short line or at the next tune.
+      // The body ends at an empty or blank line or at the next tune.
       {"", BodyLine::kEnd, ""},
-      {"a", BodyLine::kEnd, ""},
-      {"   a   ", BodyLine::kEnd, ""},
       {"     ", BodyLine::kEnd, ""},
+      {" \t ", BodyLine::kEnd, ""},
       {"X:2", BodyLine::kEnd, ""},
       {"x:2", BodyLine::kEnd, ""},
       {"  X:2 % next tune", BodyLine::kEnd, ""},
-      // Comment-only lines, and one character before a comment.
+      // Comment-only lines.
       {"%c", BodyLine::kPassOver, ""},
+      {"%", BodyLine::kPassOver, ""},
       {"   % a comment", BodyLine::kPassOver, ""},
-      {"a%b", BodyLine::kPassOver, ""},
+      // One character is music, also before a comment.
+      {"|", BodyLine::kStaff, "|"},
+      {"a", BodyLine::kStaff, "a"},
+      {"   a   ", BodyLine::kStaff, "a"},
+      {"a%b", BodyLine::kStaff, "a"},
+      {"K", BodyLine::kStaff, "K"},
       // The fields that shape the staves, in either case; the second character is not examined.
       {"K:D", BodyLine::kField, "K:D"},
       {"k:D", BodyLine::kField, "k:D"},
@@ -131,7 +136,8 @@ TEST(BodyLines, CountPass) {
       {"a lower-case field first", Tune("K:G", "m:3/4\nabc|\ndef|\n\n"), 2, "m:3/4"},
       {"a late title", "X:1\nK:G\nT:Late\nabc|\n", 1, "T:Late"},
       {"the next tune ends the body", Tune("K:G", "abc|\nX:2\ndef|\n"), 1, "abc|"},
-      {"one character before a comment", Tune("K:G", "a%x\nabc|\n"), 1, "a%x"},
+      {"one character before a comment", Tune("K:G", "a%x\nabc|\n"), 2, "a%x"},
+      {"a closing bar line alone", Tune("K:G", "abc\n|\ndef|\n%\nga|\n\nX:2\n"), 4, "abc"},
       {"repeat after a note", Tune("K:G", "d:|\n"), 1, "d:|"},
       {"no body", Tune("K:G", ""), 0, ""},
       {"an empty line after the header", Tune("K:G", "\nabc|\n"), 0, ""},

@@ -323,34 +323,5 @@ TEST(LastBarLineX, LastBarBeforeTheIndex) {
   for (const Case& c : cases) EXPECT_EQ(LastBarLineX(state, c.index), c.x) << c.index;
 }
 
-TEST(EndChord, MovesPastTheLastNoteOfTheChord) {
-  struct Case {
-    const char* last_length;
-    bool rest_after;
-    std::uint16_t width;
-  };
-  const Case cases[] = {{"", false, 29}, {"3", false, 42}, {"7", false, 60}, {"2", true, 34}};
-  for (const Case& c : cases) {
-    ConversionState state = StaffState();
-    state.scan.chord_mode = 1;
-    unsigned counter = 2;
-    Note(state, 'A', "4", counter);
-    Note(state, 'c', c.last_length, counter);
-    state.scan.chord_mode = 0;
-    if (c.rest_after) {
-      // A rest is no note: the width is still that of the chord's last note.
-      state.scan.chord_mode = 1;
-      Note(state, 'z', "8", counter);
-      state.scan.chord_mode = 0;
-    }
-    EXPECT_EQ(state.scan.x_cursor, kStartX) << c.last_length;
-    EndChord(state, counter);
-    EXPECT_EQ(state.scan.x_cursor, kStartX + c.width) << c.last_length;
-  }
-  ConversionState state = StaffState();
-  EndChord(state, 2);
-  EXPECT_EQ(state.scan.x_cursor, kStartX);
-}
-
 }  // namespace
 }  // namespace stavix

@@ -516,8 +516,11 @@ TEST(ScanNoteSuffix, KeepsTheNotesOwnCharacters) {
     std::uint8_t tie_start;
   };
   const Case cases[] = {
-      {"3/4)>,'0B", "3/4)>,'0", 0, 0}, {"2 B", "2", 1, 0}, {"2-B", "2", 0, 1}, {" -", "", 1, 0},
-      {"-2 ", "", 0, 1},               {"|B", "", 0, 0},   {"", "", 0, 0},    {"<(B", "<", 0, 0},
+      {"3/4)>,'0B", "3/4)>,'0", 0, 0}, {"2 B", "2", 1, 0}, {"2-B", "2", 0, 1}, {"-2 ", "", 0, 1},
+      {"|B", "", 0, 0},               {"", "", 0, 0},    {"<(B", "<", 0, 0},
+      // A tie written with blanks before the dash ties the note all the same.
+      {" -", "", 1, 1},               {"2 -c2", "2", 1, 1}, {"2 - c2", "2", 1, 1}, {"2 \t -c", "2", 1, 1},
+      {"2 c-", "2", 1, 0},            {"2 |-", "2", 1, 0},
   };
   for (const Case& c : cases) {
     ConversionState state = StaffState();

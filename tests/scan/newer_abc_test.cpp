@@ -73,8 +73,9 @@ TEST(NewerAbc, DecorationsAreNoNotes) {
       {"!5!A !mf!B !crescendo(!c !crescendo)!d|", "ABcd", 0},
       {"!D.S.!A !^!B !>!c !trem2!d !editorial!e|", "ABcde", 0},
       {"+fermata+A +segno+ B|", "AB", 0},
-      // A '!' that opens no known decoration is read as before: an older file's line break.
-      {"abc!def!g|", "abcdefg", 0},     {"ab!c|", "abc", 0},
+      // Any word between two '!' is a decoration; a '!' that closes no word
+      // on its line is read as before: an older file's line break.
+      {"abc!def!g|", "abcg", 0},        {"ab!c|", "abc", 0},     {"a!b c!d|", "abcd", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.music);
