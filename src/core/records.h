@@ -215,6 +215,21 @@ inline constexpr std::uint8_t kOriginRhythm = 3;  // also tuplet numbers
 inline constexpr std::uint8_t kComposer = 4;
 }  // namespace text_style
 
+// The room a text takes on the page: its characters advance by `advance`,
+// and it reaches `height` down from its y, which is its top.
+struct TextRoom {
+  int advance;
+  int height;
+};
+inline constexpr TextRoom TextRoomOf(std::uint8_t style) {
+  switch (style) {
+    case text_style::kTitle: return {10, 15};
+    case text_style::kComposer: return {10, 11};
+    case text_style::kOriginRhythm: return {8, 9};
+    default: return {6, 8};
+  }
+}
+
 // Facts about an object that the finishing pass needs; never written to the file.
 struct SideRecord {
   std::uint8_t space_follows = 0;
@@ -228,7 +243,17 @@ struct SideRecord {
   // directly (a tie written after a chord's bracket ties every note of it);
   // 0 for the three indexes after the note.
   std::uint8_t tie_slot = 0;
+  // On the pieces of a text the music carries (a chord name, an annotation):
+  // where the finishing pass places it.
+  std::uint8_t text_place = 0;
 };
+
+namespace text_place {
+inline constexpr std::uint8_t kNone = 0;       // placed where the scan put it
+inline constexpr std::uint8_t kAbove = 1;      // first piece of a text above the staff
+inline constexpr std::uint8_t kBelow = 2;      // first piece of a text under the staff
+inline constexpr std::uint8_t kContinued = 3;  // a later piece of the same text
+}  // namespace text_place
 
 // Parameter bytes 8 to 21 of an object record, addressed by record offset.
 struct ObjectParameters {

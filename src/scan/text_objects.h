@@ -14,6 +14,7 @@ struct TextPlacement {
   std::uint16_t x;
   std::uint16_t y;
   bool fixed;
+  std::uint8_t place = text_place::kNone;  // a text the music carries: above or under the staff
 };
 
 // Places the text as consecutive pieces of 12 characters from the counter on.

@@ -193,7 +193,8 @@ TEST(AnnotationObjects, CentredAboveTheCursorAndMovable) {
 }
 
 // Texts that start left of the page edge keep their x in two's complement.
-TEST(TextObjects, LongTextsStartBelowZero) {
+// Texts too long for their place start at the page's left edge.
+TEST(TextObjects, LongTextsStartAtThePageEdge) {
   const std::string title(100, 't');        // 477 - 500 = -23
   const std::string composer(100, 'c');     // 960 - 1000 = -40
   const std::string annotation(30, 'a');    // 70 - 94 = -24
@@ -201,15 +202,14 @@ TEST(TextObjects, LongTextsStartBelowZero) {
   const NwStaff& staff = file.staves[0];
   // 9 title pieces (2 to 10), 9 composer pieces (11 to 19), 3 annotation pieces, the note and the bar line.
   ASSERT_EQ(staff.objects.size(), 24u);
-  EXPECT_EQ(staff.object(2)->signed_x(), -23);
-  EXPECT_EQ(staff.object(2)->x(), 65536 - 23);
-  EXPECT_EQ(staff.object(3)->x(), 97);
+  EXPECT_EQ(staff.object(2)->x(), 0);
+  EXPECT_EQ(staff.object(3)->x(), 120);
   EXPECT_EQ(staff.object(10)->text(), "tttt");
-  EXPECT_EQ(staff.object(11)->signed_x(), -40);
+  EXPECT_EQ(staff.object(11)->x(), 0);
   EXPECT_EQ(staff.object(11)->at(offset::kTextStyle), text_style::kComposer);
-  EXPECT_EQ(staff.object(20)->signed_x(), -24);
+  EXPECT_EQ(staff.object(20)->x(), 0);
   EXPECT_EQ(staff.object(20)->y(), 30);
-  EXPECT_EQ(staff.object(22)->x(), 120);
+  EXPECT_EQ(staff.object(22)->x(), 144);
   EXPECT_EQ(staff.object(22)->text(), "aaaaaa");
   EXPECT_TRUE(staff.object(23)->is_note_head());
 }
