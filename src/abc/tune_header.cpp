@@ -1,5 +1,9 @@
 #include "abc/tune_header.h"
 
+#include <algorithm>
+#include <iterator>
+#include <string_view>
+
 #include "abc/key_signature.h"
 #include "core/text_utilities.h"
 
@@ -24,7 +28,11 @@ Text CapitalisedRhythm(const Text& value) {
 bool StoreHeaderField(ConversionState& state, char letter, const Text& value) {
   switch (UpperCaseLetter(letter)) {
     case 'T':
-      if (state.header.title.empty()) state.header.title = value;
+      if (state.header.title.empty()) {
+        state.header.title = value;
+      } else if (state.header.subtitle.empty()) {
+        state.header.subtitle = value;  // any further T: field is left out
+      }
       break;
     case 'C': state.header.composer = value; break;
     case 'O': state.header.origin = value; break;
@@ -44,6 +52,21 @@ bool StoreHeaderField(ConversionState& state, char letter, const Text& value) {
   return false;
 }
 
+// The articles that titles of collections put after a comma ("Kesh, The"),
+// in the languages their tunes come from.
+constexpr std::string_view kTrailingArticles[] = {
+    "The", "A",   "An",  "Le",  "La",  "Les", "L'",  "El",  "Los", "Las",  "Il",
+    "Lo",  "Gli", "Der", "Die", "Das", "De",  "Het", "Den", "Det", "An t-",
+};
+
+bool EqualIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t k = 0; k < a.size(); ++k) {
+    if (UpperCaseLetter(a[k]) != UpperCaseLetter(b[k])) return false;
+  }
+  return true;
+}
+
 void PrintSummaryLine(Console& console, std::string_view label, const Text& field) {
   if (field.empty()) return;
   std::string line(label);
@@ -54,19 +77,23 @@ void PrintSummaryLine(Console& console, std::string_view label, const Text& fiel
 }  // namespace
 
 Text ReorderTitle(const Text& title) {
-  std::uint8_t p = CharacterPosition(title, ',');
-  if (p == 0) return title;
-  Text before = p == 1 ? Text() : TrimBlanks(LeftPart(title, static_cast<std::uint8_t>(p - 1)));
-  Text after = p == title.size() ? Text() : TrimBlanks(RightPart(title, static_cast<std::uint8_t>(title.size() - p)));
-  Text result = after;
-  result.Append(' ');
-  result.Append(before.view());
-  return result;
+  const std::size_t comma = title.view().rfind(',');
+  if (comma == std::string_view::npos) return title;
+  const Text article = TrimBlanks(Text(title.view().substr(comma + 1)));
+  const auto known = std::find_if(std::begin(kTrailingArticles), std::end(kTrailingArticles),
+                                  [&](std::string_view a) { return EqualIgnoringCase(a, article.view()); });
+  if (known == std::end(kTrailingArticles)) return title;
+  Text result = article;
+  // "L'" and "An t-" join the word they stand before.
+  if (!article.view().ends_with('\'') && !article.view().ends_with('-')) result.Append(' ');
+  result.Append(TrimBlanks(Text(title.view().substr(0, comma))).view());
+  return TrimBlanks(result);
 }
 
 void ReadTuneHeader(ConversionState& state, AbcReader& input, Console& console) {
   PrintLine(console, "Reading ABC song information...");
   state.header.title.Clear();
+  state.header.subtitle.Clear();
   state.header.composer.Clear();
   state.header.origin.Clear();
   state.header.rhythm.Clear();
@@ -93,6 +120,7 @@ void ReadTuneHeader(ConversionState& state, AbcReader& input, Console& console) 
   }
   PrintLine(console);
   state.header.title = ReorderTitle(state.header.title);
+  state.header.subtitle = ReorderTitle(state.header.subtitle);
   PrintSummaryLine(console, "     Title: ", state.header.title);
   PrintSummaryLine(console, "  Composer: ", state.header.composer);
   PrintSummaryLine(console, "    Origin: ", state.header.origin);

@@ -11,7 +11,8 @@ namespace stavix {
 // summary and remembers where the tune body starts.
 void ReadTuneHeader(ConversionState& state, AbcReader& input, Console& console);
 
-// 'Kesh, The' becomes 'The Kesh'.
+// A title that ends in an article after a comma is turned round: 'Kesh, The'
+// becomes 'The Kesh', 'Amour, L'' becomes 'L'Amour'; any other title stays as written.
 Text ReorderTitle(const Text& title);
 
 }  // namespace stavix

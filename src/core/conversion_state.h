@@ -26,6 +26,7 @@ struct TuneHeader {
   std::uint64_t header_start = 0;  // input offset of the line after the X: line
   std::uint64_t body_start = 0;    // input offset of the first body line
   Text title;
+  Text subtitle;  // the second T: field of the header
   Text composer;
   Text origin;
   Text rhythm;        // at most 20 characters

@@ -129,16 +129,38 @@ inline constexpr std::uint8_t kFirstTimeDigit = 8;  // the time number 0; 1 to 9
 inline constexpr std::uint8_t kTimeSixteen = 18;
 }  // namespace glyph
 
-// The glyph of a time signature number: the number + 8 for 0 to 9, 18 for 16,
-// otherwise the number itself.
+// The glyph of a time signature number of one glyph: the number + 8 for 0 to
+// 9, 18 for 16, otherwise the number itself.
 inline constexpr std::uint8_t TimeDigitCode(std::uint8_t number) {
   if (number <= 9) return static_cast<std::uint8_t>(number + glyph::kFirstTimeDigit);
   if (number == 16) return glyph::kTimeSixteen;
   return number;
 }
 
-// The number a time number glyph shows. 10 to 15 are stored as the glyphs of
-// 2 to 7 and read back as those.
+// How far apart the digits of a time signature number stand.
+inline constexpr int kTimeDigitWidth = 8;
+
+// The glyphs that show a time signature number, left to right: one for 0 to
+// 9 and for 16, which has a glyph of its own, else one for each digit (12 is
+// a 1 and a 2: the glyph code 12 is the digit 4's).
+struct TimeGlyphs {
+  std::array<std::uint8_t, 3> glyphs{};
+  std::size_t count = 0;
+};
+inline constexpr TimeGlyphs TimeNumberGlyphs(std::uint8_t number) {
+  TimeGlyphs shown;
+  if (number <= 9 || number == 16) {
+    shown.glyphs[shown.count++] = TimeDigitCode(number);
+    return shown;
+  }
+  if (number >= 100) shown.glyphs[shown.count++] = TimeDigitCode(static_cast<std::uint8_t>(number / 100));
+  shown.glyphs[shown.count++] = TimeDigitCode(static_cast<std::uint8_t>(number / 10 % 10));
+  shown.glyphs[shown.count++] = TimeDigitCode(static_cast<std::uint8_t>(number % 10));
+  return shown;
+}
+
+// The number a time number glyph shows. Files of older versions store 10 to
+// 15 as the glyphs of 2 to 7; they read back as those.
 inline constexpr int TimeNumber(std::uint8_t glyph_code) {
   if (glyph_code >= glyph::kFirstTimeDigit && glyph_code <= glyph::kFirstTimeDigit + 9) {
     return glyph_code - glyph::kFirstTimeDigit;
@@ -209,6 +231,21 @@ inline constexpr std::uint8_t kOriginRhythm = 3;  // also tuplet numbers
 inline constexpr std::uint8_t kComposer = 4;
 }  // namespace text_style
 
+// The room a text takes on the page: its characters advance by `advance`,
+// and it reaches `height` down from its y, which is its top.
+struct TextRoom {
+  int advance;
+  int height;
+};
+inline constexpr TextRoom TextRoomOf(std::uint8_t style) {
+  switch (style) {
+    case text_style::kTitle: return {10, 15};
+    case text_style::kComposer: return {10, 11};
+    case text_style::kOriginRhythm: return {8, 9};
+    default: return {6, 8};
+  }
+}
+
 // Facts about an object that the finishing pass needs; never written to the file.
 struct SideRecord {
   std::uint8_t space_follows = 0;
@@ -222,7 +259,17 @@ struct SideRecord {
   // directly (a tie written after a chord's bracket ties every note of it);
   // 0 for the three indexes after the note.
   std::uint8_t tie_slot = 0;
+  // On the pieces of a text the music carries (a chord name, an annotation):
+  // where the finishing pass places it.
+  std::uint8_t text_place = 0;
 };
+
+namespace text_place {
+inline constexpr std::uint8_t kNone = 0;       // placed where the scan put it
+inline constexpr std::uint8_t kAbove = 1;      // first piece of a text above the staff
+inline constexpr std::uint8_t kBelow = 2;      // first piece of a text under the staff
+inline constexpr std::uint8_t kContinued = 3;  // a later piece of the same text
+}  // namespace text_place
 
 // Parameter bytes 8 to 21 of an object record, addressed by record offset.
 struct ObjectParameters {

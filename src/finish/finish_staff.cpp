@@ -5,6 +5,7 @@
 
 #include "core/object_record.h"
 #include "finish/justify.h"
+#include "finish/text_placement.h"
 #include "finish/tuplet_marks.h"
 #include "notes/curves.h"
 
@@ -137,6 +138,7 @@ void FinishStaff(ConversionState& state, unsigned count) {
   LinkBeams(state, count);
   ShortenLastStaff(state, count);
   PlaceTupletMarks(state, first, count);
+  PlaceCarriedTexts(state, count);
   StaffRecordOf(state, state.scan.current_staff)[staff_offset::kObjectCount] = static_cast<std::uint8_t>(count);
 }
 

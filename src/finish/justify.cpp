@@ -47,7 +47,11 @@ void JustifyStaff(ConversionState& state, unsigned first, unsigned count) {
 
 void ShortenLastStaff(ConversionState& state, unsigned count) {
   if (!IsLastStaff(state)) return;
-  const int x = SignedX(state, count);
+  // A text the music carries after its last note or bar line is placed
+  // within the staff's end later; the staff ends after the music.
+  unsigned last = count;
+  while (last > 1 && SideAt(state, last).text_place != text_place::kNone) --last;
+  const int x = SignedX(state, last);
   if (x < page::kShortStaffLimit) {
     WriteWord(StaffRecordOf(state, state.scan.current_staff), staff_offset::kEndX, (x + 2) & 0xFFFF);
   }

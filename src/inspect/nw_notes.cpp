@@ -185,7 +185,18 @@ std::vector<RawEvent> ReadEvents(const NwStaff& staff, PlayedStaff& played, int&
     event.sign = std::move(text);
     add(std::move(event));
   };
+  int pending_lower = -1;
+  auto end_time_signature = [&] {
+    if (pending_lower >= 0) {
+      meter_upper = pending_upper;
+      sign(PlayedEvent::Kind::kTimeSignature,
+           "time " + std::to_string(pending_upper) + "/" + std::to_string(pending_lower), played.time);
+    }
+    pending_upper = -1;
+    pending_lower = -1;
+  };
   for (const NwObject& o : staff.objects) {
+    if (o.kind() != kind::kTimeNumber) end_time_signature();
     switch (o.kind()) {
       case kind::kClef:
         clef_type = o.at(offset::kClefType) < std::size(kClefs) ? o.at(offset::kClefType) : clef_type::kTreble;
@@ -200,13 +211,12 @@ std::vector<RawEvent> ReadEvents(const NwStaff& staff, PlayedStaff& played, int&
         sign(PlayedEvent::Kind::kTimeSignature, o.at(offset::kCutFlag) == 1 ? "time C|" : "time C", played.time);
         break;
       case kind::kTimeNumber:
+        // A number of two digits is two objects side by side.
         if (o.y() == staff.baseline()) {
-          pending_upper = TimeNumber(o.glyph());
+          if (pending_lower >= 0) end_time_signature();
+          pending_upper = pending_upper >= 0 ? pending_upper * 10 + TimeNumber(o.glyph()) : TimeNumber(o.glyph());
         } else if (pending_upper >= 0) {
-          meter_upper = pending_upper;
-          sign(PlayedEvent::Kind::kTimeSignature,
-               "time " + std::to_string(pending_upper) + "/" + std::to_string(TimeNumber(o.glyph())), played.time);
-          pending_upper = -1;
+          pending_lower = pending_lower >= 0 ? pending_lower * 10 + TimeNumber(o.glyph()) : TimeNumber(o.glyph());
         }
         break;
       case kind::kAccidental:
@@ -243,6 +253,7 @@ std::vector<RawEvent> ReadEvents(const NwStaff& staff, PlayedStaff& played, int&
       default: break;
     }
   }
+  end_time_signature();
   if (!graces.empty()) {
     RawEvent alone;
     alone.kind = PlayedEvent::Kind::kGraces;
@@ -410,7 +421,7 @@ void ReadWords(const NwStaff& staff, std::vector<RawEvent>& events, PlayedStaff&
   const int next_staff_texts = baseline + page::kStaffSpacing - page::kAnnotationRise;
   std::vector<NwText> syllables;
   std::vector<NwText> lines;
-  for (const NwText& text : TextsOf(staff)) {
+  for (const NwText& text : WholeTexts(staff)) {
     if (text.style != text_style::kAnnotation || text.y <= bottom_line) continue;
     (text.y < next_staff_texts ? syllables : lines).push_back(text);
   }

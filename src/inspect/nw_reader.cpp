@@ -120,16 +120,7 @@ std::string NwObject::text() const {
   return std::string(reinterpret_cast<const char*>(bytes.data() + offset::kCharacters), count);
 }
 
-int CharacterAdvance(std::uint8_t style) {
-  switch (style) {
-    case text_style::kTitle:
-    case text_style::kComposer: return 10;
-    case text_style::kOriginRhythm: return 8;
-    default: return 6;
-  }
-}
-
-std::vector<NwText> TextsOf(const NwStaff& staff) {
+std::vector<NwText> WholeTexts(const NwStaff& staff) {
   std::vector<NwText> texts;
   const NwObject* previous = nullptr;
   for (const NwObject& o : staff.objects) {
@@ -143,7 +134,7 @@ std::vector<NwText> TextsOf(const NwStaff& staff) {
                          previous->at(offset::kTextStyle) == style && previous->y() == o.y();
     if (!goes_on) texts.push_back({"", style, o.signed_y(), o.signed_x(), 0, o.index()});
     texts.back().characters += o.text();
-    texts.back().right = o.signed_x() + static_cast<int>(count) * CharacterAdvance(style);
+    texts.back().right = o.signed_x() + static_cast<int>(count) * TextRoomOf(style).advance;
     previous = &o;
   }
   return texts;

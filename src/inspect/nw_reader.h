@@ -66,11 +66,8 @@ struct NwText {
   unsigned first_index = 0;
 };
 
-// The texts of a staff, in object order.
-std::vector<NwText> TextsOf(const NwStaff& staff);
-
-// Where the characters of a text piece advance, by text style.
-int CharacterAdvance(std::uint8_t style);
+// The texts of a staff, each with all its pieces, in object order.
+std::vector<NwText> WholeTexts(const NwStaff& staff);
 
 struct NwFile {
   std::array<std::uint8_t, kRecordSize> header{};

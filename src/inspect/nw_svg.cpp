@@ -80,11 +80,12 @@ TextLook LookOf(std::uint8_t style, std::size_t characters) {
 void DrawText(std::string& out, const NwText& run) {
   if (run.characters.empty()) return;
   const TextLook look = LookOf(run.style, run.characters.size());
-  // The composer and the origin-and-rhythm line end at their right edge;
+  // The composer and the origin-and-rhythm line end at the page's right edge;
   // texts at the page's left margin (the words after a song) start at it; the
-  // other texts are centred on the cells they occupy. y is the top of the text.
+  // other texts (a subtitle in the origin's style too) are centred on the
+  // cells they occupy. y is the top of the text.
   const bool right_aligned =
-      run.style == text_style::kComposer || (run.style == text_style::kOriginRhythm && run.characters.size() > 1);
+      run.style == text_style::kComposer || (run.style == text_style::kOriginRhythm && run.right == page::kStaffEndX);
   const bool left_aligned = !right_aligned && run.left <= page::kClefX;
   const double x = right_aligned ? run.right : left_aligned ? run.left : (run.left + run.right) / 2.0;
   const double baseline = run.y + 0.75 * look.size;
@@ -571,7 +572,7 @@ void DrawStaff(std::string& out, const NwStaff& staff, std::size_t number) {
     DrawColumn(out, c, baseline);
   }
   DrawCurves(out, staff);
-  for (const NwText& run : TextsOf(staff)) DrawText(out, run);
+  for (const NwText& run : WholeTexts(staff)) DrawText(out, run);
   out += "</g>\n";
 }
 

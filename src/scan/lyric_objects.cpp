@@ -13,7 +13,7 @@ namespace stavix {
 
 namespace {
 
-constexpr int kCharacterWidth = 6;  // of the annotation style the words are shown in
+constexpr int kCharacterWidth = TextRoomOf(text_style::kAnnotation).advance;  // the words' style
 constexpr int kWordsGap = 4;        // at least this between two syllables of a verse
 constexpr int kHeadHalfHeight = 3;
 constexpr int kWordsClearance = 2;  // between the lowest notes and the words
@@ -172,8 +172,10 @@ void PlaceSyllable(ConversionState& state, unsigned& counter, const StaffSyllabl
   const Text text = ShownSyllable(syllable);
   if (text.empty()) return;
   const int width = kCharacterWidth * static_cast<int>(text.size());
+  // Centred under the note head, but within the page's left edge and the staff's end.
+  const int staff_end = ReadWord(StaffRecordOf(state, state.scan.current_staff), staff_offset::kEndX);
   int x = SignedX(state, syllable.note_index) + page::kNoteHeadCentreDx - width / 2;
-  x = std::max(0, std::min(x, page::kStaffEndX - width));
+  x = std::max(0, std::min(x, staff_end - width));
   SplitText(state, counter, text,
             {text_style::kAnnotation, kCharacterWidth, static_cast<std::uint16_t>(x), static_cast<std::uint16_t>(y),
              false});

@@ -14,14 +14,15 @@ namespace stavix {
 // the staff below.
 inline constexpr int kWordsTop = 20;
 inline constexpr int kWordsLineHeight = 11;
-inline constexpr int kWordsTextHeight = 9;
+inline constexpr int kWordsTextHeight = TextRoomOf(text_style::kAnnotation).height;
 inline constexpr int kVersesUnderStaff =
     (page::kStaffSpacing - page::kAnnotationRise - kWordsTextHeight - kWordsTop) / kWordsLineHeight + 1;
 
 // The words after the tune start at this x, and a longer line goes on in the
 // next one, broken at a blank.
 inline constexpr int kWordsLeftX = page::kClefX;
-inline constexpr std::size_t kWordsLineCharacters = (page::kStaffEndX - kWordsLeftX) / 6;
+inline constexpr std::size_t kWordsLineCharacters =
+    (page::kStaffEndX - kWordsLeftX) / TextRoomOf(text_style::kAnnotation).advance;
 
 // Reads the w: lines after the music line just read and sets their
 // syllables to the notes among objects `from` to `to`. Verses past the ones

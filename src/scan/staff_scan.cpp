@@ -51,10 +51,23 @@ void PlaceTimeSignature(ConversionState& state, unsigned& counter, std::uint16_t
     PlaceFixed(state, counter, baseline, cut ? glyph::kCutTime : glyph::kCommonTime, kind::kTimeSymbol,
                ObjectParameters().Set(offset::kCutFlag, cut ? 1 : 0));
   } else {
-    PlaceFixed(state, counter, baseline, TimeDigitCode(meter.upper), kind::kTimeNumber);
-    ++counter;
-    PlaceFixed(state, counter, static_cast<std::uint16_t>(baseline + 12), TimeDigitCode(meter.lower),
-               kind::kTimeNumber);
+    // The two numbers centred over each other, each drawn as its digits side by side.
+    const TimeGlyphs upper = TimeNumberGlyphs(meter.upper);
+    const TimeGlyphs lower = TimeNumberGlyphs(meter.lower);
+    const std::size_t widest = std::max(upper.count, lower.count);
+    auto place_number = [&](const TimeGlyphs& number, std::uint16_t y) {
+      const int indent = kTimeDigitWidth * static_cast<int>(widest - number.count) / 2;
+      for (std::size_t k = 0; k < number.count; ++k) {
+        const int x = state.scan.x_cursor + indent + kTimeDigitWidth * static_cast<int>(k);
+        BuildObject(state, counter, static_cast<std::uint16_t>(x), y, number.glyphs[k], kind::kTimeNumber);
+        SetFixedFlag(state, counter);
+        ++counter;
+      }
+    };
+    place_number(upper, baseline);
+    place_number(lower, static_cast<std::uint16_t>(baseline + 12));
+    --counter;  // raised once more below, as for a symbol
+    state.scan.x_cursor = static_cast<std::uint16_t>(state.scan.x_cursor + kTimeDigitWidth * static_cast<int>(widest - 1));
   }
   state.header.meter_field.Clear();
   ++counter;

@@ -1,5 +1,6 @@
 #include "scan/text_objects.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "core/object_record.h"
@@ -9,6 +10,7 @@ namespace stavix {
 namespace {
 
 constexpr int kAccentOffset = 100;
+constexpr std::uint16_t kSubtitleY = 21;  // under the title, level with the origin line under a composer
 constexpr unsigned char kFirstAccented = 165;  // 'A' + 100
 
 // Base letters of U+00C0 to U+00FF; '?' where the letter is not a base letter
@@ -131,6 +133,9 @@ void SplitText(ConversionState& state, unsigned& counter, const Text& text, Text
     }
     BuildObject(state, counter, x, placement.y, glyph::kPlain, kind::kText, parameters);
     if (placement.fixed) SetFixedFlag(state, counter);
+    if (SideRecord* side = MutableSideAt(state, counter); side != nullptr && placement.place != text_place::kNone) {
+      side->text_place = position == 0 ? placement.place : text_place::kContinued;
+    }
     position += kTextPieceLength;
     x = static_cast<std::uint16_t>(x + placement.units_per_character * static_cast<int>(count));
     ++counter;
@@ -164,7 +169,7 @@ void PlaceTitleObjects(ConversionState& state, unsigned& counter) {
   if (state.header.title.empty()) return;
   Text title = EncodeAccents(DecodeTitleCharacters(state.header.title));
   const int length = static_cast<int>(title.size());
-  const int start_x = page::kTitleCentreX - 5 * length;
+  const int start_x = std::max(0, page::kTitleCentreX - 5 * length);
   for (int i = 0; i < length; ++i) {
     if (static_cast<unsigned char>(title[static_cast<std::size_t>(i)]) < kFirstAccented) continue;
     char& c = title[static_cast<std::size_t>(i)];
@@ -176,13 +181,18 @@ void PlaceTitleObjects(ConversionState& state, unsigned& counter) {
   }
   state.header.title = title;
   SplitText(state, counter, title, {text_style::kTitle, 10, static_cast<std::uint16_t>(start_x), 4, true});
+  if (state.header.subtitle.empty()) return;
+  const Text subtitle = DecodePlainText(state.header.subtitle);
+  const int subtitle_x = std::max(0, page::kTitleCentreX - 4 * static_cast<int>(subtitle.size()));
+  SplitText(state, counter, subtitle,
+            {text_style::kOriginRhythm, 8, static_cast<std::uint16_t>(subtitle_x), kSubtitleY, true});
 }
 
 void PlaceCreditObjects(ConversionState& state, unsigned& counter) {
   std::uint16_t second_line_y = 6;
   if (!state.header.composer.empty()) {
     const Text composer = DecodePlainText(state.header.composer);
-    const int x = page::kStaffEndX - 10 * static_cast<int>(composer.size());
+    const int x = std::max(0, page::kStaffEndX - 10 * static_cast<int>(composer.size()));
     SplitText(state, counter, composer, {text_style::kComposer, 10, static_cast<std::uint16_t>(x), 6, true});
     second_line_y = 21;
   }
@@ -192,7 +202,7 @@ void PlaceCreditObjects(ConversionState& state, unsigned& counter) {
     line.Append(DecodePlainText(state.header.rhythm).view());
   }
   if (line.empty()) return;
-  const int x = page::kStaffEndX - 8 * static_cast<int>(line.size());
+  const int x = std::max(0, page::kStaffEndX - 8 * static_cast<int>(line.size()));
   SplitText(state, counter, line,
             {text_style::kOriginRhythm, 8, static_cast<std::uint16_t>(x), second_line_y, true});
 }
@@ -208,7 +218,7 @@ void PlaceAnnotationObjects(ConversionState& state, const Text& written, std::ui
   const int start = x - (3 * static_cast<int>(text.size()) + 4);
   SplitText(state, counter, text,
             {text_style::kAnnotation, 6, static_cast<std::uint16_t>(start), static_cast<std::uint16_t>(baseline - 45),
-             false});
+             false, text_place::kAbove});
 }
 
 }  // namespace stavix

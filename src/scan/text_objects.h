@@ -14,12 +14,14 @@ struct TextPlacement {
   std::uint16_t x;
   std::uint16_t y;
   bool fixed;
+  std::uint8_t place = text_place::kNone;  // a text the music carries: above or under the staff
 };
 
 // Places the text as consecutive pieces of 12 characters from the counter on.
 void SplitText(ConversionState& state, unsigned& counter, const Text& text, TextPlacement placement);
 
-// The title centred at the top of the page, with an accent mark over each accented vowel.
+// The title centred at the top of the page, with an accent mark over each
+// accented vowel, and the subtitle centred under it.
 void PlaceTitleObjects(ConversionState& state, unsigned& counter);
 
 // The composer line and the origin-and-rhythm line at the right of the page.

@@ -138,9 +138,27 @@ TEST(TuneHeader, TitleReordering) {
     const char* reordered;
   };
   const Case cases[] = {
-      {"Kesh, The", "The Kesh"}, {"Kesh,", " Kesh"},     {", The", "The "},
-      {"A, B, C", "B, C A"},     {"Kesh  ,  The", "The Kesh"}, {",", " "},
-      {"The Kesh", "The Kesh"},  {"", ""},
+      // A trailing article is turned round, in any of the collections' languages and cases.
+      {"Kesh, The", "The Kesh"},
+      {"Bonne Chanson, La", "La Bonne Chanson"},
+      {"Kesh  ,  The", "The Kesh"},
+      {"Humours of Bandon, the", "the Humours of Bandon"},
+      {"Amour, L'", "L'Amour"},
+      {"Seanduine, An t-", "An t-Seanduine"},
+      {"Rose, Die", "Die Rose"},
+      {"Kesh, Old, The", "The Kesh, Old"},
+      {", The", "The"},
+      // Any other title stays as written.
+      {"God rest you, merry gentlemen", "God rest you, merry gentlemen"},
+      {"Love, Port and Sherry", "Love, Port and Sherry"},
+      {"North Skelton 1, v 1", "North Skelton 1, v 1"},
+      {"Oh Dear, What Can The Matter Be", "Oh Dear, What Can The Matter Be"},
+      {"The, Kesh", "The, Kesh"},
+      {"Kesh, Theme", "Kesh, Theme"},
+      {"Kesh,", "Kesh,"},
+      {",", ","},
+      {"The Kesh", "The Kesh"},
+      {"", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(ReorderTitle(Text(c.title)).str(), c.reordered) << '"' << c.title << '"';
 }

@@ -121,11 +121,14 @@ TEST(JustifyStaff, FinalBarLines) {
 
 // An annotation that starts left of the page edge is the staff's first music
 // object: it stays there and the music is stretched from it.
+// An annotation moves with the music, and its pieces stay together; one that
+// would start left of the page starts at its edge.
 TEST(JustifyStaff, AnnotationLeftOfThePageEdge) {
   const NwFile file = ConvertToFile("L:1/8", "\"" + std::string(30, 'a') + "\"GABc|\nB|");
   const NwStaff& staff = file.staves[0];
-  EXPECT_EQ(staff.object(2)->signed_x(), -24);
-  EXPECT_EQ(staff.object(3)->x(), 311);
+  EXPECT_EQ(staff.object(2)->x(), 0);
+  EXPECT_EQ(staff.object(3)->x(), 72);
+  EXPECT_EQ(staff.object(4)->x(), 144);
   EXPECT_EQ(staff.object(5)->x(), 414);
   EXPECT_EQ(staff.object(9)->x(), 958);
 }

@@ -217,6 +217,30 @@ TEST(NwSvg, StaffLinesLieAroundTheBaselineUpToTheStaffEnd) {
       << svg;
 }
 
+// The credit lines end at the page's right edge; the subtitle, in the origin
+// line's style, is centred under the title like it.
+TEST(NwSvg, CreditsEndAtTheRightEdgeAndTheSubtitleIsCentred) {
+  const NwFile file = testing::ConvertToFile("T:Kesh\nT:Jig\nC:Trad.\nO:Ireland\nL:1/8\nK:G", "GAB|");
+  const std::string svg = RenderSvg(file);
+  struct Case {
+    const char* text;
+    const char* drawn;
+  };
+  const Case cases[] = {
+      {"Kesh", "x=\"477\" y=\"16.5\" text-anchor=\"middle\""},
+      {"Jig", "x=\"477\" y=\"28.5\" text-anchor=\"middle\""},
+      {"Trad.", "x=\"960\" y=\"14.62\" text-anchor=\"end\""},
+      {"Ireland", "x=\"960\" y=\"28.5\" text-anchor=\"end\""},
+  };
+  for (const Case& c : cases) {
+    const std::size_t text = svg.find(std::string(">") + c.text + "</text>");
+    ASSERT_NE(text, std::string::npos) << c.text;
+    const std::size_t element = svg.rfind("<text", text);
+    EXPECT_NE(svg.substr(element, text - element).find(c.drawn), std::string::npos)
+        << svg.substr(element, text - element);
+  }
+}
+
 // Puts characters into a text piece of the file, as another program may write them.
 void SetText(NwFile& file, std::string_view old_text, std::string_view new_text) {
   for (NwStaff& staff : file.staves) {

@@ -67,7 +67,9 @@ TEST(StaffScan, PlacesClefKeyPipesMarkerAndTimeSignature) {
       {"C#", "3/16", 0, {treble, {70, 165, 157, 1, 7, true}, {182, 165, 11, 2, 0, true}, {182, 177, 18, 2, 0, true}},
        207},
       {"Cbloc", "12/8", 0,
-       {treble, {70, 165, 157, 1, -12, true}, {262, 165, 12, 2, 0, true}, {262, 177, 16, 2, 0, true}}, 287},
+       {treble, {70, 165, 157, 1, -12, true}, {262, 165, 9, 2, 0, true}, {270, 165, 10, 2, 0, true},
+        {266, 177, 16, 2, 0, true}},
+       295},
       {"", "3/0", 0, {treble}, 70},
       // Other clefs move the pipes marker to the g of their staff.
       {"Hp", "", -2, {{40, 165, 2, 0, 1, false}, {70, 165, 157, 1, 2, true}, {102, 156, 48, 7, 3, true}}, 108},
@@ -83,6 +85,49 @@ TEST(StaffScan, PlacesClefKeyPipesMarkerAndTimeSignature) {
     state.scan.x_cursor = 500;
     EXPECT_EQ(PlaceStaffStart(state), c.objects.size() + 1);
     ExpectObjects(state, c.objects);
+    EXPECT_EQ(state.scan.x_cursor, c.x_after);
+  }
+}
+
+// A number of two digits is drawn as its digits side by side, 8 apart; the
+// other number is centred under or over it, and the music starts 8 further right.
+TEST(StaffScan, TimeNumbersOfTwoDigits) {
+  struct Digit {
+    int x;
+    int y;
+    int glyph;
+  };
+  struct Case {
+    const char* meter;
+    std::vector<Digit> digits;
+    int x_after;
+  };
+  const Case cases[] = {
+      {"12/8", {{70, 165, 9}, {78, 165, 10}, {74, 177, 16}}, 103},
+      {"10/8", {{70, 165, 9}, {78, 165, 8}, {74, 177, 16}}, 103},
+      {"13/8", {{70, 165, 9}, {78, 165, 11}, {74, 177, 16}}, 103},
+      {"11/16", {{70, 165, 9}, {78, 165, 9}, {74, 177, 18}}, 103},
+      {"3/16", {{70, 165, 11}, {70, 177, 18}}, 95},
+      {"16/16", {{70, 165, 18}, {70, 177, 18}}, 95},
+      {"3/12", {{74, 165, 11}, {70, 177, 9}, {78, 177, 10}}, 103},
+      {"99/64", {{70, 165, 17}, {78, 165, 17}, {70, 177, 14}, {78, 177, 12}}, 103},
+      {"100/4", {{70, 165, 9}, {78, 165, 8}, {86, 165, 8}, {78, 177, 12}}, 111},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("M:") + c.meter);
+    ConversionState state = testing::StaffState(2, 2);
+    state.header.meter_field = c.meter;
+    const unsigned counter = PlaceStaffStart(state);
+    ASSERT_EQ(counter, c.digits.size() + 2);
+    for (unsigned k = 0; k < c.digits.size(); ++k) {
+      const unsigned index = k + 2;
+      SCOPED_TRACE("object " + std::to_string(index));
+      EXPECT_EQ(ObjectKind(state, index), kind::kTimeNumber);
+      EXPECT_EQ(ObjectX(state, index), c.digits[k].x);
+      EXPECT_EQ(ObjectY(state, index), c.digits[k].y);
+      EXPECT_EQ(ObjectByte(state, index, offset::kGlyph), c.digits[k].glyph);
+      EXPECT_EQ(SideAt(state, index).fixed, 1);
+    }
     EXPECT_EQ(state.scan.x_cursor, c.x_after);
   }
 }

@@ -193,7 +193,8 @@ TEST(AnnotationObjects, CentredAboveTheCursorAndMovable) {
 }
 
 // Texts that start left of the page edge keep their x in two's complement.
-TEST(TextObjects, LongTextsStartBelowZero) {
+// Texts too long for their place start at the page's left edge.
+TEST(TextObjects, LongTextsStartAtThePageEdge) {
   const std::string title(100, 't');        // 477 - 500 = -23
   const std::string composer(100, 'c');     // 960 - 1000 = -40
   const std::string annotation(30, 'a');    // 70 - 94 = -24
@@ -201,15 +202,14 @@ TEST(TextObjects, LongTextsStartBelowZero) {
   const NwStaff& staff = file.staves[0];
   // 9 title pieces (2 to 10), 9 composer pieces (11 to 19), 3 annotation pieces, the note and the bar line.
   ASSERT_EQ(staff.objects.size(), 24u);
-  EXPECT_EQ(staff.object(2)->signed_x(), -23);
-  EXPECT_EQ(staff.object(2)->x(), 65536 - 23);
-  EXPECT_EQ(staff.object(3)->x(), 97);
+  EXPECT_EQ(staff.object(2)->x(), 0);
+  EXPECT_EQ(staff.object(3)->x(), 120);
   EXPECT_EQ(staff.object(10)->text(), "tttt");
-  EXPECT_EQ(staff.object(11)->signed_x(), -40);
+  EXPECT_EQ(staff.object(11)->x(), 0);
   EXPECT_EQ(staff.object(11)->at(offset::kTextStyle), text_style::kComposer);
-  EXPECT_EQ(staff.object(20)->signed_x(), -24);
+  EXPECT_EQ(staff.object(20)->x(), 0);
   EXPECT_EQ(staff.object(20)->y(), 30);
-  EXPECT_EQ(staff.object(22)->x(), 120);
+  EXPECT_EQ(staff.object(22)->x(), 144);
   EXPECT_EQ(staff.object(22)->text(), "aaaaaa");
   EXPECT_TRUE(staff.object(23)->is_note_head());
 }
@@ -238,6 +238,43 @@ TEST(TextObjects, FirstStaffCarriesTitleAndCredits) {
   EXPECT_EQ(first.object(8)->x(), 512);
   // Only staff 1 carries them.
   EXPECT_EQ(file.staves[1].objects.size(), 3u);
+}
+
+}  // namespace
+}  // namespace stavix
+
+namespace stavix {
+namespace {
+
+using testing::PageText;
+using testing::TextsOf;
+
+// The second T: field of the header is a subtitle: centred under the title in
+// the origin line's style, 8 units a character; further T: fields are left out.
+TEST(TitleObjects, SecondTitleFieldIsASubtitle) {
+  struct Case {
+    const char* header;
+    std::vector<PageText> texts;  // style title and origin-and-rhythm, in order
+  };
+  const Case cases[] = {
+      {"T:Kesh\nT:Jig", {{457, 4, 2, "Kesh"}, {465, 21, 3, "Jig"}}},
+      {"T:Kesh\nT:Jig\nT:Third", {{457, 4, 2, "Kesh"}, {465, 21, 3, "Jig"}}},
+      {"T:\nT:Kesh\nT:Jig", {{457, 4, 2, "Kesh"}, {465, 21, 3, "Jig"}}},
+      {"T:Kesh\nT:Rambler, The\nO:Ireland",
+       {{457, 4, 2, "Kesh"}, {433, 21, 3, "The Rambler"}, {904, 6, 3, "Ireland"}}},
+      {"T:Kesh\nT:An Port Mor Caf\xC3\xA9 Jig\nC:Trad.",
+       {{457, 4, 2, "Kesh"}, {397, 21, 3, "An Port Mor "}, {493, 21, 3, "Cafe Jig"}}},
+      {"T:Kesh", {{457, 4, 2, "Kesh"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.header);
+    const NwFile file = ConvertToFile(c.header, "B|");
+    std::vector<PageText> texts;
+    for (const PageText& t : TextsOf(file.staves[0])) {
+      if (t.style == text_style::kTitle || t.style == text_style::kOriginRhythm) texts.push_back(t);
+    }
+    EXPECT_EQ(texts, c.texts);
+  }
 }
 
 }  // namespace

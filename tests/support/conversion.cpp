@@ -31,6 +31,19 @@ NwFile ConvertToFile(std::string_view header, std::string_view body) {
   return ReadSuccessfulRun(Convert(Tune(header, body)));
 }
 
+std::ostream& operator<<(std::ostream& out, const PageText& text) {
+  return out << "{" << text.x << ", " << text.y << ", style " << text.style << ", \"" << text.text << "\"}";
+}
+
+std::vector<PageText> TextsOf(const NwStaff& staff, int style) {
+  std::vector<PageText> texts;
+  for (const NwObject& o : staff.objects) {
+    if (o.kind() != kind::kText || (style != 0 && o.at(offset::kTextStyle) != style)) continue;
+    texts.push_back({o.signed_x(), o.signed_y(), o.at(offset::kTextStyle), o.text()});
+  }
+  return texts;
+}
+
 std::string LastLine(const MemoryRun& run) {
   std::string_view text = run.console;
   while (!text.empty() && text.back() == '\n') text.remove_suffix(1);

@@ -2,8 +2,10 @@
 // for placing objects on one staff.
 #pragma once
 
+#include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/conversion_state.h"
 #include "driver/memory_run.h"
@@ -23,6 +25,19 @@ NwFile ReadSuccessfulRun(const MemoryRun& run);
 
 // Converts a tune and returns its NW file (see ReadSuccessfulRun).
 NwFile ConvertToFile(std::string_view header, std::string_view body);
+
+// A text piece of a staff as the page holds it.
+struct PageText {
+  int x;
+  int y;
+  int style;
+  std::string text;
+  friend bool operator==(const PageText&, const PageText&) = default;
+};
+std::ostream& operator<<(std::ostream& out, const PageText& text);
+
+// The text pieces of a staff, in index order; with a style, only those of it.
+std::vector<PageText> TextsOf(const NwStaff& staff, int style = 0);
 
 // The last line the run printed (its message when it failed).
 std::string LastLine(const MemoryRun& run);

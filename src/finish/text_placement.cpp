@@ -1,0 +1,109 @@
+#include "finish/text_placement.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "core/object_record.h"
+
+namespace stavix {
+
+namespace {
+
+// A text's room on the page, left and top inclusive, right and bottom not.
+struct Box {
+  int left;
+  int top;
+  int right;
+  int bottom;
+};
+
+bool Overlap(const Box& a, const Box& b) {
+  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+// Carried texts keep half a character of their style from their neighbours'
+// sides, so that two chord names never read as one.
+constexpr int kSideGap = 3;
+
+bool IsText(const ConversionState& state, unsigned index) { return ObjectKind(state, index) == kind::kText; }
+
+std::size_t CharacterCount(const ConversionState& state, unsigned index) {
+  return std::min<std::size_t>(ObjectByte(state, index, offset::kCharacterCount), kTextPieceLength);
+}
+
+bool IsBlankPiece(const ConversionState& state, unsigned index) {
+  for (std::size_t k = 0; k < CharacterCount(state, index); ++k) {
+    if (ObjectByte(state, index, offset::kCharacters + static_cast<int>(k)) != ' ') return false;
+  }
+  return true;
+}
+
+int SignedX(const ConversionState& state, unsigned index) { return static_cast<std::int16_t>(ObjectX(state, index)); }
+int SignedY(const ConversionState& state, unsigned index) { return static_cast<std::int16_t>(ObjectY(state, index)); }
+
+Box PieceBox(const ConversionState& state, unsigned index) {
+  const TextRoom room = TextRoomOf(ObjectByte(state, index, offset::kTextStyle));
+  const int x = SignedX(state, index);
+  const int y = SignedY(state, index);
+  return {x, y, x + room.advance * static_cast<int>(CharacterCount(state, index)), y + room.height};
+}
+
+// The pieces of one carried text: its first piece and the count of pieces.
+struct CarriedText {
+  unsigned first;
+  unsigned pieces;
+  std::uint8_t place;
+};
+
+}  // namespace
+
+void PlaceCarriedTexts(ConversionState& state, unsigned count) {
+  const unsigned last = std::min(count, kMaxObjects);
+  std::vector<Box> placed;
+  std::vector<CarriedText> carried;
+  for (unsigned j = 1; j <= last; ++j) {
+    if (!IsText(state, j)) continue;
+    const std::uint8_t place = SideAt(state, j).text_place;
+    if (place == text_place::kAbove || place == text_place::kBelow) {
+      carried.push_back({j, 1, place});
+    } else if (place == text_place::kContinued && !carried.empty() && carried.back().first + carried.back().pieces == j) {
+      ++carried.back().pieces;
+    } else if (!IsBlankPiece(state, j)) {
+      placed.push_back(PieceBox(state, j));
+    }
+  }
+  const int staff_end = ReadWord(StaffRecordOf(state, state.scan.current_staff), staff_offset::kEndX);
+  for (const CarriedText& text : carried) {
+    const TextRoom room = TextRoomOf(ObjectByte(state, text.first, offset::kTextStyle));
+    int width = 0;
+    bool blank = true;
+    for (unsigned k = 0; k < text.pieces; ++k) {
+      width += room.advance * static_cast<int>(CharacterCount(state, text.first + k));
+      blank = blank && IsBlankPiece(state, text.first + k);
+    }
+    if (blank) continue;  // nothing to read, and nothing to make room for
+    int x = SignedX(state, text.first);
+    x = std::max(0, std::min(x, staff_end - width));
+    Box box{x, SignedY(state, text.first), x + width, SignedY(state, text.first) + room.height};
+    for (bool moved = true; moved;) {
+      moved = false;
+      for (const Box& other : placed) {
+        const Box widened{other.left - kSideGap, other.top, other.right + kSideGap, other.bottom};
+        if (!Overlap(box, widened)) continue;
+        const int y = text.place == text_place::kBelow ? other.bottom : other.top - room.height;
+        box = {box.left, y, box.right, y + room.height};
+        moved = true;
+      }
+    }
+    int piece_x = box.left;
+    for (unsigned k = 0; k < text.pieces; ++k) {
+      ObjectRecord& record = *MutableObjectAt(state, text.first + k);
+      WriteWord(record, offset::kX, piece_x);
+      WriteWord(record, offset::kY, box.top);
+      piece_x += room.advance * static_cast<int>(CharacterCount(state, text.first + k));
+    }
+    placed.push_back(box);
+  }
+}
+
+}  // namespace stavix

@@ -1,0 +1,68 @@
+#include "finish/text_placement.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/conversion.h"
+
+namespace stavix {
+namespace {
+
+using testing::PageText;
+
+// Annotations and chord names of one staff (style 1, the tempo text left
+// out), as the finished page holds them. Staff 1 has no header texts here;
+// its baseline is 75, so an annotation's own place is y 30, and a short last
+// staff keeps its natural spacing.
+std::vector<PageText> Annotations(const std::string& header, const std::string& body) {
+  const NwFile file = testing::ConvertToFile(header, body);
+  std::vector<PageText> texts;
+  for (const PageText& t : testing::TextsOf(file.staves.at(0), text_style::kAnnotation)) {
+    if (t.text.empty() || t.text[0] != '=') texts.push_back(t);
+  }
+  return texts;
+}
+
+TEST(CarriedTexts, NeverOverprintAndNeverLeaveThePage) {
+  struct Case {
+    const char* what;
+    const char* header;
+    const char* body;
+    std::vector<PageText> texts;
+  };
+  const Case cases[] = {
+      {"one chord name stays where the scan put it", "L:1/8\nK:C", "\"G\"B2 c|", {{95, 30, 1, "G"}}},
+      {"chord names on one note stack, each above the last", "L:1/8\nK:C", "\"G\"\"D\"\"F\"B2 c|",
+       {{95, 30, 1, "G"}, {95, 22, 1, "D"}, {95, 14, 1, "F"}}},
+      {"a blank annotation takes no room", "L:1/8\nK:C", "\" \"\"G\"B2 c|", {{95, 30, 1, " "}, {95, 30, 1, "G"}}},
+      {"a chord name that would touch the one before goes above it", "L:1/8\nK:C", "\"Cmaj7\"c/\"Am7\"d/ e|",
+       {{83, 30, 1, "Cmaj7"}, {113, 22, 1, "Am7"}}},
+      {"chord names half a character apart stay on their line", "L:1/8\nK:C", "\"Cmaj7\"c\"G\"d e|",
+       {{83, 30, 1, "Cmaj7"}, {124, 30, 1, "G"}}},
+      {"a text left of the page edge starts at it, its pieces together", "L:1/8\nK:C",
+       "\"Slowly, with feeling, and gently\"B2 c|",
+       {{0, 30, 1, "Slowly, with"}, {72, 30, 1, " feeling, an"}, {144, 30, 1, "d gently"}}},
+      {"a text past the staff's end ends at it", "L:1/8\nK:C", "B2 c2|\"Fine\"", {{148, 30, 1, "Fine"}}},
+      {"a text goes above the tempo text it would overprint", "Q:1/4=120\nL:1/8\nK:C",
+       "\"Slowly, with feeling\"B2 c|", {{38, 21, 1, "Slowly, with"}, {110, 21, 1, " feeling"}}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Annotations(c.header, c.body), c.texts) << c.what;
+  }
+}
+
+// The texts of a stretched staff are placed where justification moved them.
+TEST(CarriedTexts, StackOnAStretchedStaff) {
+  const NwFile file = testing::ConvertToFile("L:1/8\nK:C", "\"Em\"\"C\"edc \"G\"BAG|\nabc|");
+  const std::vector<PageText> texts = testing::TextsOf(file.staves.at(0), text_style::kAnnotation);
+  ASSERT_EQ(texts.size(), 3u);
+  EXPECT_EQ(texts[0].y, 30);
+  EXPECT_EQ(texts[1].y, 22);
+  EXPECT_GT(texts[1].x, texts[0].x);  // "C" is one character narrower than "Em"
+  EXPECT_EQ(texts[2].y, 30);
+}
+
+}  // namespace
+}  // namespace stavix
