@@ -448,13 +448,17 @@ void ReadWords(const NwStaff& staff, std::vector<RawEvent>& events, PlayedStaff&
     if (sung_to->syllables[verse].empty()) sung_to->syllables[verse] = text.characters;
   }
   std::stable_sort(lines.begin(), lines.end(), [](const NwText& a, const NwText& b) { return a.y < b.y; });
-  int line_height = 0;
+  // Lines of text follow each other at most a few units further apart than they are high.
+  int line_height = TextRoomOf(text_style::kAnnotation).height + 3;
   for (std::size_t k = 1; k < lines.size(); ++k) {
     const int gap = lines[k].y - lines[k - 1].y;
-    if (gap > 0 && (line_height == 0 || gap < line_height)) line_height = gap;
+    if (gap > 0) line_height = std::min(line_height, gap);
   }
   for (std::size_t k = 0; k < lines.size(); ++k) {
-    if (k > 0 && 2 * (lines[k].y - lines[k - 1].y) > 3 * line_height) played.words.emplace_back();
+    if (k > 0) {
+      const int gap = lines[k].y - lines[k - 1].y;
+      for (int empty = (2 * gap + line_height) / (2 * line_height) - 1; empty > 0; --empty) played.words.emplace_back();
+    }
     if (k > 0 && lines[k].y == lines[k - 1].y) {
       played.words.back() += " " + lines[k].characters;
     } else {

@@ -67,6 +67,8 @@ TEST(BodyLines, Classification) {
       {"r:remark", BodyLine::kPassOver, ""},
       {"h:x", BodyLine::kPassOver, ""},
       {"  Z:someone", BodyLine::kPassOver, ""},
+      // A field line going on from the one before it (words, mostly).
+      {"+:la la", BodyLine::kPassOver, ""},
       // Music: a note or rest letter before ':' is a note and a repeat sign.
       {"d:|", BodyLine::kStaff, "d:|"},
       {"a:b", BodyLine::kStaff, "a:b"},

@@ -65,6 +65,13 @@ TEST(PlayedNotes, ConvertedTunesPlayWhatTheAbcSays) {
        "  bar 1: C5 1/8 |\n"},
       {"a tie that nothing continues is no tie", "L:1/8\nK:C", "c4-|",
        "staff 1: treble clef, key no sharps or flats\n  bar 1: C5 1/2 |\n"},
+      {"the syllables sung to each note, verse by verse, \"\" where a verse has none", "L:1/4\nK:C",
+       "c [ce] d|\nw:Hap-py \"day\"\nw:* * night",
+       "staff 1: treble clef, key no sharps or flats\n"
+       "  bar 1: C5 1/4 \"Hap-\", [C5 E5] 1/4 \"py\", D5 1/4 \"\\\"day\\\"\" \"night\" |\n"},
+      {"the words after the tune, an empty line kept", "L:1/4\nK:C", "c|\nW:One\nW:\nW:Two two",
+       "staff 1: treble clef, key no sharps or flats\n  bar 1: C5 1/4 |\n"
+       "  words: \"One\"\n  words: \"\"\n  words: \"Two two\"\n"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(NotesOf(testing::ConvertToFile(c.header, c.body)), c.notes) << c.what;
@@ -196,6 +203,11 @@ TEST(PlayedNotes, ReadsThePageByWhatItShows) {
        PageOf({StaffOnPage().Clef(0).Text(940, 6, text_style::kOriginRhythm, '3').Note(100, 1, 4).Note(130, 1, 4)
                    .Note(160, 1, 4)}),
        "staff 1: treble clef, no key signature\n  bar 1: C5 1/8, C5 1/8, C5 1/8\n"},
+      {"a text under a note head is its syllable, one text line a verse; one under no note is none",
+       PageOf({StaffOnPage().Clef(0).Note(100, 1, 3).Note(130, 1, 3).Text(101, 99, text_style::kAnnotation, 'a')
+                   .Text(131, 110, text_style::kAnnotation, 'b').Text(400, 99, text_style::kAnnotation, 'c')
+                   .Text(101, 40, text_style::kAnnotation, 'G').Text(40, 140, text_style::kAnnotation, 'W')}),
+       "staff 1: treble clef, no key signature\n  bar 1: C5 1/4 \"a\", C5 1/4 \"\" \"b\"\n  words: \"W\"\n"},
       {"a value code the page cannot show has no length",
        PageOf({StaffOnPage().Clef(0).Note(100, 1, 9)}), "staff 1: treble clef, no key signature\n  bar 1: C5 ?\n"},
   };

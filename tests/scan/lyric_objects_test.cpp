@@ -1,0 +1,262 @@
+#include "scan/lyric_objects.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "support/conversion.h"
+
+namespace stavix {
+namespace {
+
+using testing::ConvertToFile;
+using testing::PageText;
+
+// A syllable under a note: the note's number on the staff (notes and chords,
+// from 1), the text, its x less the note's x, its verse (its text line from
+// the top under the staff).
+struct Sung {
+  int note;
+  std::string text;
+  int dx;
+  int verse;
+  friend bool operator==(const Sung&, const Sung&) = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Sung& s) {
+  return out << "{" << s.note << ", \"" << s.text << "\", " << s.dx << ", " << s.verse << "}";
+}
+
+// The x of every note and chord of the staff, in order.
+std::vector<int> NoteXs(const NwStaff& staff) {
+  std::vector<int> xs;
+  for (const NwObject& o : staff.objects) {
+    if (o.is_note_head() && !o.is_grace_note() && (xs.empty() || xs.back() != o.signed_x())) xs.push_back(o.signed_x());
+  }
+  return xs;
+}
+
+// The texts of the words under the staff: below its bottom line, above the
+// texts of the staff below.
+std::vector<PageText> WordTexts(const NwStaff& staff) {
+  std::vector<PageText> words;
+  for (const PageText& t : testing::TextsOf(staff, text_style::kAnnotation)) {
+    if (t.y > staff.baseline() + 12 && t.y < staff.baseline() + 45) words.push_back(t);
+  }
+  return words;
+}
+
+// Every syllable under the staff with the note whose head its middle stands under.
+std::vector<Sung> SungOn(const NwStaff& staff) {
+  const std::vector<int> notes = NoteXs(staff);
+  const std::vector<PageText> words = WordTexts(staff);
+  std::vector<int> rows;
+  for (const PageText& t : words) rows.push_back(t.y);
+  std::sort(rows.begin(), rows.end());
+  rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+  std::vector<Sung> sung;
+  for (const PageText& t : words) {
+    const int middle = t.x + 3 * static_cast<int>(t.text.size());
+    std::size_t k = 0;
+    for (std::size_t n = 1; n < notes.size(); ++n) {
+      if (std::abs(notes[n] + 4 - middle) < std::abs(notes[k] + 4 - middle)) k = n;
+    }
+    const auto verse = std::lower_bound(rows.begin(), rows.end(), t.y) - rows.begin() + 1;
+    sung.push_back({static_cast<int>(k + 1), t.text, t.x - notes[k], static_cast<int>(verse)});
+  }
+  std::sort(sung.begin(), sung.end(), [](const Sung& a, const Sung& b) {
+    return a.note != b.note ? a.note < b.note : a.verse < b.verse;
+  });
+  return sung;
+}
+
+// A syllable centred under its note starts 4 - 3 × its length after the note's x.
+int Centred(const std::string& text) { return 4 - 3 * static_cast<int>(text.size()); }
+
+Sung At(int note, const std::string& text, int verse = 1) { return {note, text, Centred(text), verse}; }
+
+TEST(SongWords, EachSyllableStandsCentredUnderTheNoteItIsSungTo) {
+  struct Case {
+    const char* what;
+    const char* body;
+    std::vector<Sung> sung;  // on the first staff
+  };
+  const char* const kEight = "C D E F|G A B c|\n";
+  auto with = [&](const char* words) { return std::string(kEight) + words; };
+  const std::string bodies[] = {
+      with("w:one two three"),   with("w:Hap-py birth-day"), with("w:syll-a--ble"),   with("w:syll-a -ble"),
+      with("w:time__ x"),        with("w:a-_ b"),           with("w:* a * b"),       with("w:of~the day"),
+      with("w:x\\-ray b"),       with("w:a | b"),           with("w:a b c d | e"),   with("w:| a"),
+      with("w:a||b"),            with("w:1 2 3 4 5 6 7 8 9"), with("w:caf\\'e na\xc3\xafve"),
+      with("w:a b \\\nw:c d"),   with("w:a b\n+:c d"),      with("w:a b\nw:x y z"),  with("w:a\nw:\nw:b"),
+      with("%words\nW:after\nw:a b"),
+      "C z {g}D [EG] F|\nw:a b c d",
+      "C2- C2 D2|\nw:a b c",
+      "C z D E|\nw:a * b",
+      "C D|\nw:a b\nE F|\nw:c d",
+  };
+  const Case cases[] = {
+      {"blanks part the syllables", bodies[0].c_str(), {At(1, "one"), At(2, "two"), At(3, "three")}},
+      {"a hyphen parts the syllables of a word and shows after the first", bodies[1].c_str(),
+       {At(1, "Hap-"), At(2, "py"), At(3, "birth-"), At(4, "day")}},
+      {"a hyphen after another is a note of its own", bodies[2].c_str(), {At(1, "syll-"), At(2, "a-"), At(4, "ble")}},
+      {"so is a hyphen after a blank", bodies[3].c_str(), {At(1, "syll-"), At(2, "a-"), At(4, "ble")}},
+      {"an underscore holds the syllable over one more note", bodies[4].c_str(), {At(1, "time"), At(4, "x")}},
+      {"a hyphen, then an underscore", bodies[5].c_str(), {At(1, "a-"), At(3, "b")}},
+      {"a star leaves a note without a syllable", bodies[6].c_str(), {At(2, "a"), At(4, "b")}},
+      {"a tilde joins words under one note and shows as a blank", bodies[7].c_str(), {At(1, "of the"), At(2, "day")}},
+      {"a backslash and a hyphen show as a hyphen in the syllable", bodies[8].c_str(), {At(1, "x-ray"), At(2, "b")}},
+      {"a bar mark moves on to the first note after the next bar line", bodies[9].c_str(), {At(1, "a"), At(5, "b")}},
+      {"a bar mark where the bar's notes all have syllables moves nothing", bodies[10].c_str(),
+       {At(1, "a"), At(2, "b"), At(3, "c"), At(4, "d"), At(5, "e")}},
+      {"a bar mark first waits for the first bar line", bodies[11].c_str(), {At(5, "a")}},
+      {"each bar mark passes one bar line", bodies[12].c_str(), {At(1, "a")}},
+      {"syllables left when the notes run out are not shown", bodies[13].c_str(),
+       {At(1, "1"), At(2, "2"), At(3, "3"), At(4, "4"), At(5, "5"), At(6, "6"), At(7, "7"), At(8, "8")}},
+      {"a backslash form and UTF-8 show their base letters", bodies[14].c_str(), {At(1, "cafe"), At(2, "naive")}},
+      {"a w: line ending in a backslash goes on in the next", bodies[15].c_str(),
+       {At(1, "a"), At(2, "b"), At(3, "c"), At(4, "d")}},
+      {"a +: line goes on with the w: line before it", bodies[16].c_str(),
+       {At(1, "a"), At(2, "b"), At(3, "c"), At(4, "d")}},
+      {"a second w: line is the second verse, a text line lower", bodies[17].c_str(),
+       {At(1, "a"), At(1, "x", 2), At(2, "b"), At(2, "y", 2), At(3, "z", 2)}},
+      {"an empty w: line holds no verse", bodies[18].c_str(), {At(1, "a"), At(1, "b", 2)}},
+      {"comments and other fields between the music and its words", bodies[19].c_str(), {At(1, "a"), At(2, "b")}},
+      {"rests and grace notes take no syllable, a chord takes one", bodies[20].c_str(),
+       {At(1, "a"), At(2, "b"), At(3, "c"), At(4, "d")}},
+      {"a tied note takes a syllable of its own", bodies[21].c_str(), {At(1, "a"), At(2, "b"), At(3, "c")}},
+      {"a star passes over a rest to the next note", bodies[22].c_str(), {At(1, "a"), At(3, "b")}},
+      {"the words go with the music line before them", bodies[23].c_str(), {At(1, "a"), At(2, "b")}},
+  };
+  for (const Case& c : cases) {
+    const NwFile file = ConvertToFile("L:1/4\nK:C", c.body);
+    ASSERT_FALSE(file.staves.empty()) << c.what;
+    EXPECT_EQ(SungOn(file.staves[0]), c.sung) << c.what;
+  }
+}
+
+TEST(SongWords, ASyllableKeepsWithinTheStaff) {
+  // The staff is short (the last, unstretched): it ends 2 after its bar line.
+  const NwFile file = ConvertToFile("L:1/4\nK:C", "c d|]\nw:a Wonderfully");
+  const NwStaff& staff = file.staves.at(0);
+  const std::vector<PageText> words = WordTexts(staff);
+  ASSERT_EQ(words.size(), 2u);
+  EXPECT_EQ(words[1].text, "Wonderfully");
+  EXPECT_EQ(words[1].x + 6 * 11, static_cast<int>(staff.end_x()));
+}
+
+TEST(SongWords, VersesStandBelowTheStaffClearOfItsLowNotes) {
+  struct Case {
+    const char* what;
+    const char* body;
+    std::vector<int> rows;  // the y of each verse, less the baseline
+  };
+  const Case cases[] = {
+      {"under notes in the staff", "e f g|\nw:a b c\nw:a b c", {20, 31}},
+      {"under the stems of notes on the middle line", "B c d|\nw:a b c", {22}},
+      {"under a note below the staff", "A, B, C|\nw:a b c", {29}},
+      // Two verses must end above the texts of the staff below: they come up.
+      {"two verses under a note below the staff", "A, B, C|\nw:a b c\nw:a b c", {26, 37}},
+  };
+  for (const Case& c : cases) {
+    const NwFile file = ConvertToFile("L:1/4\nK:C", c.body);
+    const NwStaff& staff = file.staves.at(0);
+    std::vector<int> rows;
+    for (const PageText& t : WordTexts(staff)) {
+      if (std::find(rows.begin(), rows.end(), t.y - staff.baseline()) == rows.end()) rows.push_back(t.y - staff.baseline());
+    }
+    EXPECT_EQ(rows, c.rows) << c.what;
+  }
+}
+
+// The lines of text under the last staff, from its baseline down, with their x.
+std::vector<PageText> WordsAfterTune(const NwFile& file) {
+  const NwStaff& last = file.staves.back();
+  std::vector<PageText> lines;
+  for (PageText t : testing::TextsOf(last, text_style::kAnnotation)) {
+    if (t.y < last.baseline() + 45) continue;
+    t.y -= last.baseline();
+    if (!lines.empty() && lines.back().y == t.y && lines.back().text.size() % 12 == 0) {
+      lines.back().text += t.text;  // the next piece of the same line
+    } else {
+      lines.push_back(t);
+    }
+  }
+  return lines;
+}
+
+TEST(SongWords, WordsAfterTheTuneStandUnderTheLastStaff) {
+  const std::string long_line = "W:" + std::string(100, 'a') + " " + std::string(60, 'b');
+  struct Case {
+    const char* what;
+    std::string header;
+    std::string body;
+    std::vector<PageText> lines;  // y from the last staff's baseline
+  };
+  const Case cases[] = {
+      {"W: lines of the header and the body, in their order; an empty one is an empty line",
+       "W:First\nL:1/4\nK:C", "cd|\nW:Second\nW:\nW:Third",
+       {{40, 56, 1, "First"}, {40, 67, 1, "Second"}, {40, 89, 1, "Third"}}},
+      {"a W: line after the last staff's words", "L:1/4\nK:C", "cd|\nw:a b\nW:End",
+       {{40, 56, 1, "End"}}},
+      {"a +: line goes on with the W: line; texts decoded as the others are", "L:1/4\nK:C",
+       "cd|\nW:Caf\\'e\n+:au lait", {{40, 56, 1, "Cafe au lait"}}},
+      {"a line longer than the page goes on in the next, parted at a blank", "L:1/4\nK:C", "cd|\n" + long_line,
+       {{40, 56, 1, std::string(100, 'a')}, {40, 67, 1, std::string(60, 'b')}}},
+      {"verses from the third on come first, verse by verse, as words", "L:1/4\nK:C",
+       "cd|\nw:a b\nw:c d\nw:Hap-py\nw:x y\nef|\nw:e f\nw:g h\nw:birth-day\nW:End",
+       {{40, 56, 1, "Happy"}, {40, 67, 1, "birthday"}, {40, 89, 1, "x y"}, {40, 111, 1, "End"}}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(WordsAfterTune(ConvertToFile(c.header, c.body)), c.lines) << c.what;
+  }
+}
+
+TEST(SongWords, WordsWithoutRoomOnTheirStaffGoAfterTheTune) {
+  // 130 notes and their syllables (126 fit on a line of 255 characters) are
+  // more objects than a staff holds: the music keeps its staff and the words
+  // go after the tune.
+  std::string music;
+  std::string words = "w:";
+  for (int k = 0; k < 130; ++k) {
+    music += "c";
+    words += "a ";
+  }
+  const NwFile file = ConvertToFile("L:1/16\nK:C", music + "|\n" + words + "\nc|\nw:end");
+  ASSERT_EQ(file.staves.size(), 2u);
+  EXPECT_TRUE(WordTexts(file.staves[0]).empty());
+  const std::vector<PageText> after = WordsAfterTune(file);
+  ASSERT_FALSE(after.empty());
+  EXPECT_EQ(after[0].text.substr(0, 6), "a a a ");
+  EXPECT_EQ(SungOn(file.staves[1]), std::vector<Sung>{At(1, "end")});
+}
+
+TEST(SongWords, MusicMovesApartSoThatSyllablesNeverTouch) {
+  // Sixteenths at their own spacing leave 24 units from note to note, too
+  // little for these words; the last staff is not stretched.
+  const NwFile file =
+      ConvertToFile("L:1/16\nK:C", "cdef gabc'|]\nw:Won-der-ful-ly, mar-vel-lous-ly");
+  const std::vector<PageText> words = WordTexts(file.staves.at(0));
+  ASSERT_EQ(words.size(), 8u);
+  for (std::size_t k = 1; k < words.size(); ++k) {
+    EXPECT_GE(words[k].x, words[k - 1].x + 6 * static_cast<int>(words[k - 1].text.size()) + 4) << words[k].text;
+  }
+  const std::vector<Sung> sung = SungOn(file.staves.at(0));
+  for (const Sung& s : sung) EXPECT_EQ(s.dx, Centred(s.text)) << s.text;
+}
+
+TEST(SongWords, TunesWithoutWordsKeepTheirObjects) {
+  const NwFile with = ConvertToFile("L:1/4\nK:C", "cd|\nw:a b");
+  const NwFile without = ConvertToFile("L:1/4\nK:C", "cd|");
+  ASSERT_EQ(with.staves.size(), 1u);
+  ASSERT_EQ(with.staves[0].objects.size(), without.staves[0].objects.size() + 2);
+  for (std::size_t k = 0; k < without.staves[0].objects.size(); ++k) {
+    EXPECT_EQ(with.staves[0].objects[k].bytes, without.staves[0].objects[k].bytes) << k;
+  }
+}
+
+}  // namespace
+}  // namespace stavix
