@@ -40,24 +40,19 @@ bool TakeContinuation(std::string& words) {
   return true;
 }
 
-void AddWordsLine(ConversionState& state, std::string text) {
-  if (state.words.words_lines.size() < kMaxObjects) state.words.words_lines.push_back({0, std::move(text)});
-}
+}  // namespace
 
-// A W: line, or a "+:" line going on with the W: line before it; `after_words`
-// tells whether the line before was one of them.
 void TakeWordsField(ConversionState& state, const Text& line, bool& after_words) {
+  std::vector<WordsLine>& lines = state.words.words_lines;
   if (StartsField(line, 'W')) {
-    AddWordsLine(state, FieldWords(line));
+    if (lines.size() < kMaxObjects) lines.push_back({0, FieldWords(line)});
     after_words = true;
   } else if (StartsField(line, '+') && after_words) {
-    if (!state.words.words_lines.empty()) AppendWords(state.words.words_lines.back().text, FieldWords(line));
+    if (!lines.empty()) AppendWords(lines.back().text, FieldWords(line));
   } else {
     after_words = false;
   }
 }
-
-}  // namespace
 
 std::vector<LyricItem> ReadLyricItems(std::string_view words) {
   std::vector<LyricItem> items;
@@ -126,21 +121,24 @@ std::vector<SetSyllable> AlignSyllables(std::span<const LyricItem> items, std::s
   return set;
 }
 
-std::vector<std::string> ReadVerseLines(AbcReader& input) {
+std::vector<std::string> ReadVerseLines(ConversionState& state, AbcReader& input) {
   const std::uint64_t start = InputOffset(input);
   std::vector<std::string> verses;
-  bool after_words = false;  // the line before was a w: line, which "+:" goes on with
+  bool after_verse = false;  // the line before was a w: line, which "+:" goes on with
+  bool after_words = false;  // the line before was a W: line
   bool goes_on = false;      // the line before ended in '\'
   Text content;
   for (;;) {
     const BodyLine kind = ClassifyBodyLine(ReadLine(input), content);
     if (kind == BodyLine::kEnd || kind == BodyLine::kStaff) break;
     if (content.size() < 2) continue;  // a comment line
-    const bool continuation = StartsField(content, '+') && after_words;
+    const bool continuation = StartsField(content, '+') && after_verse;
     if (!StartsField(content, 'w') && !continuation) {
-      after_words = goes_on = false;
+      TakeWordsField(state, content, after_words);
+      after_verse = goes_on = false;
       continue;
     }
+    after_words = false;
     std::string words = FieldWords(content);
     const bool continues = TakeContinuation(words);
     if ((goes_on || continuation) && !verses.empty()) {
@@ -148,31 +146,11 @@ std::vector<std::string> ReadVerseLines(AbcReader& input) {
     } else if (!words.empty() && verses.size() < kMaxVerses) {
       verses.push_back(std::move(words));
     }
-    after_words = true;
+    after_verse = true;
     goes_on = continues;
   }
   RewindTo(input, start);
   return verses;
-}
-
-void CollectWordsLines(ConversionState& state, AbcReader& input) {
-  state.words.words_lines.clear();
-  bool after_words = false;
-  RewindTo(input, state.header.header_start);
-  while (InputOffset(input) < state.header.body_start && !AtEndOfInput(input)) {
-    const Text line(ReadLine(input));
-    if (!line.empty() && line[0] == '%') continue;  // the header pass reads over comments too
-    TakeWordsField(state, line, after_words);
-  }
-  RewindToBody(state.header, input);
-  Text content;
-  for (;;) {
-    const BodyLine kind = ClassifyBodyLine(ReadLine(input), content);
-    if (kind == BodyLine::kEnd) break;
-    if (kind == BodyLine::kPassOver && content.size() < 2) continue;  // a comment line
-    TakeWordsField(state, content, after_words);
-  }
-  RewindToBody(state.header, input);
 }
 
 }  // namespace stavix

@@ -53,12 +53,13 @@ inline constexpr std::size_t kMaxVerseLength = 4096;
 // The w: lines that follow the music line just read, up to the next music
 // line or the end of the tune: one verse each, a line ending in '\' or a
 // "+:" line going on with the verse before. Empty w: lines hold no verse.
-// The input is left where it was.
-std::vector<std::string> ReadVerseLines(AbcReader& input);
+// The W: lines on the way go to the words after the tune. The input is left
+// where it was.
+std::vector<std::string> ReadVerseLines(ConversionState& state, AbcReader& input);
 
-// The W: lines of the tune, header and body, in their order, each with its
-// "+:" lines; an empty W: line is an empty line. The input is left at the
-// first body line.
-void CollectWordsLines(ConversionState& state, AbcReader& input);
+// Takes a W: line (a header or body line) into the words after the tune, or a
+// "+:" line into the W: line before it; `after_words` tells whether the line
+// before was one of them. An empty W: line is an empty line.
+void TakeWordsField(ConversionState& state, const Text& line, bool& after_words);
 
 }  // namespace stavix

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "abc/key_signature.h"
+#include "abc/lyrics.h"
 #include "core/text_utilities.h"
 
 namespace stavix {
@@ -103,7 +104,8 @@ void ReadTuneHeader(ConversionState& state, AbcReader& input, Console& console) 
   state.header.tempo_field.Clear();
   state.header.clef_field.Clear();
   state.scan.clef_shift = 0;
-  state.header.header_start = InputOffset(input);
+  state.words.words_lines.clear();
+  bool after_words = false;
   for (;;) {
     state.header.body_start = InputOffset(input);
     Text line(ReadLine(input));
@@ -111,6 +113,7 @@ void ReadTuneHeader(ConversionState& state, AbcReader& input, Console& console) 
       continue;  // collections put comments inside headers: they are read over
     }
     if (line.size() < 2 || line[1] != ':') break;
+    TakeWordsField(state, line, after_words);
     if (TrimBlanks(StripComment(line)).size() == 2) continue;  // an empty field
     Text value = TrimBlanks(StripComment(RightPart(line, static_cast<std::uint8_t>(line.size() - 2))));
     if (StoreHeaderField(state, line[0], value)) {

@@ -4,6 +4,7 @@
 
 #include "abc/body_lines.h"
 #include "abc/field_lines.h"
+#include "abc/lyrics.h"
 #include "convert/nw_layout.h"
 #include "core/fatal_error.h"
 #include "core/object_record.h"
@@ -21,6 +22,7 @@ void ConversionLoop(ConversionState& state, AbcReader& input, OutputSink& output
   state.scan.pipes_mode = 0;
   state.words.syllables.clear();
   state.words.later_verses.clear();
+  ReadVerseLines(state, input);  // the W: lines before the first music line; its w: lines have no notes
   Text content;
   for (;;) {
     BodyLine line_kind = ClassifyBodyLine(ReadLine(input), content);

@@ -1,7 +1,6 @@
 #include "convert/converter.h"
 
 #include "abc/body_lines.h"
-#include "abc/lyrics.h"
 #include "abc/tune_header.h"
 #include "abc/tune_search.h"
 #include "convert/conversion_loop.h"
@@ -17,7 +16,6 @@ void ConvertTune(ConversionState& state, AbcReader& input, OutputSink& output, C
 void ConvertFoundTune(ConversionState& state, AbcReader& input, OutputSink& output, Console& console) {
   ReadTuneHeader(state, input, console);
   CountStaffLines(state.header, input);
-  CollectWordsLines(state, input);
   WriteNwHeader(state.header, output, console);
   AllocateWorkingArrays(state);
   StaffTablePass(state, output, console);

@@ -23,8 +23,7 @@ inline constexpr std::size_t kRhythmLength = 20;
 // of the body change the short fields.
 struct TuneHeader {
   std::uint16_t reference_number = 0;
-  std::uint64_t header_start = 0;  // input offset of the line after the X: line
-  std::uint64_t body_start = 0;    // input offset of the first body line
+  std::uint64_t body_start = 0;  // input offset of the first body line
   Text title;
   Text subtitle;  // the second T: field of the header
   Text composer;

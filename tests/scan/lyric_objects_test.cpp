@@ -198,7 +198,7 @@ TEST(SongWords, WordsAfterTheTuneStandUnderTheLastStaff) {
   };
   const Case cases[] = {
       {"W: lines of the header and the body, in their order; an empty one is an empty line",
-       "W:First\nL:1/4\nK:C", "cd|\nW:Second\nW:\nW:Third",
+       "W:First\nL:1/4\nK:C", "W:Second\ncd|\nW:\nW:Third",
        {{40, 56, 1, "First"}, {40, 67, 1, "Second"}, {40, 89, 1, "Third"}}},
       {"a W: line after the last staff's words", "L:1/4\nK:C", "cd|\nw:a b\nW:End",
        {{40, 56, 1, "End"}}},
