@@ -9,6 +9,8 @@ namespace stavix {
 
 namespace {
 
+constexpr std::size_t kNoVerse = static_cast<std::size_t>(-1);
+
 // Characters that a backslash makes plain text of, instead of alignment marks.
 constexpr std::string_view kEscapable = "-_*|~";
 
@@ -127,6 +129,7 @@ std::vector<std::string> ReadVerseLines(ConversionState& state, AbcReader& input
   bool after_verse = false;  // the line before was a w: line, which "+:" goes on with
   bool after_words = false;  // the line before was a W: line
   bool goes_on = false;      // the line before ended in '\'
+  std::size_t open = kNoVerse;  // the verse that the lines going on belong to
   Text content;
   for (;;) {
     const BodyLine kind = ClassifyBodyLine(ReadLine(input), content);
@@ -141,15 +144,19 @@ std::vector<std::string> ReadVerseLines(ConversionState& state, AbcReader& input
     after_words = false;
     std::string words = FieldWords(content);
     const bool continues = TakeContinuation(words);
-    if ((goes_on || continuation) && !verses.empty()) {
-      AppendWords(verses.back(), words);
-    } else if (!words.empty() && verses.size() < kMaxVerses) {
+    if (goes_on || continuation) {
+      if (open != kNoVerse) AppendWords(verses[open], words);
+    } else if (verses.size() < kMaxVerses) {
       verses.push_back(std::move(words));
+      open = verses.size() - 1;
+    } else {
+      open = kNoVerse;  // a verse past the last one kept, and the lines that go on with it
     }
     after_verse = true;
     goes_on = continues;
   }
   RewindTo(input, start);
+  std::erase_if(verses, [](const std::string& verse) { return verse.empty(); });
   return verses;
 }
 

@@ -218,7 +218,8 @@ std::vector<Text> BrokenLine(const std::string& words) {
 // verse, then the W: lines, an empty line between each group.
 std::vector<std::string> WordsAfterTune(const SongWords& words) {
   std::vector<WordsLine> later = words.later_verses;
-  std::stable_sort(later.begin(), later.end(), [](const WordsLine& a, const WordsLine& b) { return a.verse < b.verse; });
+  std::stable_sort(later.begin(), later.end(),
+                   [](const WordsLine& a, const WordsLine& b) { return a.verse < b.verse; });
   std::vector<std::string> lines;
   for (std::size_t k = 0; k < later.size(); ++k) {
     if (k > 0 && later[k].verse != later[k - 1].verse) lines.emplace_back();

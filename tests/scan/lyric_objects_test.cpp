@@ -81,55 +81,49 @@ Sung At(int note, const std::string& text, int verse = 1) { return {note, text, 
 TEST(SongWords, EachSyllableStandsCentredUnderTheNoteItIsSungTo) {
   struct Case {
     const char* what;
-    const char* body;
+    std::string body;
     std::vector<Sung> sung;  // on the first staff
   };
   const char* const kEight = "C D E F|G A B c|\n";
   auto with = [&](const char* words) { return std::string(kEight) + words; };
-  const std::string bodies[] = {
-      with("w:one two three"),   with("w:Hap-py birth-day"), with("w:syll-a--ble"),   with("w:syll-a -ble"),
-      with("w:time__ x"),        with("w:a-_ b"),           with("w:* a * b"),       with("w:of~the day"),
-      with("w:x\\-ray b"),       with("w:a | b"),           with("w:a b c d | e"),   with("w:| a"),
-      with("w:a||b"),            with("w:1 2 3 4 5 6 7 8 9"), with("w:caf\\'e na\xc3\xafve"),
-      with("w:a b \\\nw:c d"),   with("w:a b\n+:c d"),      with("w:a b\nw:x y z"),  with("w:a\nw:\nw:b"),
-      with("%words\nW:after\nw:a b"),
-      "C z {g}D [EG] F|\nw:a b c d",
-      "C2- C2 D2|\nw:a b c",
-      "C z D E|\nw:a * b",
-      "C D|\nw:a b\nE F|\nw:c d",
-  };
   const Case cases[] = {
-      {"blanks part the syllables", bodies[0].c_str(), {At(1, "one"), At(2, "two"), At(3, "three")}},
-      {"a hyphen parts the syllables of a word and shows after the first", bodies[1].c_str(),
+      {"blanks part the syllables", with("w:one two three"), {At(1, "one"), At(2, "two"), At(3, "three")}},
+      {"a hyphen parts the syllables of a word and shows after the first", with("w:Hap-py birth-day"),
        {At(1, "Hap-"), At(2, "py"), At(3, "birth-"), At(4, "day")}},
-      {"a hyphen after another is a note of its own", bodies[2].c_str(), {At(1, "syll-"), At(2, "a-"), At(4, "ble")}},
-      {"so is a hyphen after a blank", bodies[3].c_str(), {At(1, "syll-"), At(2, "a-"), At(4, "ble")}},
-      {"an underscore holds the syllable over one more note", bodies[4].c_str(), {At(1, "time"), At(4, "x")}},
-      {"a hyphen, then an underscore", bodies[5].c_str(), {At(1, "a-"), At(3, "b")}},
-      {"a star leaves a note without a syllable", bodies[6].c_str(), {At(2, "a"), At(4, "b")}},
-      {"a tilde joins words under one note and shows as a blank", bodies[7].c_str(), {At(1, "of the"), At(2, "day")}},
-      {"a backslash and a hyphen show as a hyphen in the syllable", bodies[8].c_str(), {At(1, "x-ray"), At(2, "b")}},
-      {"a bar mark moves on to the first note after the next bar line", bodies[9].c_str(), {At(1, "a"), At(5, "b")}},
-      {"a bar mark where the bar's notes all have syllables moves nothing", bodies[10].c_str(),
+      {"a hyphen after another is a note of its own", with("w:syll-a--ble"),
+       {At(1, "syll-"), At(2, "a-"), At(4, "ble")}},
+      {"so is a hyphen after a blank", with("w:syll-a -ble"), {At(1, "syll-"), At(2, "a-"), At(4, "ble")}},
+      {"an underscore holds the syllable over one more note", with("w:time__ x"), {At(1, "time"), At(4, "x")}},
+      {"a hyphen, then an underscore", with("w:a-_ b"), {At(1, "a-"), At(3, "b")}},
+      {"a star leaves a note without a syllable", with("w:* a * b"), {At(2, "a"), At(4, "b")}},
+      {"a tilde joins words under one note and shows as a blank", with("w:of~the day"),
+       {At(1, "of the"), At(2, "day")}},
+      {"a backslash and a hyphen show as a hyphen in the syllable", with("w:x\\-ray b"),
+       {At(1, "x-ray"), At(2, "b")}},
+      {"a bar mark moves on to the first note after the next bar line", with("w:a | b"), {At(1, "a"), At(5, "b")}},
+      {"a bar mark where the bar's notes all have syllables moves nothing", with("w:a b c d | e"),
        {At(1, "a"), At(2, "b"), At(3, "c"), At(4, "d"), At(5, "e")}},
-      {"a bar mark first waits for the first bar line", bodies[11].c_str(), {At(5, "a")}},
-      {"each bar mark passes one bar line", bodies[12].c_str(), {At(1, "a")}},
-      {"syllables left when the notes run out are not shown", bodies[13].c_str(),
+      {"a bar mark first waits for the first bar line", with("w:| a"), {At(5, "a")}},
+      {"each bar mark passes one bar line", with("w:a||b"), {At(1, "a")}},
+      {"syllables left when the notes run out are not shown", with("w:1 2 3 4 5 6 7 8 9"),
        {At(1, "1"), At(2, "2"), At(3, "3"), At(4, "4"), At(5, "5"), At(6, "6"), At(7, "7"), At(8, "8")}},
-      {"a backslash form and UTF-8 show their base letters", bodies[14].c_str(), {At(1, "cafe"), At(2, "naive")}},
-      {"a w: line ending in a backslash goes on in the next", bodies[15].c_str(),
+      {"a backslash form and UTF-8 show their base letters", with("w:caf\\'e na\xc3\xafve"),
+       {At(1, "cafe"), At(2, "naive")}},
+      {"a w: line ending in a backslash goes on in the next", with("w:a b \\\nw:c d"),
        {At(1, "a"), At(2, "b"), At(3, "c"), At(4, "d")}},
-      {"a +: line goes on with the w: line before it", bodies[16].c_str(),
+      {"a +: line goes on with the w: line before it", with("w:a b\n+:c d"),
        {At(1, "a"), At(2, "b"), At(3, "c"), At(4, "d")}},
-      {"a second w: line is the second verse, a text line lower", bodies[17].c_str(),
+      {"a second w: line is the second verse, a text line lower", with("w:a b\nw:x y z"),
        {At(1, "a"), At(1, "x", 2), At(2, "b"), At(2, "y", 2), At(3, "z", 2)}},
-      {"an empty w: line holds no verse", bodies[18].c_str(), {At(1, "a"), At(1, "b", 2)}},
-      {"comments and other fields between the music and its words", bodies[19].c_str(), {At(1, "a"), At(2, "b")}},
-      {"rests and grace notes take no syllable, a chord takes one", bodies[20].c_str(),
+      {"an empty w: line holds no verse", with("w:a\nw:\nw:b"), {At(1, "a"), At(1, "b", 2)}},
+      {"comments and other fields between the music and its words", with("%words\nW:after\nw:a b"),
+       {At(1, "a"), At(2, "b")}},
+      {"an empty w: line that a +: line goes on with", with("w:\n+:a b"), {At(1, "a"), At(2, "b")}},
+      {"rests and grace notes take no syllable, a chord takes one", "C z {g}D [EG] F|\nw:a b c d",
        {At(1, "a"), At(2, "b"), At(3, "c"), At(4, "d")}},
-      {"a tied note takes a syllable of its own", bodies[21].c_str(), {At(1, "a"), At(2, "b"), At(3, "c")}},
-      {"a star passes over a rest to the next note", bodies[22].c_str(), {At(1, "a"), At(3, "b")}},
-      {"the words go with the music line before them", bodies[23].c_str(), {At(1, "a"), At(2, "b")}},
+      {"a tied note takes a syllable of its own", "C2- C2 D2|\nw:a b c", {At(1, "a"), At(2, "b"), At(3, "c")}},
+      {"a star passes over a rest to the next note", "C z D E|\nw:a * b", {At(1, "a"), At(3, "b")}},
+      {"the words go with the music line before them", "C D|\nw:a b\nE F|\nw:c d", {At(1, "a"), At(2, "b")}},
   };
   for (const Case& c : cases) {
     const NwFile file = ConvertToFile("L:1/4\nK:C", c.body);
@@ -166,7 +160,8 @@ TEST(SongWords, VersesStandBelowTheStaffClearOfItsLowNotes) {
     const NwStaff& staff = file.staves.at(0);
     std::vector<int> rows;
     for (const PageText& t : WordTexts(staff)) {
-      if (std::find(rows.begin(), rows.end(), t.y - staff.baseline()) == rows.end()) rows.push_back(t.y - staff.baseline());
+      const int row = t.y - staff.baseline();
+      if (std::find(rows.begin(), rows.end(), row) == rows.end()) rows.push_back(row);
     }
     EXPECT_EQ(rows, c.rows) << c.what;
   }
