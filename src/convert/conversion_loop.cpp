@@ -1,5 +1,6 @@
 #include "convert/conversion_loop.h"
 
+#include <new>
 #include <string>
 
 #include "abc/body_lines.h"
@@ -12,17 +13,27 @@
 
 namespace stavix {
 
-void ConversionLoop(ConversionState& state, AbcReader& input, OutputSink& output, Console& console) {
+namespace {
+
+void StartBody(ConversionState& state, Console* console) {
   state.scan.annotation_buffer.Clear();
-  console.Write("Writing objects...");
+  if (console != nullptr) console->Write("Writing objects...");
   state.scan.unit_length_code = UnitLengthOrFail(state.header);
   state.scan.current_staff = 0;
   state.scan.pipes_mode = 0;
+  state.scan.waiting_text_count = 0;
+}
+
+// Reads the body's lines into staves. With an output, each staff is finished
+// and written, and the loop ends at the staff count (true then); without one,
+// the staves are only counted, into the current staff number.
+bool ScanBody(ConversionState& state, AbcReader& input, OutputSink* output) {
   Text content;
+  StaffScan staff;
   for (;;) {
-    BodyLine line_kind = ClassifyBodyLine(ReadLine(input), content);
+    const BodyLine line_kind = ClassifyBodyLine(ReadLine(input), content);
     state.scan.ending_number = 0;
-    if (line_kind == BodyLine::kEnd) return;
+    if (line_kind == BodyLine::kEnd) return false;
     if (line_kind == BodyLine::kPassOver) continue;
     if (line_kind == BodyLine::kField) {
       ApplyFieldLine(state, content);
@@ -30,17 +41,54 @@ void ConversionLoop(ConversionState& state, AbcReader& input, OutputSink& output
     }
     ++state.scan.current_staff;
     ClearStaffObjects(state);
-    const unsigned n = ScanStaff(state, content);
+    BeginStaff(state, staff);
+    ScanMusicLine(state, content, staff);
+    if (!staff.open) {
+      // No note, rest or bar line: no staff. Its texts wait for the next one.
+      --state.scan.current_staff;
+      ApplyPendingFields(state);
+      continue;
+    }
+    const unsigned n = staff.counter - 1;
     if (n > kMaxObjects) FatalExit("Too many objects in staff #" + std::to_string(state.scan.current_staff));
-    FinishStaff(state, n);
-    state.arrays.objects_in_use = n;  // the next staff clears no more than this one used
-    WriteObjectBlock(state, n, output);
-    if (state.scan.current_staff >= state.header.staff_count) {
-      PrintLine(console, "Done");
-      return;
+    if (output != nullptr) {
+      FinishStaff(state, n);
+      state.arrays.objects_in_use = n;  // the next staff clears no more than this one used
+      WriteObjectBlock(state, n, *output);
+      if (state.scan.current_staff >= state.header.staff_count) return true;
+    } else {
+      state.arrays.objects_in_use = n;
     }
     ApplyPendingFields(state);
   }
+}
+
+}  // namespace
+
+void ConversionLoop(ConversionState& state, AbcReader& input, OutputSink& output, Console& console) {
+  StartBody(state, &console);
+  if (ScanBody(state, input, &output)) PrintLine(console, "Done");
+}
+
+std::optional<unsigned> CountStaves(const ConversionState& state, AbcReader& input) {
+  ConversionState scratch;
+  scratch.header = state.header;
+  scratch.scan = state.scan;
+  scratch.arrays.objects.reset(new (std::nothrow) ObjectRecord[kMaxObjects + 1]());
+  scratch.arrays.side_records.reset(new (std::nothrow) SideRecord[kMaxObjects + 1]());
+  std::optional<unsigned> staves;
+  if (scratch.arrays.objects && scratch.arrays.side_records) {
+    try {
+      RewindToBody(state.header, input);
+      StartBody(scratch, nullptr);
+      ScanBody(scratch, input, nullptr);
+      staves = scratch.scan.current_staff;
+    } catch (const FatalError&) {
+      // The conversion itself stops at the same place, with the same message.
+    }
+  }
+  RewindToBody(state.header, input);
+  return staves;
 }
 
 }  // namespace stavix

@@ -35,6 +35,19 @@ struct TuneHeader {
   std::uint8_t staff_count = 0;
 };
 
+// The texts the music carries, by how they stand on the staff.
+enum class CarriedKind : std::uint8_t {
+  kAnnotation,  // an annotation or chord name, or a mark shown as text above the staff, centred on its note
+  kBelow,       // a mark shown as text under the staff (dynamics), centred on its note
+  kPartLabel,   // a part's label, above the staff from the point where the part begins
+  kVoiceName,   // the name of a voice, above the staff at its left
+};
+
+struct WaitingText {
+  Text text;
+  CarriedKind kind = CarriedKind::kAnnotation;
+};
+
 // Where the scan stands on the page, and the modes it is in.
 struct ScanState {
   std::uint8_t current_staff = 0;
@@ -65,6 +78,13 @@ struct ScanState {
   // after it as field lines standing right after it would be.
   std::array<Text, 64> pending_fields;  // a line of 255 characters holds at most 51
   std::size_t pending_field_count = 0;
+  // Where the staff's music starts: the x cursor after its clef, key and time signatures.
+  std::uint16_t music_start_x = page::kMusicStartX;
+  // Texts written where no staff has begun yet (a P: line, an annotation
+  // before the first note of a line, a line without notes), placed at the
+  // start of the next staff; further ones are left out.
+  std::array<WaitingText, 16> waiting_texts;
+  std::size_t waiting_text_count = 0;
 };
 
 // The staff table for the whole run; objects and their side records (index 1

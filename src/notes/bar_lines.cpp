@@ -77,7 +77,7 @@ std::uint16_t LastBarLineX(const ConversionState& state, unsigned index) {
   for (unsigned k = std::min(index, kMaxObjects + 1); k-- > 1;) {
     if (ObjectKind(state, k) == kind::kBarLine) return ObjectX(state, k);
   }
-  return page::kMusicStartX;
+  return state.scan.music_start_x;
 }
 
 }  // namespace stavix

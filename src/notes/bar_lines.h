@@ -14,7 +14,8 @@ void PlaceBarLine(ConversionState& state, char previous, char next, unsigned& co
 // Draws the bracket and number of the waiting ending up to the x cursor.
 void CloseEnding(ConversionState& state, unsigned& counter, std::uint16_t baseline);
 
-// The x of the last bar line before `index`, 70 (where music starts) when there is none.
+// The x of the last bar line before `index`; where the staff's music starts
+// (after its clef, key and time signatures) when there is none.
 std::uint16_t LastBarLineX(const ConversionState& state, unsigned index);
 
 }  // namespace stavix

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "abc/decorations.h"
 #include "abc/field_lines.h"
@@ -83,13 +84,6 @@ bool JoinsPrefix(char c) { return std::string_view(".=^_uv~<>").find(c) != std::
 }  // namespace
 
 unsigned PlaceStaffStart(ConversionState& state) {
-  state.scan.chord_mode = 0;
-  state.scan.chord_opening = 0;
-  state.scan.chord_first_note = 0;
-  state.scan.grace_mode = 0;
-  state.scan.slur_open = 0;
-  state.scan.tuplet_pending = 0;
-  state.scan.pending_field_count = 0;
   state.scan.x_cursor = page::kMusicStartX;
   const std::uint16_t baseline = StaffBaseline(state);
   unsigned counter = 2;
@@ -109,9 +103,64 @@ unsigned PlaceStaffStart(ConversionState& state) {
   return counter;
 }
 
+void BeginStaff(ConversionState& state, StaffScan& staff) {
+  state.scan.chord_mode = 0;
+  state.scan.chord_opening = 0;
+  state.scan.chord_first_note = 0;
+  state.scan.grace_mode = 0;
+  state.scan.slur_open = 0;
+  state.scan.tuplet_pending = 0;
+  state.scan.pending_field_count = 0;
+  state.scan.x_cursor = page::kMusicStartX;
+  state.scan.music_start_x = page::kMusicStartX;
+  staff = StaffScan{};
+}
+
+namespace {
+
+void OpenStaff(ConversionState& state, StaffScan& staff) {
+  if (staff.open) return;
+  staff.open = true;
+  // The modes the line has set before its first note hold for that note: the
+  // staff start (whose tempo note may be placed as a note) sees none of them.
+  ScanState& scan = state.scan;
+  const std::uint8_t chord_mode = std::exchange(scan.chord_mode, 0);
+  const unsigned chord_first_note = std::exchange(scan.chord_first_note, 0);
+  const double chord_first_length = scan.chord_first_length;
+  const std::uint8_t grace_mode = std::exchange(scan.grace_mode, 0);
+  const std::uint8_t tuplet_pending = std::exchange(scan.tuplet_pending, 0);
+  staff.counter = PlaceStaffStart(state);
+  scan.chord_mode = chord_mode;
+  scan.chord_first_note = chord_first_note;
+  scan.chord_first_length = chord_first_length;
+  scan.grace_mode = grace_mode;
+  scan.tuplet_pending = tuplet_pending;
+  scan.music_start_x = scan.x_cursor;
+  // An ending written before the staff's first bar line starts with its music.
+  if (scan.ending_number != 0 && scan.ending_start_x < scan.x_cursor) scan.ending_start_x = scan.x_cursor;
+  PlaceWaitingTexts(state, staff.counter);
+}
+
+// A text at this point of the staff; before the staff has begun, at its start.
+void CarryText(ConversionState& state, StaffScan& staff, const Text& text, CarriedKind kind) {
+  if (staff.open) {
+    PlaceCarriedText(state, text, kind, staff.counter);
+  } else {
+    KeepForNextStaff(state.scan, text, kind);
+  }
+}
+
+}  // namespace
+
 unsigned ScanStaff(ConversionState& state, const Text& line) {
-  unsigned counter = PlaceStaffStart(state);
-  const std::uint16_t baseline = StaffBaseline(state);
+  StaffScan staff;
+  BeginStaff(state, staff);
+  ScanMusicLine(state, line, staff);
+  return staff.open ? staff.counter - 1 : 0;
+}
+
+void ScanMusicLine(ConversionState& state, const Text& line, StaffScan& staff) {
+  unsigned& counter = staff.counter;
   Text prefix;
   bool annotation_open = false;
   const std::size_t length = line.size();
@@ -140,7 +189,7 @@ unsigned ScanStaff(ConversionState& state, const Text& line) {
         annotation_open = false;
         Text text = state.scan.annotation_buffer;
         text.PopBack();  // the closing quote
-        PlaceAnnotationObjects(state, text, state.scan.x_cursor, baseline, counter);
+        CarryText(state, staff, text, CarriedKind::kAnnotation);
         state.scan.annotation_buffer.Clear();
       }
     }
@@ -163,12 +212,19 @@ unsigned ScanStaff(ConversionState& state, const Text& line) {
       continue;
     }
     if (IsNoteLetter(c) || c == 'z' || c == 'Z') {
+      OpenStaff(state, staff);
       const Text remainder(line.view().substr(i + 1));
       ConvertNote(state, c, prefix, remainder, counter, c == 'z' || c == 'Z');
     } else if (c == '|') {
-      if (previous != '|') PlaceBarLine(state, previous, next, counter);
+      if (previous != '|') {
+        OpenStaff(state, staff);
+        PlaceBarLine(state, previous, next, counter);
+      }
     } else if (c == ':') {
-      if (next == ':') PlaceBarLine(state, ':', ':', counter);
+      if (next == ':') {
+        OpenStaff(state, staff);
+        PlaceBarLine(state, ':', ':', counter);
+      }
     } else if (c == '(') {
       if (next >= '2' && next <= '9') {
         state.scan.pending_tuplet_count = static_cast<std::uint8_t>(next - '0');
@@ -194,7 +250,6 @@ unsigned ScanStaff(ConversionState& state, const Text& line) {
       prefix.Clear();
     }
   }
-  return counter - 1;
 }
 
 }  // namespace stavix
