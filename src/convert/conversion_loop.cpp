@@ -10,6 +10,7 @@
 #include "core/object_record.h"
 #include "finish/finish_staff.h"
 #include "scan/staff_scan.h"
+#include "scan/text_objects.h"
 
 namespace stavix {
 
@@ -24,6 +25,15 @@ void StartBody(ConversionState& state, Console* console) {
   state.scan.waiting_text_count = 0;
 }
 
+// A field line that does not shape the staves: a part's label (P:) shows at
+// the start of the next staff; the others are read over.
+void TakeOtherFieldLine(ConversionState& state, const Text& line) {
+  if (line.size() >= 2 && UpperCaseLetter(line[0]) == 'P' && line[1] == ':') {
+    const Text label = TrimBlanks(Text(line.view().substr(2)));
+    if (!label.empty()) KeepForNextStaff(state.scan, label, CarriedKind::kPartLabel);
+  }
+}
+
 // Reads the body's lines into staves. With an output, each staff is finished
 // and written, and the loop ends at the staff count (true then); without one,
 // the staves are only counted, into the current staff number.
@@ -34,7 +44,10 @@ bool ScanBody(ConversionState& state, AbcReader& input, OutputSink* output) {
     const BodyLine line_kind = ClassifyBodyLine(ReadLine(input), content);
     state.scan.ending_number = 0;
     if (line_kind == BodyLine::kEnd) return false;
-    if (line_kind == BodyLine::kPassOver) continue;
+    if (line_kind == BodyLine::kPassOver) {
+      TakeOtherFieldLine(state, content);
+      continue;
+    }
     if (line_kind == BodyLine::kField) {
       ApplyFieldLine(state, content);
       continue;

@@ -253,6 +253,7 @@ inline constexpr std::uint8_t kNone = 0;       // placed where the scan put it
 inline constexpr std::uint8_t kAbove = 1;      // first piece of a text above the staff
 inline constexpr std::uint8_t kBelow = 2;      // first piece of a text under the staff
 inline constexpr std::uint8_t kContinued = 3;  // a later piece of the same text
+inline constexpr std::uint8_t kLabel = 4;      // first piece of a label above the staff, placed after the others
 }  // namespace text_place
 
 // Parameter bytes 8 to 21 of an object record, addressed by record offset.

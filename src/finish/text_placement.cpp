@@ -64,7 +64,7 @@ void PlaceCarriedTexts(ConversionState& state, unsigned count) {
   for (unsigned j = 1; j <= last; ++j) {
     if (!IsText(state, j)) continue;
     const std::uint8_t place = SideAt(state, j).text_place;
-    if (place == text_place::kAbove || place == text_place::kBelow) {
+    if (place == text_place::kAbove || place == text_place::kBelow || place == text_place::kLabel) {
       carried.push_back({j, 1, place});
     } else if (place == text_place::kContinued && !carried.empty() && carried.back().first + carried.back().pieces == j) {
       ++carried.back().pieces;
@@ -73,6 +73,9 @@ void PlaceCarriedTexts(ConversionState& state, unsigned count) {
     }
   }
   const int staff_end = ReadWord(StaffRecordOf(state, state.scan.current_staff), staff_offset::kEndX);
+  // Labels (of parts and voices) go where the texts of the music leave room.
+  std::stable_partition(carried.begin(), carried.end(),
+                        [](const CarriedText& text) { return text.place != text_place::kLabel; });
   for (const CarriedText& text : carried) {
     const TextRoom room = TextRoomOf(ObjectByte(state, text.first, offset::kTextStyle));
     int width = 0;

@@ -170,7 +170,14 @@ void ScanMusicLine(ConversionState& state, const Text& line, StaffScan& staff) {
     const char next = i + 1 < length ? line[i + 1] : ' ';
     if (!annotation_open && OpensInlineField(line, i)) {
       const std::size_t close = std::min(line.view().find(']', i), length);
-      TakeInlineField(state, line.view().substr(i + 1, close - i - 1));
+      const std::string_view field = line.view().substr(i + 1, close - i - 1);
+      if (UpperCaseLetter(field[0]) == 'P') {
+        // A part begins here: its label shows above the staff from this point.
+        const Text label = TrimBlanks(Text(field.substr(2)));
+        if (!label.empty()) CarryText(state, staff, label, CarriedKind::kPartLabel);
+      } else {
+        TakeInlineField(state, field);
+      }
       prefix.Clear();
       i = close;
       continue;

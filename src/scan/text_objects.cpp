@@ -244,12 +244,12 @@ void PlaceCarriedText(ConversionState& state, const Text& text, CarriedKind kind
       SplitText(state, counter, DecodePlainText(text),
                 {text_style::kTitle, 10, static_cast<std::uint16_t>(x),
                  static_cast<std::uint16_t>(baseline - kAboveStaffGap - TextRoomOf(text_style::kTitle).height), false,
-                 text_place::kAbove});
+                 text_place::kLabel});
       break;
     case CarriedKind::kVoiceName:
       SplitText(state, counter, DecodePlainText(text),
                 {text_style::kAnnotation, 6, page::kClefX, static_cast<std::uint16_t>(baseline - 45), true,
-                 text_place::kAbove});
+                 text_place::kLabel});
       break;
   }
 }

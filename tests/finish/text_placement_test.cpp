@@ -66,3 +66,39 @@ TEST(CarriedTexts, StackOnAStretchedStaff) {
 
 }  // namespace
 }  // namespace stavix
+
+namespace stavix {
+namespace {
+
+// A part's label (a P: line in the body, or [P:...] in a line) shows where
+// the part begins, above the staff in the title's style, above the chord names
+// there; the header's P: line, the order of the parts, stays unshown.
+TEST(CarriedTexts, PartLabels) {
+  struct Case {
+    const char* what;
+    const char* header;
+    const char* body;
+    std::vector<std::vector<testing::PageText>> labels;  // of each staff
+  };
+  const Case cases[] = {
+      {"a P: line labels the next staff", "P:AB\nL:1/8\nK:C", "P:A\nBcd|\nP:B\ndef|",
+       {{{102, 23, 2, "A"}}, {{102, 113, 2, "B"}}}},
+      {"over a chord name, the label goes above it", "L:1/8\nK:C", "P:A\n\"Am\"Bcd|",
+       {{{102, 15, 2, "A"}}}},
+      {"an inline label begins at its point", "L:1/8\nK:C", "Bcd|[P:B]efg|", {{{213, 23, 2, "B"}}}},
+      {"an empty label shows nothing", "L:1/8\nK:C", "P:\nBcd|[P: ]e|", {{}}},
+      {"a label before a line without notes waits", "L:1/8\nK:C", "P:A\n\"G\"\nBcd|",
+       {{{102, 15, 2, "A"}}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const NwFile file = testing::ConvertToFile(c.header, c.body);
+    ASSERT_EQ(file.staves.size(), c.labels.size());
+    for (std::size_t k = 0; k < c.labels.size(); ++k) {
+      EXPECT_EQ(testing::TextsOf(file.staves[k], text_style::kTitle), c.labels[k]) << "staff " << k + 1;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace stavix
