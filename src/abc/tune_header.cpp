@@ -36,9 +36,11 @@ bool StoreHeaderField(ConversionState& state, char letter, const Text& value) {
     // S: lines of the body (and clef properties of K:) change it, so that a
     // tune keeps the bytes it has always converted to.
     case 'S': state.header.clef_field = ShortField(value, kShortFieldLength); break;
-    case 'K':
-      state.header.key_field = ShortField(KeyWithoutProperties(state, value.view()), kShortFieldLength);
+    case 'K': {
+      const KeyProperties key = ReadKeyProperties(value.view());
+      TakeKeyField(state, key, key.key);
       return true;
+    }
     default: break;
   }
   return false;
@@ -75,6 +77,9 @@ void ReadTuneHeader(ConversionState& state, AbcReader& input, Console& console) 
   state.header.meter_field.Clear();
   state.header.tempo_field.Clear();
   state.header.clef_field.Clear();
+  state.header.key_accidentals.fill(kNoAccidental);
+  state.header.key_explicit = false;
+  state.scan.clef_type = clef_type::kTreble;
   state.scan.clef_shift = 0;
   for (;;) {
     state.header.body_start = InputOffset(input);

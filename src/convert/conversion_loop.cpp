@@ -8,6 +8,7 @@
 #include "core/fatal_error.h"
 #include "core/object_record.h"
 #include "finish/finish_staff.h"
+#include "notes/accidentals.h"
 #include "scan/staff_scan.h"
 
 namespace stavix {
@@ -18,6 +19,7 @@ void ConversionLoop(ConversionState& state, AbcReader& input, OutputSink& output
   state.scan.unit_length_code = UnitLengthOrFail(state.header);
   state.scan.current_staff = 0;
   state.scan.pipes_mode = 0;
+  EndBarAccidentals(state.scan);
   Text content;
   for (;;) {
     BodyLine line_kind = ClassifyBodyLine(ReadLine(input), content);

@@ -10,6 +10,7 @@
 #include "abc/key_signature.h"
 #include "abc/meter.h"
 #include "core/object_record.h"
+#include "notes/accidentals.h"
 #include "notes/bar_lines.h"
 #include "notes/chords.h"
 #include "notes/convert_note.h"
@@ -27,7 +28,10 @@ void PlaceFixed(ConversionState& state, unsigned index, std::uint16_t y, std::ui
 }
 
 void PlaceKeySignature(ConversionState& state, unsigned& counter, std::uint16_t baseline) {
-  const std::int8_t sharps = ReadKey(state);
+  const KeySignature key = ReadKeySignature(state);
+  state.scan.key_alterations = key.alterations;
+  state.scan.shown_alterations = key.shown_alterations;
+  const std::int8_t sharps = key.shown;
   if (sharps == kNoKeySignature) return;
   PlaceFixed(state, counter, baseline, glyph::kPlain, kind::kKeySignature,
              ObjectParameters().SetSigned(offset::kSharps, sharps));
@@ -80,9 +84,10 @@ unsigned PlaceStaffStart(ConversionState& state) {
   state.scan.tuplet_pending = 0;
   state.scan.pending_field_count = 0;
   state.scan.x_cursor = page::kMusicStartX;
+  StartStaffAccidentals(state.scan);
   const std::uint16_t baseline = StaffBaseline(state);
   unsigned counter = 2;
-  const std::uint8_t clef_type = ClefTypeOfShift(state.scan.clef_shift);
+  const std::uint8_t clef_type = state.scan.clef_type;
   BuildObject(state, 1, page::kClefX, baseline, kClefs[clef_type].glyph, kind::kClef,
               ObjectParameters().Set(offset::kClefType, clef_type));
   PlaceKeySignature(state, counter, baseline);

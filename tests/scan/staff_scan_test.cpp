@@ -79,7 +79,8 @@ TEST(StaffScan, PlacesClefKeyPipesMarkerAndTimeSignature) {
     ConversionState state = testing::StaffState(2, 2);
     state.header.key_field = c.key;
     state.header.meter_field = c.meter;
-    state.scan.clef_shift = static_cast<std::int8_t>(c.clef_shift);
+    state.scan.clef_shift = static_cast<std::int8_t>(c.clef_shift);  // as an S: field sets it
+    state.scan.clef_type = ClefTypeOfShift(state.scan.clef_shift);
     state.scan.x_cursor = 500;
     EXPECT_EQ(PlaceStaffStart(state), c.objects.size() + 1);
     ExpectObjects(state, c.objects);

@@ -158,6 +158,96 @@ TEST(WrittenMusic, UnknownDecorationsAreNoNotes) {
   ExpectStaves(cases);
 }
 
+TEST(WrittenMusic, KeysWithExplicitAccidentals) {
+  struct KeyCase {
+    const char* key;
+    const char* music;
+    const char* signature;  // the key signature the staff starts with, "none" for none
+    const char* staff;
+  };
+  const KeyCase cases[] = {
+      // The mode's signature, and the listed accidentals drawn where the notes need them:
+      // at the first note of each staff position in a bar.
+      {"K:D phr ^f", "FGAB cdef|F=FF f^ff|", "-2", "^F:4 G:4 A:4 B:4 c:4 d:4 e:4 ^f:4 | ^F:4 =F:4 F:4 ^f:4 ^f:4 f:4 |"},
+      {"K:Dphr ^F", "F2 F2|", "-2", "^F:3 F:3 |"},
+      {"K:A =g", "GgAG|G|", "3", "=G:4 =g:4 A:4 G:4 | =G:4 |"},
+      {"K:D =c", "cC^c|", "2", "=c:4 =C:4 ^c:4 |"},
+      {"K:C^f^c", "FCfc|", "0", "^F:4 ^C:4 ^f:4 ^c:4 |"},
+      // With exp the accidentals are the whole signature, shown when it is a standard one.
+      {"K:G exp ^f", "FGAB|", "1", "F:4 G:4 A:4 B:4 |"},
+      {"K:D exp ^f ^c", "FcGg|", "2", "F:4 c:4 G:4 g:4 |"},
+      {"K:D exp _b _e ^f", "Bcef B|", "none", "_B:4 c:4 _e:4 ^f:4 B:4 |"},
+      {"K:exp ^f _b", "FB|", "none", "^F:4 _B:4 |"},
+      // Chords and grace notes are notes too.
+      {"K:D phr ^f", "[DF]{f}f|", "-2", "D:3&^F:4 {^f} f:4 |"},
+      // A tie into the next bar: the note there is drawn as it plays.
+      {"K:D phr ^f", "F2-|F2|", "-2", "^F:3 F~F | ^F:3 |"},
+  };
+  for (const KeyCase& c : cases) {
+    SCOPED_TRACE(c.key);
+    const NwFile file = ConvertToFile(std::string("L:1/8\n") + c.key, c.music);
+    ASSERT_FALSE(file.staves.empty());
+    const NwStaff& staff = file.staves[0];
+    std::string signature = "none";
+    for (const NwObject& o : staff.objects) {
+      if (o.kind() == kind::kKeySignature) signature = std::to_string(static_cast<std::int8_t>(o.at(offset::kSharps)));
+    }
+    EXPECT_EQ(signature, c.signature);
+    EXPECT_EQ(StaffSummary(staff), c.staff);
+  }
+}
+
+TEST(WrittenMusic, BarsOverALineBreakAndInvisibleBarLines) {
+  struct Lines {
+    const char* body;
+    std::vector<std::string> staves;
+  };
+  const Lines cases[] = {
+      // A bar goes on over a line break: its accidentals still hold, drawn again on the new staff.
+      {"A^G\\\nAG|G|", {"A:4 ^G:4", "A:4 ^G:4 | G:4 |"}},
+      {"A^G\nG^g|G|", {"A:4 ^G:4", "^G:4 ^g:4 | G:4 |"}},
+      {"A^G|\nG|", {"A:4 ^G:4 |", "G:4 |"}},
+  };
+  for (const Lines& c : cases) {
+    SCOPED_TRACE(c.body);
+    const NwFile file = ConvertToFile("L:1/8\nK:C", c.body);
+    ASSERT_EQ(file.staves.size(), c.staves.size());
+    for (std::size_t k = 0; k < c.staves.size(); ++k) EXPECT_EQ(StaffSummary(file.staves[k]), c.staves[k]);
+  }
+}
+
+TEST(WrittenMusic, ClefsGivenInTheKeyFieldReadNotesAtTheirPitch) {
+  struct ClefCase {
+    const char* key;
+    const char* music;
+    const char* staff;
+  };
+  // StaffSummary names the notes as the page shows them on the staff's clef.
+  const ClefCase cases[] = {
+      {"K:C clef=bass", "C, D, G,, c C|", "C,:4 D,:4 G,,:4 c:4 C:4 |"},
+      {"K:C bass", "C,|", "C,:4 |"},
+      {"K:C bass3", "C,|", "C,:4 |"},
+      {"K:C bass-8", "C,|", "C,:4 |"},
+      {"K:C alto", "C D c|", "C:4 D:4 c:4 |"},
+      {"K:C alto1", "C|", "C:4 |"},
+      {"K:G tenor", "A, B, C|", "A,:4 B,:4 C:4 |"},
+      {"K:C treble", "B|", "B:4 |"},
+      // middle= names the note on the middle line: with bass and d, the older
+      // two-octaves-up writing of bass parts.
+      {"K:C bass middle=d", "B c d|", "B,,:4 C,:4 D,:4 |"},
+      {"K:C middle=B", "B|", "B:4 |"},
+  };
+  for (const ClefCase& c : cases) {
+    SCOPED_TRACE(c.key);
+    const NwFile file = ConvertToFile(std::string("L:1/8\n") + c.key, c.music);
+    EXPECT_EQ(StaffSummary(file.staves[0]), c.staff);
+  }
+  // The S: field keeps its own convention: B on the bass staff's second line.
+  const NwFile file = ConvertToFile("L:1/8\nK:C", "B|\nS:bass\nB c d|");
+  EXPECT_EQ(StaffSummary(file.staves[1]), "B,,:4 C,:4 D,:4 |");
+  EXPECT_EQ(file.staves[1].objects.front().at(offset::kClefType), clef_type::kBass);
+}
+
 TEST(WrittenMusic, EndingsWithAnyNumber) {
   const Case cases[] = {
       {"L:1/8\n", "A|1B:|2c|", "A:4 | B:4 \"1.\" :| c:4 \"2.\" |"},
