@@ -120,6 +120,13 @@ unsigned ScanStaff(ConversionState& state, const Text& line) {
       i = close;
       continue;
     }
+    if (!annotation_open && line.view().substr(i, 3) == "[|]") {
+      // The invisible bar line: nothing on the page, but the bar's accidentals end.
+      EndWrittenBar(state.scan);
+      prefix.Clear();
+      i += 2;
+      continue;
+    }
     if (c == '[' && next != '|' && !IsDigit(next)) OpenChord(state.scan, '[', prefix);
     if (c == ']' && previous != '|') CloseChord(state, line.view().substr(i + 1), counter);
     // The buffer is emptied when an annotation closes, not when a line starts:

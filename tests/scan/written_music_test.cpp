@@ -207,6 +207,9 @@ TEST(WrittenMusic, BarsOverALineBreakAndInvisibleBarLines) {
       {"A^G\\\nAG|G|", {"A:4 ^G:4", "A:4 ^G:4 | G:4 |"}},
       {"A^G\nG^g|G|", {"A:4 ^G:4", "^G:4 ^g:4 | G:4 |"}},
       {"A^G|\nG|", {"A:4 ^G:4 |", "G:4 |"}},
+      // The invisible bar line is read over; the accidentals of the bar before it end.
+      {"AB[|]cd|", {"A:4 B:4 c:4 d:4 |"}},
+      {"^GA[|]G^c[|]c|", {"^G:4 A:4 =G:4 ^c:4 =c:4 |"}},
   };
   for (const Lines& c : cases) {
     SCOPED_TRACE(c.body);
