@@ -87,6 +87,7 @@ struct ScanState {
   unsigned slur_end_note = 0;
   std::uint8_t tuplet_pending = 0;
   std::uint8_t pending_tuplet_count = 0;
+  std::uint8_t pending_tuplet_notes = 0;
   Text ending_label;  // the number of the ending waiting for its bracket ("1", "3", "1,3"), or empty
   std::uint16_t ending_start_x = 0;
   Text annotation_buffer;

@@ -213,6 +213,9 @@ struct SideRecord {
   std::uint8_t chord_member = 0;
   std::uint8_t fixed = 0;
   std::uint8_t tuplet_count = 0;
+  // The notes and rests the tuplet mark stands over (r of ABC's (p:q:r), p
+  // when it is not written); set with the tuplet count.
+  std::uint8_t tuplet_notes = 0;
   // Where the tie's three curve points go when they do not follow the note
   // directly (a tie written after a chord's bracket ties every note of it);
   // 0 for the three indexes after the note.

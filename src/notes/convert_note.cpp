@@ -137,11 +137,15 @@ void AdvanceCursor(ScanState& scan, unsigned value_code, std::uint8_t dots) {
 void ConvertNote(ConversionState& state, char letter, Text prefix, Text remainder, unsigned& counter,
                  bool is_rest) {
   const std::uint16_t baseline = StaffBaseline(state);
-  if (!is_rest && state.scan.tuplet_pending) {
+  // A tuplet starts at its first note or rest.
+  if (state.scan.tuplet_pending) {
     state.scan.tuplet_pending = 0;
     SetFixedFlag(state, counter);  // the slot of the tuplet mark
     ++counter;
-    if (SideRecord* side = MutableSideAt(state, counter)) side->tuplet_count = state.scan.pending_tuplet_count;
+    if (SideRecord* side = MutableSideAt(state, counter)) {
+      side->tuplet_count = state.scan.pending_tuplet_count;
+      side->tuplet_notes = state.scan.pending_tuplet_notes;
+    }
   }
   ScanNoteSuffix(state, remainder, counter);
   Text& suffix = remainder;

@@ -73,6 +73,32 @@ bool IsNoteLetter(char c) { return (c >= 'a' && c <= 'g') || (c >= 'A' && c <= '
 // accidentals and broken rhythm.
 bool JoinsPrefix(char c) { return std::string_view(".=^_uv~<>").find(c) != std::string_view::npos && c != 0; }
 
+// A tuplet written after its '(': p, and with ABC 2.1's colons p:q:r, p::r
+// or p:q; the mark p stands over r notes, p when r is not written.
+struct Tuplet {
+  std::uint8_t p;
+  std::uint8_t r;
+  std::size_t length;  // characters after the '('
+};
+
+Tuplet ReadTuplet(std::string_view text) {
+  Tuplet tuplet{static_cast<std::uint8_t>(text[0] - '0'), 0, 1};
+  unsigned r = 0;
+  for (int colon = 0; colon < 2; ++colon) {
+    const std::size_t at = tuplet.length;
+    if (at >= text.size() || text[at] != ':') break;
+    // A colon belongs to the tuplet before a number or another colon only (not in "(3:|").
+    if (at + 1 >= text.size() || !(IsDigit(text[at + 1]) || (colon == 0 && text[at + 1] == ':'))) break;
+    std::size_t end = at + 1;
+    unsigned number = 0;
+    while (end < text.size() && IsDigit(text[end])) number = std::min(number * 10 + static_cast<unsigned>(text[end++] - '0'), 255u);
+    tuplet.length = end;
+    if (colon == 1) r = number;
+  }
+  tuplet.r = static_cast<std::uint8_t>(r > 0 ? r : tuplet.p);
+  return tuplet;
+}
+
 }  // namespace
 
 unsigned PlaceStaffStart(ConversionState& state) {
@@ -172,8 +198,11 @@ unsigned ScanStaff(ConversionState& state, const Text& line) {
       if (next == ':') PlaceBarLine(state, ':', ':', counter);
     } else if (c == '(') {
       if (next >= '2' && next <= '9') {
-        state.scan.pending_tuplet_count = static_cast<std::uint8_t>(next - '0');
+        const Tuplet tuplet = ReadTuplet(line.view().substr(i + 1));
+        state.scan.pending_tuplet_count = tuplet.p;
+        state.scan.pending_tuplet_notes = tuplet.r;
         state.scan.tuplet_pending = 1;
+        i += tuplet.length - 1;
       } else {
         keep_prefix = true;
       }

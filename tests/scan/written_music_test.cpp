@@ -251,6 +251,23 @@ TEST(WrittenMusic, ClefsGivenInTheKeyFieldReadNotesAtTheirPitch) {
   EXPECT_EQ(file.staves[1].objects.front().at(offset::kClefType), clef_type::kBass);
 }
 
+TEST(WrittenMusic, TupletsOfAbc21AndTupletsThatStartWithARest) {
+  const Case cases[] = {
+      {"L:1/8\n", "(3GAB|", "(3 G:4 A:4 B:4 |"},
+      // (p:q:r, (p::r and (p:q are one tuplet mark: no repeat sign, no notes lost.
+      {"L:1/8\n", "(3::2GA B|", "(3 G:4 A:4 B:4 |"},
+      {"L:1/8\n", "(3:2:3GAB|", "(3 G:4 A:4 B:4 |"},
+      {"L:1/8\n", "(3:2GAB|", "(3 G:4 A:4 B:4 |"},
+      {"L:1/8\n", "(5:4:5GABcd|", "(5 G:4 A:4 B:4 c:4 d:4 |"},
+      // A colon that is no part of the tuplet stays a repeat sign.
+      {"L:1/8\n", "(3GAB:|", "(3 G:4 A:4 B:4 :|"},
+      // A rest is the group's first member, with the mark before it.
+      {"L:1/8\n", "(3zcd|", "(3 z:4 c:4 d:4 |"},
+      {"L:1/8\n", "(3z2c2d2 e|", "(3 z:3 c:3 d:3 e:4 |"},
+  };
+  ExpectStaves(cases);
+}
+
 TEST(WrittenMusic, EndingsWithAnyNumber) {
   const Case cases[] = {
       {"L:1/8\n", "A|1B:|2c|", "A:4 | B:4 \"1.\" :| c:4 \"2.\" |"},
