@@ -80,6 +80,8 @@ struct ScanState {
   double chord_first_length = 0;
   Text chord_broken_marks;
   std::uint8_t grace_mode = 0;
+  // Broken-rhythm marks written before a grace group, for the note after it.
+  Text marks_before_grace;
   std::uint8_t slur_open = 0;
   // Record indexes are kept wider than a byte so that an index beyond 255
   // stays beyond 255 (the staff is rejected later, and nothing reads a wrong record).

@@ -213,9 +213,17 @@ unsigned ScanStaff(ConversionState& state, const Text& line) {
         state.scan.ending_label = ReadEndingLabel(line.view().substr(i + 1));
       }
     } else if (c == '{') {
+      // Broken rhythm pairs the notes on either side of a grace group: c<{GdG}e.
+      state.scan.marks_before_grace.Clear();
+      for (char mark : prefix.view()) {
+        if (mark == '<' || mark == '>') state.scan.marks_before_grace.Append(mark);
+      }
       state.scan.grace_mode = 1;
     } else if (c == '}') {
       state.scan.grace_mode = 0;
+      prefix = state.scan.marks_before_grace;  // nothing else of the prefix goes on past the group
+      state.scan.marks_before_grace.Clear();
+      continue;
     } else if (JoinsPrefix(c)) {
       keep_prefix = true;
     }

@@ -268,6 +268,19 @@ TEST(WrittenMusic, TupletsOfAbc21AndTupletsThatStartWithARest) {
   ExpectStaves(cases);
 }
 
+TEST(WrittenMusic, BrokenRhythmAcrossGraceNotes) {
+  const Case cases[] = {
+      {"L:1/8\n", "c<e|", "c:5 e:4. |"},
+      {"L:1/8\n", "c<{GdG}e|", "c:5 {G} {d} {G} e:4. |"},
+      {"L:1/8\n", "c>{g}e|", "c:4. {g} e:5 |"},
+      {"L:1/8\n", "c>>{g}e|", "c:4.. {g} e:6 |"},
+      // Only the broken rhythm goes on past the grace notes.
+      {"L:1/8\n", "^{g}c|", "{g} c:4 |"},
+      {"L:1/8\n", "{g}c d|", "{g} c:4 d:4 |"},
+  };
+  ExpectStaves(cases);
+}
+
 TEST(WrittenMusic, EndingsWithAnyNumber) {
   const Case cases[] = {
       {"L:1/8\n", "A|1B:|2c|", "A:4 | B:4 \"1.\" :| c:4 \"2.\" |"},
