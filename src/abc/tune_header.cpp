@@ -1,6 +1,8 @@
 #include "abc/tune_header.h"
 
+#include "abc/body_lines.h"
 #include "abc/key_signature.h"
+#include "abc/x_line_search.h"
 #include "core/text_utilities.h"
 
 namespace stavix {
@@ -53,6 +55,18 @@ void PrintSummaryLine(Console& console, std::string_view label, const Text& fiel
   PrintLine(console, line);
 }
 
+void SkipTextBlock(AbcReader& input) {
+  while (!AtEndOfInput(input)) {
+    const std::uint64_t start = InputOffset(input);
+    const std::string_view line = ReadLine(input);
+    if (ClosesTextBlock(line)) return;
+    if (StartsLikeXLine(line)) {
+      RewindTo(input, start);
+      return;
+    }
+  }
+}
+
 }  // namespace
 
 Text ReorderTitle(const Text& title) {
@@ -85,7 +99,10 @@ void ReadTuneHeader(ConversionState& state, AbcReader& input, Console& console) 
     state.header.body_start = InputOffset(input);
     Text line(ReadLine(input));
     if (!line.empty() && line[0] == '%') {
-      continue;  // collections put comments inside headers: they are read over
+      // Collections put comments inside headers: they are read over, and so
+      // is a text block, up to its end (or the next tune).
+      if (OpensTextBlock(line.view())) SkipTextBlock(input);
+      continue;
     }
     if (line.size() < 2 || line[1] != ':') break;
     if (TrimBlanks(StripComment(line)).size() == 2) continue;  // an empty field

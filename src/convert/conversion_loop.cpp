@@ -21,8 +21,9 @@ void ConversionLoop(ConversionState& state, AbcReader& input, OutputSink& output
   state.scan.pipes_mode = 0;
   EndBarAccidentals(state.scan);
   Text content;
+  bool in_text_block = false;
   for (;;) {
-    BodyLine line_kind = ClassifyBodyLine(ReadLine(input), content);
+    BodyLine line_kind = NextBodyLine(input, content, in_text_block);
     state.scan.ending_label.Clear();
     if (line_kind == BodyLine::kEnd) return;
     if (line_kind == BodyLine::kPassOver) continue;

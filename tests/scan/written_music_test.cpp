@@ -133,6 +133,22 @@ TEST(WrittenMusic, OneCharacterLinesAreMusic) {
   }
 }
 
+TEST(WrittenMusic, TextBlocksAreText) {
+  const NwFile file = ConvertToFile(
+      "L:1/8\n%%begintext\nK:D\n%%endtext\nK:C",
+      "ABc|\n%%begintext\nA text: with words, and abc|\n\nK:G\n%%endtext\ndef|\n");
+  ASSERT_EQ(file.staves.size(), 2u);
+  EXPECT_EQ(StaffSummary(file.staves[0]), "A:4 B:4 c:4 |");
+  EXPECT_EQ(StaffSummary(file.staves[1]), "d:4 e:4 f:4 |");
+  for (const NwStaff& staff : file.staves) {
+    for (const NwObject& o : staff.objects) {
+      if (o.kind() == kind::kKeySignature) {
+        EXPECT_EQ(o.at(offset::kSharps), 0);
+      }
+    }
+  }
+}
+
 TEST(WrittenMusic, OlderChordsBetweenPlusSigns) {
   const Case cases[] = {
       {"L:1/8\n", "+GB+|", "G:3&B:4 |"},
