@@ -9,6 +9,7 @@
 #include "core/fatal_error.h"
 #include "core/object_record.h"
 #include "finish/finish_staff.h"
+#include "notes/accidentals.h"
 #include "scan/staff_scan.h"
 #include "scan/text_objects.h"
 
@@ -23,6 +24,7 @@ void StartBody(ConversionState& state, Console* console) {
   state.scan.current_staff = 0;
   state.scan.pipes_mode = 0;
   state.scan.waiting_text_count = 0;
+  EndBarAccidentals(state.scan);
 }
 
 // A field line that does not shape the staves: a part's label (P:) shows at
@@ -39,10 +41,12 @@ void TakeOtherFieldLine(ConversionState& state, const Text& line) {
 // the staves are only counted, into the current staff number.
 bool ScanBody(ConversionState& state, AbcReader& input, OutputSink* output) {
   Text content;
+  bool in_text_block = false;
   StaffScan staff;
   for (;;) {
-    const BodyLine line_kind = ClassifyBodyLine(ReadLine(input), content);
-    state.scan.ending_number = 0;
+    content.Clear();
+    const BodyLine line_kind = NextBodyLine(input, content, in_text_block);
+    state.scan.ending_label.Clear();
     if (line_kind == BodyLine::kEnd) return false;
     if (line_kind == BodyLine::kPassOver) {
       TakeOtherFieldLine(state, content);

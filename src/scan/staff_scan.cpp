@@ -11,6 +11,7 @@
 #include "abc/key_signature.h"
 #include "abc/meter.h"
 #include "core/object_record.h"
+#include "notes/accidentals.h"
 #include "notes/bar_lines.h"
 #include "notes/chords.h"
 #include "notes/convert_note.h"
@@ -28,7 +29,10 @@ void PlaceFixed(ConversionState& state, unsigned index, std::uint16_t y, std::ui
 }
 
 void PlaceKeySignature(ConversionState& state, unsigned& counter, std::uint16_t baseline) {
-  const std::int8_t sharps = ReadKey(state);
+  const KeySignature key = ReadKeySignature(state);
+  state.scan.key_alterations = key.alterations;
+  state.scan.shown_alterations = key.shown_alterations;
+  const std::int8_t sharps = key.shown;
   if (sharps == kNoKeySignature) return;
   PlaceFixed(state, counter, baseline, glyph::kPlain, kind::kKeySignature,
              ObjectParameters().SetSigned(offset::kSharps, sharps));
@@ -75,19 +79,48 @@ void PlaceTimeSignature(ConversionState& state, unsigned& counter, std::uint16_t
   state.scan.x_cursor = static_cast<std::uint16_t>(state.scan.x_cursor + 25);
 }
 
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
 bool IsNoteLetter(char c) { return (c >= 'a' && c <= 'g') || (c >= 'A' && c <= 'G'); }
 
 // Characters that wait in the prefix for the next note: decorations,
 // accidentals and broken rhythm.
 bool JoinsPrefix(char c) { return std::string_view(".=^_uv~<>").find(c) != std::string_view::npos && c != 0; }
 
+// A tuplet written after its '(': p, and with ABC 2.1's colons p:q:r, p::r
+// or p:q; the mark p stands over r notes, p when r is not written.
+struct Tuplet {
+  std::uint8_t p;
+  std::uint8_t r;
+  std::size_t length;  // characters after the '('
+};
+
+Tuplet ReadTuplet(std::string_view text) {
+  Tuplet tuplet{static_cast<std::uint8_t>(text[0] - '0'), 0, 1};
+  unsigned r = 0;
+  for (int colon = 0; colon < 2; ++colon) {
+    const std::size_t at = tuplet.length;
+    if (at >= text.size() || text[at] != ':') break;
+    // A colon belongs to the tuplet before a number or another colon only (not in "(3:|").
+    if (at + 1 >= text.size() || !(IsDigit(text[at + 1]) || (colon == 0 && text[at + 1] == ':'))) break;
+    std::size_t end = at + 1;
+    unsigned number = 0;
+    while (end < text.size() && IsDigit(text[end])) number = std::min(number * 10 + static_cast<unsigned>(text[end++] - '0'), 255u);
+    tuplet.length = end;
+    if (colon == 1) r = number;
+  }
+  tuplet.r = static_cast<std::uint8_t>(r > 0 ? r : tuplet.p);
+  return tuplet;
+}
+
 }  // namespace
 
 unsigned PlaceStaffStart(ConversionState& state) {
   state.scan.x_cursor = page::kMusicStartX;
+  StartStaffAccidentals(state.scan);
   const std::uint16_t baseline = StaffBaseline(state);
   unsigned counter = 2;
-  const std::uint8_t clef_type = ClefTypeOfShift(state.scan.clef_shift);
+  const std::uint8_t clef_type = state.scan.clef_type;
   BuildObject(state, 1, page::kClefX, baseline, kClefs[clef_type].glyph, kind::kClef,
               ObjectParameters().Set(offset::kClefType, clef_type));
   PlaceKeySignature(state, counter, baseline);
@@ -137,7 +170,7 @@ void OpenStaff(ConversionState& state, StaffScan& staff) {
   scan.tuplet_pending = tuplet_pending;
   scan.music_start_x = scan.x_cursor;
   // An ending written before the staff's first bar line starts with its music.
-  if (scan.ending_number != 0 && scan.ending_start_x < scan.x_cursor) scan.ending_start_x = scan.x_cursor;
+  if (!scan.ending_label.empty() && scan.ending_start_x < scan.x_cursor) scan.ending_start_x = scan.x_cursor;
   PlaceWaitingTexts(state, staff.counter);
 }
 
@@ -182,7 +215,14 @@ void ScanMusicLine(ConversionState& state, const Text& line, StaffScan& staff) {
       i = close;
       continue;
     }
-    if (c == '[' && next != '|' && next != '1' && next != '2') OpenChord(state.scan, '[', prefix);
+    if (!annotation_open && line.view().substr(i, 3) == "[|]") {
+      // The invisible bar line: nothing on the page, but the bar's accidentals end.
+      EndWrittenBar(state.scan);
+      prefix.Clear();
+      i += 2;
+      continue;
+    }
+    if (c == '[' && next != '|' && !IsDigit(next)) OpenChord(state.scan, '[', prefix);
     if (c == ']' && previous != '|') CloseChord(state, line.view().substr(i + 1), counter);
     // The buffer is emptied when an annotation closes, not when a line starts:
     // the text of one left open at the end of a line goes in front of the
@@ -225,7 +265,7 @@ void ScanMusicLine(ConversionState& state, const Text& line, StaffScan& staff) {
     } else if (c == '|') {
       if (previous != '|') {
         OpenStaff(state, staff);
-        PlaceBarLine(state, previous, next, counter);
+        PlaceBarLine(state, previous, next, counter, line.view().substr(i + 1));
       }
     } else if (c == ':') {
       if (next == ':') {
@@ -234,20 +274,32 @@ void ScanMusicLine(ConversionState& state, const Text& line, StaffScan& staff) {
       }
     } else if (c == '(') {
       if (next >= '2' && next <= '9') {
-        state.scan.pending_tuplet_count = static_cast<std::uint8_t>(next - '0');
+        const Tuplet tuplet = ReadTuplet(line.view().substr(i + 1));
+        state.scan.pending_tuplet_count = tuplet.p;
+        state.scan.pending_tuplet_notes = tuplet.r;
         state.scan.tuplet_pending = 1;
+        i += tuplet.length - 1;
       } else {
         keep_prefix = true;
       }
     } else if (c == '[') {
-      if (next == '1' || next == '2') {
+      if (IsDigit(next)) {
+        // An ending: [1, [2, [3, [1,3.
         state.scan.ending_start_x = LastBarLineX(state, counter);
-        state.scan.ending_number = static_cast<std::uint8_t>(next - '0');
+        state.scan.ending_label = ReadEndingLabel(line.view().substr(i + 1));
       }
     } else if (c == '{') {
+      // Broken rhythm pairs the notes on either side of a grace group: c<{GdG}e.
+      state.scan.marks_before_grace.Clear();
+      for (char mark : prefix.view()) {
+        if (mark == '<' || mark == '>') state.scan.marks_before_grace.Append(mark);
+      }
       state.scan.grace_mode = 1;
     } else if (c == '}') {
       state.scan.grace_mode = 0;
+      prefix = state.scan.marks_before_grace;  // nothing else of the prefix goes on past the group
+      state.scan.marks_before_grace.Clear();
+      continue;
     } else if (JoinsPrefix(c)) {
       keep_prefix = true;
     }

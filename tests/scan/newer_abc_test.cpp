@@ -116,7 +116,7 @@ TEST(NewerAbc, InlineFieldsHoldNoNotes) {
   const NwStaff& third = file.staves[2];
   EXPECT_EQ(Count(third, kind::kTimeNumber), 2);
   EXPECT_EQ(third.objects.front().at(8), 1);                       // [S:bass]: a bass clef
-  EXPECT_EQ(Notes(third), "CD");
+  EXPECT_EQ(Notes(third), "C,,D,,");  // an S: clef reads the notes two octaves up
   EXPECT_EQ(First(third, kind::kNote)->value_code(), 5);           // L:1/16 goes on
 }
 
