@@ -255,7 +255,16 @@ void ScanMusicLine(ConversionState& state, const Text& line, StaffScan& staff) {
     }
     if (const std::optional<Decoration> decoration = ReadDecoration(line.view(), i)) {
       if (decoration->prefix_mark != 0) prefix.Append(decoration->prefix_mark);
+      if (decoration->place != MarkPlace::kNone) {
+        CarryText(state, staff, Text(decoration->text),
+                  decoration->place == MarkPlace::kBelow ? CarriedKind::kBelow : CarriedKind::kAnnotation);
+      }
       i += decoration->length - 1;
+      continue;
+    }
+    if (c == 'T') {
+      // ABC's one-letter trill.
+      CarryText(state, staff, Text(kTrillText), CarriedKind::kAnnotation);
       continue;
     }
     if (IsNoteLetter(c) || c == 'z' || c == 'Z') {
