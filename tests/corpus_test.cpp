@@ -16,6 +16,7 @@
 #include "abc/tune_search.h"
 #include "core/fatal_error.h"
 #include "driver/memory_run.h"
+#include "inspect/nw_reader.h"
 #include "testing/run_checks.h"
 
 namespace stavix {
@@ -85,6 +86,88 @@ TEST(Corpus, EveryTuneConvertsOrStopsWithItsMessage) {
   if (malformed > 0) tally << ", " << malformed << " X: lines without a number";
   for (const auto& [message, count] : stopped) tally << ", " << count << " stopped with \"" << message << "\"";
   std::cout << tally.str() << "\n";
+}
+
+// What every page must be, for a musician to read it.
+struct PageRules {
+  std::vector<std::string> broken;
+
+  void Check(const NwFile& file) {
+    for (std::size_t k = 0; k < file.staves.size(); ++k) {
+      const NwStaff& staff = file.staves[k];
+      const std::string where = "staff " + std::to_string(k + 1);
+      CheckObjectsOnTheStaff(staff, k == 0, where);
+      CheckTextsApart(staff, where);
+      const bool music = std::any_of(staff.objects.begin(), staff.objects.end(), [](const NwObject& o) {
+        return o.kind() == kind::kBarLine || o.is_note_head() || o.is_rest();
+      });
+      if (!music) broken.push_back(where + " holds no note, rest or bar line");
+    }
+  }
+
+  // No object starts left of the page or past the staff's end. The header
+  // texts of the first staff (title, subtitle, credits, accent marks) belong
+  // to the page, whose width they take whatever the first staff's end.
+  void CheckObjectsOnTheStaff(const NwStaff& staff, bool first_staff, const std::string& where) {
+    for (const NwObject& o : staff.objects) {
+      const bool page_header = first_staff && o.signed_y() < 22;
+      if (o.signed_x() < 0 || (!page_header && o.signed_x() > staff.end_x())) {
+        broken.push_back(where + ": object " + std::to_string(o.index()) + " at x " + std::to_string(o.signed_x()) +
+                         ", staff end " + std::to_string(staff.end_x()));
+      }
+    }
+  }
+
+  // No two texts of a staff overprint each other.
+  void CheckTextsApart(const NwStaff& staff, const std::string& where) {
+    struct Box {
+      int left, top, right, bottom;
+      unsigned index;
+    };
+    std::vector<Box> boxes;
+    for (const NwObject& o : staff.objects) {
+      const std::string text = o.kind() == kind::kText ? o.text() : "";
+      if (text.find_first_not_of(' ') == std::string::npos) continue;
+      const TextRoom room = TextRoomOf(o.at(offset::kTextStyle));
+      const int width = room.advance * static_cast<int>(text.size());
+      boxes.push_back({o.signed_x(), o.signed_y(), o.signed_x() + width, o.signed_y() + room.height, o.index()});
+    }
+    for (std::size_t a = 0; a < boxes.size(); ++a) {
+      for (std::size_t b = a + 1; b < boxes.size(); ++b) {
+        const Box& p = boxes[a];
+        const Box& q = boxes[b];
+        if (p.left < q.right && q.left < p.right && p.top < q.bottom && q.top < p.bottom) {
+          broken.push_back(where + ": texts " + std::to_string(p.index) + " and " + std::to_string(q.index) +
+                           " overprint each other");
+        }
+      }
+    }
+  }
+};
+
+TEST(Corpus, EveryPageCanBeRead) {
+  int pages = 0;
+  for (const fs::path& file : Collections()) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    const std::string abc = bytes.str();
+    int malformed = 0;
+    for (const std::uint16_t number : ReferenceNumbers(abc, malformed)) {
+      const MemoryRun run = RunInMemory(abc, std::to_string(number));
+      if (run.status != 0) continue;
+      std::string error;
+      const std::optional<NwFile> page = ReadNwFile(run.output, error);
+      ASSERT_TRUE(page) << file.filename().string() << " X:" << number << ": " << error;
+      PageRules rules;
+      rules.Check(*page);
+      for (const std::string& rule : rules.broken) {
+        ADD_FAILURE() << file.filename().string() << " X:" << number << " " << rule;
+      }
+      ++pages;
+    }
+  }
+  EXPECT_GT(pages, 1000);
 }
 
 }  // namespace

@@ -15,6 +15,31 @@ struct ShownDecoration {
 };
 constexpr ShownDecoration kShown[] = {{"staccato", '.'}, {"roll", '~'}, {"upbow", 'u'}, {"downbow", 'v'}};
 
+// Marks the page has no glyph for but a musician reads as words: the repeats
+// and jumps that shape the tune's form, the trill, dynamics and hairpins.
+struct WrittenMark {
+  std::string_view name;
+  std::string_view text;
+  MarkPlace place;
+};
+constexpr WrittenMark kWritten[] = {
+    {"trill", kTrillText, MarkPlace::kAbove},      {"trill(", kTrillText, MarkPlace::kAbove},
+    {"D.C.", "D.C.", MarkPlace::kAbove},           {"D.S.", "D.S.", MarkPlace::kAbove},
+    {"D.C.alfine", "D.C. al Fine", MarkPlace::kAbove}, {"D.C.alcoda", "D.C. al Coda", MarkPlace::kAbove},
+    {"D.S.alfine", "D.S. al Fine", MarkPlace::kAbove}, {"D.S.alcoda", "D.S. al Coda", MarkPlace::kAbove},
+    {"fine", "Fine", MarkPlace::kAbove},           {"coda", "Coda", MarkPlace::kAbove},
+    {"segno", "Segno", MarkPlace::kAbove},         {"dacapo", "Da Capo", MarkPlace::kAbove},
+    {"dacoda", "To Coda", MarkPlace::kAbove},
+    {"p", "p", MarkPlace::kBelow},                 {"pp", "pp", MarkPlace::kBelow},
+    {"ppp", "ppp", MarkPlace::kBelow},             {"pppp", "pppp", MarkPlace::kBelow},
+    {"mp", "mp", MarkPlace::kBelow},               {"mf", "mf", MarkPlace::kBelow},
+    {"f", "f", MarkPlace::kBelow},                 {"ff", "ff", MarkPlace::kBelow},
+    {"fff", "fff", MarkPlace::kBelow},             {"ffff", "ffff", MarkPlace::kBelow},
+    {"sfz", "sfz", MarkPlace::kBelow},             {"fp", "fp", MarkPlace::kBelow},
+    {"crescendo(", "cresc.", MarkPlace::kBelow},   {"<(", "cresc.", MarkPlace::kBelow},
+    {"diminuendo(", "dim.", MarkPlace::kBelow},    {">(", "dim.", MarkPlace::kBelow},
+};
+
 // Decorations the page cannot show: they are read over.
 constexpr std::string_view kReadOver[] = {
     "trill", "fermata", "accent", "emphasis", "mordent", "lowermordent", "uppermordent", "pralltriller",
@@ -37,6 +62,9 @@ std::optional<Decoration> ReadDecoration(std::string_view line, std::size_t at) 
   const Decoration decoration{closing - at + 1, 0};
   for (const ShownDecoration& shown : kShown) {
     if (name == shown.name) return Decoration{decoration.length, shown.mark};
+  }
+  for (const WrittenMark& mark : kWritten) {
+    if (name == mark.name) return Decoration{decoration.length, 0, mark.text, mark.place};
   }
   if (std::find(std::begin(kReadOver), std::end(kReadOver), name) != std::end(kReadOver)) return decoration;
   for (std::string_view prefix : kReadOverPrefixes) {

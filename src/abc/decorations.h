@@ -2,15 +2,26 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
 namespace stavix {
 
+// Where the written form of a mark stands: above the staff (trill, D.C.,
+// Fine) or under it (dynamics, cresc.).
+enum class MarkPlace : std::uint8_t { kNone, kAbove, kBelow };
+
 struct Decoration {
   std::size_t length;  // characters from the opening '!' or '+' through the closing one
   char prefix_mark;    // what the decoration adds to the text before its note, or 0
+  // A mark the page has no glyph for, shown as its written form: "tr", "D.C.", "p".
+  std::string_view text = {};
+  MarkPlace place = MarkPlace::kNone;
 };
+
+// The trill of the one-letter form T, shown as "tr" above its note.
+inline constexpr std::string_view kTrillText = "tr";
 
 // The decoration that opens at line[at] ('!' or '+') and closes at the next
 // same character of the line. Between two '!' any word without blanks is a

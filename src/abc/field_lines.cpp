@@ -23,10 +23,14 @@ std::uint8_t UnitLengthOrFail(const TuneHeader& header) {
 
 void ApplyFieldLine(ConversionState& state, const Text& line) {
   const char letter = UpperCaseLetter(line[0]);
-  Text value = letter == 'K' ? RemoveBlanks(KeyWithoutProperties(state, FieldText(line).view())) : FieldValue(line);
+  if (letter == 'K') {
+    const KeyProperties key = ReadKeyProperties(FieldText(line).view());
+    TakeKeyField(state, key, RemoveBlanks(key.key));
+    return;
+  }
+  Text value = FieldValue(line);
   value.CutTo(kShortFieldLength);
   switch (letter) {
-    case 'K': state.header.key_field = value; break;
     case 'L':
       state.header.length_field = value;
       state.scan.unit_length_code = UnitLengthOrFail(state.header);
@@ -39,6 +43,7 @@ void ApplyFieldLine(ConversionState& state, const Text& line) {
     case 'S':
       state.header.clef_field = value;
       state.scan.clef_shift = ReadClefName(state.header.clef_field);
+      state.scan.clef_type = ClefTypeOfShift(state.scan.clef_shift);
       break;
     default: break;
   }

@@ -131,8 +131,9 @@ std::vector<std::string> ReadVerseLines(ConversionState& state, AbcReader& input
   bool goes_on = false;      // the line before ended in '\'
   std::size_t open = kNoVerse;  // the verse that the lines going on belong to
   Text content;
+  bool in_text_block = false;
   for (;;) {
-    const BodyLine kind = ClassifyBodyLine(ReadLine(input), content);
+    const BodyLine kind = NextBodyLine(input, content, in_text_block);
     if (kind == BodyLine::kEnd || kind == BodyLine::kStaff) break;
     if (content.size() < 2) continue;  // a comment line
     const bool continuation = StartsField(content, '+') && after_verse;

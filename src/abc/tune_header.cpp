@@ -4,8 +4,10 @@
 #include <iterator>
 #include <string_view>
 
+#include "abc/body_lines.h"
 #include "abc/key_signature.h"
 #include "abc/lyrics.h"
+#include "abc/x_line_search.h"
 #include "core/text_utilities.h"
 
 namespace stavix {
@@ -45,9 +47,11 @@ bool StoreHeaderField(ConversionState& state, char letter, const Text& value) {
     // S: lines of the body (and clef properties of K:) change it, so that a
     // tune keeps the bytes it has always converted to.
     case 'S': state.header.clef_field = ShortField(value, kShortFieldLength); break;
-    case 'K':
-      state.header.key_field = ShortField(KeyWithoutProperties(state, value.view()), kShortFieldLength);
+    case 'K': {
+      const KeyProperties key = ReadKeyProperties(value.view());
+      TakeKeyField(state, key, key.key);
       return true;
+    }
     default: break;
   }
   return false;
@@ -73,6 +77,18 @@ void PrintSummaryLine(Console& console, std::string_view label, const Text& fiel
   std::string line(label);
   line += field.view();
   PrintLine(console, line);
+}
+
+void SkipTextBlock(AbcReader& input) {
+  while (!AtEndOfInput(input)) {
+    const std::uint64_t start = InputOffset(input);
+    const std::string_view line = ReadLine(input);
+    if (ClosesTextBlock(line)) return;
+    if (StartsLikeXLine(line)) {
+      RewindTo(input, start);
+      return;
+    }
+  }
 }
 
 }  // namespace
@@ -103,6 +119,9 @@ void ReadTuneHeader(ConversionState& state, AbcReader& input, Console& console) 
   state.header.meter_field.Clear();
   state.header.tempo_field.Clear();
   state.header.clef_field.Clear();
+  state.header.key_accidentals.fill(kNoAccidental);
+  state.header.key_explicit = false;
+  state.scan.clef_type = clef_type::kTreble;
   state.scan.clef_shift = 0;
   state.words.words_lines.clear();
   bool after_words = false;
@@ -110,7 +129,10 @@ void ReadTuneHeader(ConversionState& state, AbcReader& input, Console& console) 
     state.header.body_start = InputOffset(input);
     Text line(ReadLine(input));
     if (!line.empty() && line[0] == '%') {
-      continue;  // collections put comments inside headers: they are read over
+      // Collections put comments inside headers: they are read over, and so
+      // is a text block, up to its end (or the next tune).
+      if (OpensTextBlock(line.view())) SkipTextBlock(input);
+      continue;
     }
     if (line.size() < 2 || line[1] != ':') break;
     TakeWordsField(state, line, after_words);

@@ -255,6 +255,9 @@ struct SideRecord {
   std::uint8_t chord_member = 0;
   std::uint8_t fixed = 0;
   std::uint8_t tuplet_count = 0;
+  // The notes and rests the tuplet mark stands over (r of ABC's (p:q:r), p
+  // when it is not written); set with the tuplet count.
+  std::uint8_t tuplet_notes = 0;
   // Where the tie's three curve points go when they do not follow the note
   // directly (a tie written after a chord's bracket ties every note of it);
   // 0 for the three indexes after the note.
@@ -269,6 +272,7 @@ inline constexpr std::uint8_t kNone = 0;       // placed where the scan put it
 inline constexpr std::uint8_t kAbove = 1;      // first piece of a text above the staff
 inline constexpr std::uint8_t kBelow = 2;      // first piece of a text under the staff
 inline constexpr std::uint8_t kContinued = 3;  // a later piece of the same text
+inline constexpr std::uint8_t kLabel = 4;      // first piece of a label above the staff, placed after the others
 }  // namespace text_place
 
 // Parameter bytes 8 to 21 of an object record, addressed by record offset.

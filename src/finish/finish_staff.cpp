@@ -124,7 +124,8 @@ void LinkBeams(ConversionState& state, unsigned count) {
 
 void PlaceTupletMarks(ConversionState& state, unsigned first, unsigned count) {
   for (unsigned j = first; j <= count; ++j) {
-    if (std::uint8_t n = SideAt(state, j).tuplet_count; n > 0) PlaceTupletMark(state, j - 1, n, count);
+    const SideRecord& side = SideAt(state, j);
+    if (side.tuplet_count > 0) PlaceTupletMark(state, j - 1, side.tuplet_count, side.tuplet_notes, count);
   }
 }
 

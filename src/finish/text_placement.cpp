@@ -48,6 +48,26 @@ Box PieceBox(const ConversionState& state, unsigned index) {
   return {x, y, x + room.advance * static_cast<int>(CharacterCount(state, index)), y + room.height};
 }
 
+// How far under its notes a text under the staff starts: below each note
+// head in its width, and below the stem of a note whose stem points down.
+constexpr int kHeadDepth = 4;
+constexpr int kStemDepth = 20;
+constexpr int kUnderNotesGap = 2;
+
+int LowestMusicUnder(const ConversionState& state, unsigned last, int left, int right) {
+  int lowest = 0;
+  for (unsigned j = 1; j <= last; ++j) {
+    if (ObjectKind(state, j) != kind::kNote) continue;
+    const int x = SignedX(state, j);
+    // A head drawn from x to x + 8, with a margin on both sides.
+    if (x + 2 * kHeadDepth + kSideGap < left || x - kSideGap > right) continue;
+    const bool stem_down = ObjectByte(state, j, offset::kGlyph) == glyph::kNoteHead &&
+                           ObjectByte(state, j, offset::kStemDown) == 1 && ObjectByte(state, j, offset::kGraceFlag) == 0;
+    lowest = std::max(lowest, SignedY(state, j) + (stem_down ? kStemDepth : kHeadDepth));
+  }
+  return lowest;
+}
+
 // The pieces of one carried text: its first piece and the count of pieces.
 struct CarriedText {
   unsigned first;
@@ -64,7 +84,7 @@ void PlaceCarriedTexts(ConversionState& state, unsigned count) {
   for (unsigned j = 1; j <= last; ++j) {
     if (!IsText(state, j)) continue;
     const std::uint8_t place = SideAt(state, j).text_place;
-    if (place == text_place::kAbove || place == text_place::kBelow) {
+    if (place == text_place::kAbove || place == text_place::kBelow || place == text_place::kLabel) {
       carried.push_back({j, 1, place});
     } else if (place == text_place::kContinued && !carried.empty() && carried.back().first + carried.back().pieces == j) {
       ++carried.back().pieces;
@@ -73,6 +93,9 @@ void PlaceCarriedTexts(ConversionState& state, unsigned count) {
     }
   }
   const int staff_end = ReadWord(StaffRecordOf(state, state.scan.current_staff), staff_offset::kEndX);
+  // Labels (of parts and voices) go where the texts of the music leave room.
+  std::stable_partition(carried.begin(), carried.end(),
+                        [](const CarriedText& text) { return text.place != text_place::kLabel; });
   for (const CarriedText& text : carried) {
     const TextRoom room = TextRoomOf(ObjectByte(state, text.first, offset::kTextStyle));
     int width = 0;
@@ -84,7 +107,9 @@ void PlaceCarriedTexts(ConversionState& state, unsigned count) {
     if (blank) continue;  // nothing to read, and nothing to make room for
     int x = SignedX(state, text.first);
     x = std::max(0, std::min(x, staff_end - width));
-    Box box{x, SignedY(state, text.first), x + width, SignedY(state, text.first) + room.height};
+    int y = SignedY(state, text.first);
+    if (text.place == text_place::kBelow) y = std::max(y, LowestMusicUnder(state, last, x, x + width) + kUnderNotesGap);
+    Box box{x, y, x + width, y + room.height};
     for (bool moved = true; moved;) {
       moved = false;
       for (const Box& other : placed) {

@@ -6,6 +6,7 @@
 
 #include "core/fatal_error.h"
 #include "core/object_record.h"
+#include "notes/accidentals.h"
 
 namespace stavix {
 
@@ -102,6 +103,7 @@ void PlaceBarLine(ConversionState& state, char previous, char next, unsigned& co
     SideRecord* side = MutableSideAt(state, note);
     if (side->beam_state == 2) side->beam_state = 1;
   }
+  EndBarAccidentals(state.scan);
   BuildObject(state, counter, state.scan.x_cursor, baseline, glyph::kBarLine, kind::kBarLine,
               ObjectParameters().Set(offset::kBarStyle, form->style));
   ++counter;
@@ -112,7 +114,7 @@ std::uint16_t LastBarLineX(const ConversionState& state, unsigned index) {
   for (unsigned k = std::min(index, kMaxObjects + 1); k-- > 1;) {
     if (ObjectKind(state, k) == kind::kBarLine) return ObjectX(state, k);
   }
-  return page::kMusicStartX;
+  return state.scan.music_start_x;
 }
 
 }  // namespace stavix

@@ -23,7 +23,8 @@ void CloseEnding(ConversionState& state, unsigned& counter, std::uint16_t baseli
 // lists or ranges of them ("3", "1,3", "1-3"); empty when no digit stands there.
 Text ReadEndingLabel(std::string_view text);
 
-// The x of the last bar line before `index`, 70 (where music starts) when there is none.
+// The x of the last bar line before `index`; where the staff's music starts
+// (after its clef, key and time signatures) when there is none.
 std::uint16_t LastBarLineX(const ConversionState& state, unsigned index);
 
 }  // namespace stavix

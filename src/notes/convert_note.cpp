@@ -1,8 +1,10 @@
 #include "notes/convert_note.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "core/object_record.h"
+#include "notes/accidentals.h"
 #include "notes/curves.h"
 #include "notes/durations.h"
 
@@ -31,19 +33,22 @@ std::int8_t LetterPosition(char letter) {
   }
 }
 
-struct Accidental {
-  std::int8_t value;
-  std::uint8_t glyph;
-};
-
 // Later entries that match replace earlier ones.
 struct AccidentalMark {
   std::string_view mark;
-  Accidental accidental;
+  std::int8_t value;
 };
-constexpr AccidentalMark kAccidentals[] = {
-    {"_", {-1, glyph::kFlat}},  {"__", {-2, glyph::kDoubleFlat}},  {"=", {0, glyph::kNatural}},
-    {"^", {1, glyph::kSharp}}, {"^^", {2, glyph::kDoubleSharp}}};
+constexpr AccidentalMark kAccidentals[] = {{"_", -1}, {"__", -2}, {"=", 0}, {"^", 1}, {"^^", 2}};
+
+std::uint8_t AccidentalGlyph(std::int8_t value) {
+  switch (value) {
+    case -2: return glyph::kDoubleFlat;
+    case -1: return glyph::kFlat;
+    case 1: return glyph::kSharp;
+    case 2: return glyph::kDoubleSharp;
+    default: return glyph::kNatural;
+  }
+}
 
 struct SymbolMark {
   char mark;
@@ -132,11 +137,15 @@ void AdvanceCursor(ScanState& scan, unsigned value_code, std::uint8_t dots) {
 void ConvertNote(ConversionState& state, char letter, Text prefix, Text remainder, unsigned& counter,
                  bool is_rest) {
   const std::uint16_t baseline = StaffBaseline(state);
-  if (!is_rest && state.scan.tuplet_pending) {
+  // A tuplet starts at its first note or rest.
+  if (state.scan.tuplet_pending) {
     state.scan.tuplet_pending = 0;
     SetFixedFlag(state, counter);  // the slot of the tuplet mark
     ++counter;
-    if (SideRecord* side = MutableSideAt(state, counter)) side->tuplet_count = state.scan.pending_tuplet_count;
+    if (SideRecord* side = MutableSideAt(state, counter)) {
+      side->tuplet_count = state.scan.pending_tuplet_count;
+      side->tuplet_notes = state.scan.pending_tuplet_notes;
+    }
   }
   ScanNoteSuffix(state, remainder, counter);
   Text& suffix = remainder;
@@ -211,15 +220,16 @@ void ConvertNote(ConversionState& state, char letter, Text prefix, Text remainde
     PlaceCurve(state, state.scan.slur_start_note, state.scan.slur_end_note, counter);
   }
 
-  const Accidental* accidental = nullptr;
+  std::optional<std::int8_t> accidental;
   for (const AccidentalMark& entry : kAccidentals) {
-    if (prefix.Contains(entry.mark)) accidental = &entry.accidental;
+    if (prefix.Contains(entry.mark)) accidental = entry.value;
   }
-  if (accidental != nullptr) {
-    BuildObject(state, counter, state.scan.x_cursor, note_y, accidental->glyph, kind::kAccidental,
+  if (!is_rest) accidental = AccidentalToDraw(state.scan, LetterPosition(letter) + octave, position, accidental);
+  if (accidental) {
+    BuildObject(state, counter, state.scan.x_cursor, note_y, AccidentalGlyph(*accidental), kind::kAccidental,
                 ObjectParameters()
                     .SetSigned(offset::kAccidentalPosition, position)
-                    .SetSigned(offset::kAccidentalValue, accidental->value)
+                    .SetSigned(offset::kAccidentalValue, *accidental)
                     .Set(offset::kAccidentalGrace, state.scan.grace_mode ? 1 : 0));
     ++counter;
   }

@@ -4,12 +4,14 @@
 #include <cstdlib>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "abc/decorations.h"
 #include "abc/field_lines.h"
 #include "abc/key_signature.h"
 #include "abc/meter.h"
 #include "core/object_record.h"
+#include "notes/accidentals.h"
 #include "notes/bar_lines.h"
 #include "notes/chords.h"
 #include "notes/convert_note.h"
@@ -27,7 +29,10 @@ void PlaceFixed(ConversionState& state, unsigned index, std::uint16_t y, std::ui
 }
 
 void PlaceKeySignature(ConversionState& state, unsigned& counter, std::uint16_t baseline) {
-  const std::int8_t sharps = ReadKey(state);
+  const KeySignature key = ReadKeySignature(state);
+  state.scan.key_alterations = key.alterations;
+  state.scan.shown_alterations = key.shown_alterations;
+  const std::int8_t sharps = key.shown;
   if (sharps == kNoKeySignature) return;
   PlaceFixed(state, counter, baseline, glyph::kPlain, kind::kKeySignature,
              ObjectParameters().SetSigned(offset::kSharps, sharps));
@@ -82,20 +87,40 @@ bool IsNoteLetter(char c) { return (c >= 'a' && c <= 'g') || (c >= 'A' && c <= '
 // accidentals and broken rhythm.
 bool JoinsPrefix(char c) { return std::string_view(".=^_uv~<>").find(c) != std::string_view::npos && c != 0; }
 
+// A tuplet written after its '(': p, and with ABC 2.1's colons p:q:r, p::r
+// or p:q; the mark p stands over r notes, p when r is not written.
+struct Tuplet {
+  std::uint8_t p;
+  std::uint8_t r;
+  std::size_t length;  // characters after the '('
+};
+
+Tuplet ReadTuplet(std::string_view text) {
+  Tuplet tuplet{static_cast<std::uint8_t>(text[0] - '0'), 0, 1};
+  unsigned r = 0;
+  for (int colon = 0; colon < 2; ++colon) {
+    const std::size_t at = tuplet.length;
+    if (at >= text.size() || text[at] != ':') break;
+    // A colon belongs to the tuplet before a number or another colon only (not in "(3:|").
+    if (at + 1 >= text.size() || !(IsDigit(text[at + 1]) || (colon == 0 && text[at + 1] == ':'))) break;
+    std::size_t end = at + 1;
+    unsigned number = 0;
+    while (end < text.size() && IsDigit(text[end])) number = std::min(number * 10 + static_cast<unsigned>(text[end++] - '0'), 255u);
+    tuplet.length = end;
+    if (colon == 1) r = number;
+  }
+  tuplet.r = static_cast<std::uint8_t>(r > 0 ? r : tuplet.p);
+  return tuplet;
+}
+
 }  // namespace
 
 unsigned PlaceStaffStart(ConversionState& state) {
-  state.scan.chord_mode = 0;
-  state.scan.chord_opening = 0;
-  state.scan.chord_first_note = 0;
-  state.scan.grace_mode = 0;
-  state.scan.slur_open = 0;
-  state.scan.tuplet_pending = 0;
-  state.scan.pending_field_count = 0;
   state.scan.x_cursor = page::kMusicStartX;
+  StartStaffAccidentals(state.scan);
   const std::uint16_t baseline = StaffBaseline(state);
   unsigned counter = 2;
-  const std::uint8_t clef_type = ClefTypeOfShift(state.scan.clef_shift);
+  const std::uint8_t clef_type = state.scan.clef_type;
   BuildObject(state, 1, page::kClefX, baseline, kClefs[clef_type].glyph, kind::kClef,
               ObjectParameters().Set(offset::kClefType, clef_type));
   PlaceKeySignature(state, counter, baseline);
@@ -111,9 +136,64 @@ unsigned PlaceStaffStart(ConversionState& state) {
   return counter;
 }
 
+void BeginStaff(ConversionState& state, StaffScan& staff) {
+  state.scan.chord_mode = 0;
+  state.scan.chord_opening = 0;
+  state.scan.chord_first_note = 0;
+  state.scan.grace_mode = 0;
+  state.scan.slur_open = 0;
+  state.scan.tuplet_pending = 0;
+  state.scan.pending_field_count = 0;
+  state.scan.x_cursor = page::kMusicStartX;
+  state.scan.music_start_x = page::kMusicStartX;
+  staff = StaffScan{};
+}
+
+namespace {
+
+void OpenStaff(ConversionState& state, StaffScan& staff) {
+  if (staff.open) return;
+  staff.open = true;
+  // The modes the line has set before its first note hold for that note: the
+  // staff start (whose tempo note may be placed as a note) sees none of them.
+  ScanState& scan = state.scan;
+  const std::uint8_t chord_mode = std::exchange(scan.chord_mode, 0);
+  const unsigned chord_first_note = std::exchange(scan.chord_first_note, 0);
+  const double chord_first_length = scan.chord_first_length;
+  const std::uint8_t grace_mode = std::exchange(scan.grace_mode, 0);
+  const std::uint8_t tuplet_pending = std::exchange(scan.tuplet_pending, 0);
+  staff.counter = PlaceStaffStart(state);
+  scan.chord_mode = chord_mode;
+  scan.chord_first_note = chord_first_note;
+  scan.chord_first_length = chord_first_length;
+  scan.grace_mode = grace_mode;
+  scan.tuplet_pending = tuplet_pending;
+  scan.music_start_x = scan.x_cursor;
+  // An ending written before the staff's first bar line starts with its music.
+  if (!scan.ending_label.empty() && scan.ending_start_x < scan.x_cursor) scan.ending_start_x = scan.x_cursor;
+  PlaceWaitingTexts(state, staff.counter);
+}
+
+// A text at this point of the staff; before the staff has begun, at its start.
+void CarryText(ConversionState& state, StaffScan& staff, const Text& text, CarriedKind kind) {
+  if (staff.open) {
+    PlaceCarriedText(state, text, kind, staff.counter);
+  } else {
+    KeepForNextStaff(state.scan, text, kind);
+  }
+}
+
+}  // namespace
+
 unsigned ScanStaff(ConversionState& state, const Text& line) {
-  unsigned counter = PlaceStaffStart(state);
-  const std::uint16_t baseline = StaffBaseline(state);
+  StaffScan staff;
+  BeginStaff(state, staff);
+  ScanMusicLine(state, line, staff);
+  return staff.open ? staff.counter - 1 : 0;
+}
+
+void ScanMusicLine(ConversionState& state, const Text& line, StaffScan& staff) {
+  unsigned& counter = staff.counter;
   Text prefix;
   bool annotation_open = false;
   const std::size_t length = line.size();
@@ -123,9 +203,23 @@ unsigned ScanStaff(ConversionState& state, const Text& line) {
     const char next = i + 1 < length ? line[i + 1] : ' ';
     if (!annotation_open && OpensInlineField(line, i)) {
       const std::size_t close = std::min(line.view().find(']', i), length);
-      TakeInlineField(state, line.view().substr(i + 1, close - i - 1));
+      const std::string_view field = line.view().substr(i + 1, close - i - 1);
+      if (UpperCaseLetter(field[0]) == 'P') {
+        // A part begins here: its label shows above the staff from this point.
+        const Text label = TrimBlanks(Text(field.substr(2)));
+        if (!label.empty()) CarryText(state, staff, label, CarriedKind::kPartLabel);
+      } else {
+        TakeInlineField(state, field);
+      }
       prefix.Clear();
       i = close;
+      continue;
+    }
+    if (!annotation_open && line.view().substr(i, 3) == "[|]") {
+      // The invisible bar line: nothing on the page, but the bar's accidentals end.
+      EndWrittenBar(state.scan);
+      prefix.Clear();
+      i += 2;
       continue;
     }
     if (c == '[' && next != '|' && !IsDigit(next)) OpenChord(state.scan, '[', prefix);
@@ -142,7 +236,7 @@ unsigned ScanStaff(ConversionState& state, const Text& line) {
         annotation_open = false;
         Text text = state.scan.annotation_buffer;
         text.PopBack();  // the closing quote
-        PlaceAnnotationObjects(state, text, state.scan.x_cursor, baseline, counter);
+        CarryText(state, staff, text, CarriedKind::kAnnotation);
         state.scan.annotation_buffer.Clear();
       }
     }
@@ -161,20 +255,39 @@ unsigned ScanStaff(ConversionState& state, const Text& line) {
     }
     if (const std::optional<Decoration> decoration = ReadDecoration(line.view(), i)) {
       if (decoration->prefix_mark != 0) prefix.Append(decoration->prefix_mark);
+      if (decoration->place != MarkPlace::kNone) {
+        CarryText(state, staff, Text(decoration->text),
+                  decoration->place == MarkPlace::kBelow ? CarriedKind::kBelow : CarriedKind::kAnnotation);
+      }
       i += decoration->length - 1;
       continue;
     }
+    if (c == 'T') {
+      // ABC's one-letter trill.
+      CarryText(state, staff, Text(kTrillText), CarriedKind::kAnnotation);
+      continue;
+    }
     if (IsNoteLetter(c) || c == 'z' || c == 'Z') {
+      OpenStaff(state, staff);
       const Text remainder(line.view().substr(i + 1));
       ConvertNote(state, c, prefix, remainder, counter, c == 'z' || c == 'Z');
     } else if (c == '|') {
-      if (previous != '|') PlaceBarLine(state, previous, next, counter, line.view().substr(i + 1));
+      if (previous != '|') {
+        OpenStaff(state, staff);
+        PlaceBarLine(state, previous, next, counter, line.view().substr(i + 1));
+      }
     } else if (c == ':') {
-      if (next == ':') PlaceBarLine(state, ':', ':', counter);
+      if (next == ':') {
+        OpenStaff(state, staff);
+        PlaceBarLine(state, ':', ':', counter);
+      }
     } else if (c == '(') {
       if (next >= '2' && next <= '9') {
-        state.scan.pending_tuplet_count = static_cast<std::uint8_t>(next - '0');
+        const Tuplet tuplet = ReadTuplet(line.view().substr(i + 1));
+        state.scan.pending_tuplet_count = tuplet.p;
+        state.scan.pending_tuplet_notes = tuplet.r;
         state.scan.tuplet_pending = 1;
+        i += tuplet.length - 1;
       } else {
         keep_prefix = true;
       }
@@ -185,9 +298,17 @@ unsigned ScanStaff(ConversionState& state, const Text& line) {
         state.scan.ending_label = ReadEndingLabel(line.view().substr(i + 1));
       }
     } else if (c == '{') {
+      // Broken rhythm pairs the notes on either side of a grace group: c<{GdG}e.
+      state.scan.marks_before_grace.Clear();
+      for (char mark : prefix.view()) {
+        if (mark == '<' || mark == '>') state.scan.marks_before_grace.Append(mark);
+      }
       state.scan.grace_mode = 1;
     } else if (c == '}') {
       state.scan.grace_mode = 0;
+      prefix = state.scan.marks_before_grace;  // nothing else of the prefix goes on past the group
+      state.scan.marks_before_grace.Clear();
+      continue;
     } else if (JoinsPrefix(c)) {
       keep_prefix = true;
     }
@@ -197,7 +318,6 @@ unsigned ScanStaff(ConversionState& state, const Text& line) {
       prefix.Clear();
     }
   }
-  return counter - 1;
 }
 
 }  // namespace stavix

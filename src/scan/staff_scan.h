@@ -6,8 +6,22 @@
 
 namespace stavix {
 
-// Places the staff-start objects and walks the music line. Returns the number
-// of objects of the staff; above 255 the staff cannot be stored.
+// One staff being scanned. Its objects wait for its first note, rest or bar
+// line: a line without one makes no staff.
+struct StaffScan {
+  unsigned counter = 2;  // the index of the next object; the clef is object 1
+  bool open = false;     // the staff-start objects are placed
+};
+
+// Starts a staff for the current staff number: resets the modes of the scan.
+void BeginStaff(ConversionState& state, StaffScan& staff);
+
+// Walks one music line onto the staff, opening it at its first note, rest or
+// bar line with the staff-start objects and the texts that waited for it.
+void ScanMusicLine(ConversionState& state, const Text& line, StaffScan& staff);
+
+// One line as one staff: returns the number of its objects (above 255 the
+// staff cannot be stored), 0 when the line makes no staff.
 unsigned ScanStaff(ConversionState& state, const Text& line);
 
 // Places the clef, key signature, pipes marker, time signature, first-staff

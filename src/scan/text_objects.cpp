@@ -10,7 +10,11 @@ namespace stavix {
 namespace {
 
 constexpr int kAccentOffset = 100;
-constexpr std::uint16_t kSubtitleY = 21;  // under the title, level with the origin line under a composer
+constexpr std::uint16_t kSubtitleY = 21;
+// Texts above the staff end this far above its middle line (as annotations
+// do); texts under it start this far below it, clear of its bottom line.
+constexpr int kAboveStaffGap = 37;
+constexpr int kBelowStaffGap = 20;  // under the title, level with the origin line under a composer
 constexpr unsigned char kFirstAccented = 165;  // 'A' + 100
 
 // Base letters of U+00C0 to U+00FF; '?' where the letter is not a base letter
@@ -219,6 +223,46 @@ void PlaceAnnotationObjects(ConversionState& state, const Text& written, std::ui
   SplitText(state, counter, text,
             {text_style::kAnnotation, 6, static_cast<std::uint16_t>(start), static_cast<std::uint16_t>(baseline - 45),
              false, text_place::kAbove});
+}
+
+void PlaceCarriedText(ConversionState& state, const Text& text, CarriedKind kind, unsigned& counter) {
+  const std::uint16_t baseline = StaffBaseline(state);
+  const int x = state.scan.x_cursor;
+  switch (kind) {
+    case CarriedKind::kAnnotation:
+      PlaceAnnotationObjects(state, text, state.scan.x_cursor, baseline, counter);
+      break;
+    case CarriedKind::kBelow: {
+      const Text shown = DecodePlainText(text);
+      const int start = x - (3 * static_cast<int>(shown.size()) + 4);
+      SplitText(state, counter, shown,
+                {text_style::kAnnotation, 6, static_cast<std::uint16_t>(start),
+                 static_cast<std::uint16_t>(baseline + kBelowStaffGap), false, text_place::kBelow});
+      break;
+    }
+    case CarriedKind::kPartLabel:
+      SplitText(state, counter, DecodePlainText(text),
+                {text_style::kTitle, 10, static_cast<std::uint16_t>(x),
+                 static_cast<std::uint16_t>(baseline - kAboveStaffGap - TextRoomOf(text_style::kTitle).height), false,
+                 text_place::kLabel});
+      break;
+    case CarriedKind::kVoiceName:
+      SplitText(state, counter, DecodePlainText(text),
+                {text_style::kAnnotation, 6, page::kClefX, static_cast<std::uint16_t>(baseline - 45), true,
+                 text_place::kLabel});
+      break;
+  }
+}
+
+void KeepForNextStaff(ScanState& scan, const Text& text, CarriedKind kind) {
+  if (scan.waiting_text_count < scan.waiting_texts.size()) scan.waiting_texts[scan.waiting_text_count++] = {text, kind};
+}
+
+void PlaceWaitingTexts(ConversionState& state, unsigned& counter) {
+  for (std::size_t k = 0; k < state.scan.waiting_text_count; ++k) {
+    PlaceCarriedText(state, state.scan.waiting_texts[k].text, state.scan.waiting_texts[k].kind, counter);
+  }
+  state.scan.waiting_text_count = 0;
 }
 
 }  // namespace stavix

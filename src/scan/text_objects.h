@@ -32,6 +32,18 @@ void PlaceCreditObjects(ConversionState& state, unsigned& counter);
 void PlaceAnnotationObjects(ConversionState& state, const Text& text, std::uint16_t x, std::uint16_t baseline,
                             unsigned& counter);
 
+// A text the music carries, at the x cursor of the current staff: an
+// annotation as above, a mark under the staff centred the same way, a part
+// label from the cursor on, a voice name at the staff's left. The finishing
+// pass places it where it can be read.
+void PlaceCarriedText(ConversionState& state, const Text& text, CarriedKind kind, unsigned& counter);
+
+// Keeps a text for the start of the next staff (at most 16 wait).
+void KeepForNextStaff(ScanState& scan, const Text& text, CarriedKind kind);
+
+// Places the texts that waited for this staff, at the x cursor, and forgets them.
+void PlaceWaitingTexts(ConversionState& state, unsigned& counter);
+
 // Reads the non-ASCII characters of a title (UTF-8, or Latin-1 where the bytes
 // are no UTF-8) and its backslash forms (\`e, \"u, \ss, \& ...): acute vowels
 // become accented vowels, other accented letters their base letter, anything

@@ -86,10 +86,37 @@ TEST(BodyLines, Classification) {
   };
   for (const Case& c : cases) {
     Text content;
-    const BodyLine kind = ClassifyBodyLine(c.line, content);
+    bool in_text_block = false;
+    const BodyLine kind = ClassifyBodyLine(c.line, content, in_text_block);
     EXPECT_STREQ(KindName(kind), KindName(c.kind)) << '"' << c.line << '"';
     if (kind == BodyLine::kField || kind == BodyLine::kStaff) {
       EXPECT_EQ(content.str(), c.content) << '"' << c.line << '"';
+    }
+  }
+}
+
+TEST(BodyLines, TextBlocksAreReadOver) {
+  struct Case {
+    const char* name;
+    std::vector<const char*> lines;
+    std::vector<BodyLine> kinds;
+  };
+  using enum BodyLine;
+  const Case cases[] = {
+      {"a text block between staves",
+       {"abc|", "%%begintext", "Some words", "abc def|", "", "K:G", "%%endtext", "def|"},
+       {kStaff, kPassOver, kPassOver, kPassOver, kPassOver, kPassOver, kPassOver, kStaff}},
+      {"with an argument, and blanks before it", {" %%begintext justify", "g|", "  %%endtext", "g|", ""},
+       {kPassOver, kPassOver, kPassOver, kStaff, kEnd}},
+      {"the next tune ends an open block", {"%%begintext", "text", "X:2", "abc|"}, {kPassOver, kPassOver, kEnd, kStaff}},
+      {"a comment that is no text block", {"%%text a line", "abc|", ""}, {kPassOver, kStaff, kEnd}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool in_text_block = false;
+    for (std::size_t k = 0; k < c.lines.size(); ++k) {
+      Text content;
+      EXPECT_STREQ(KindName(ClassifyBodyLine(c.lines[k], content, in_text_block)), KindName(c.kinds[k])) << c.lines[k];
     }
   }
 }
@@ -149,6 +176,9 @@ TEST(BodyLines, CountPass) {
       {"CR LF lines", "X:1\r\nK:G\r\nabc|\r\nw:la\r\ndef|\r\n\r\nX:2\r\n", 2, "abc|"},
       {"CR lines", "X:1\rK:G\rabc|\rw:la\rdef|\r\rX:2\r", 2, "abc|"},
       {"Ctrl-Z", "X:1\nK:G\nabc|\ndef|\x1A" "ga|\n", 2, "abc|"},
+      {"a text block", Tune("K:G", "abc|\n%%begintext\nwords\n\nmore words\n%%endtext\ndef|\n"), 2, "abc|"},
+      {"a text block left open to the end", Tune("K:G", "abc|\n%%begintext\nwords\n\n"), 1, "abc|"},
+      {"a text block in the header", "X:1\nT:Tune\n%%begintext\nK:D\n\n%%endtext\nK:G\nabc|\n", 1, "abc|"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

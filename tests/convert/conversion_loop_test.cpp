@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "support/conversion.h"
@@ -127,6 +128,44 @@ TEST(ConversionLoop, EveryMusicLineIsOneStaffAndNoOtherLineIs) {
       EXPECT_EQ(NotePositions(file.staves[k]), c.staves[k]) << "staff " << k + 1;
     }
   }
+}
+
+// A line with no note, rest or bar line makes no staff; its texts and fields
+// carry to the start of the next staff. The header's staff count follows.
+TEST(ConversionLoop, LinesWithoutMusicMakeNoStaff) {
+  struct Case {
+    const char* what;
+    const char* body;
+    std::vector<std::vector<int>> staves;               // note positions of each staff
+    std::vector<std::vector<std::string>> annotations;  // the texts above each staff
+  };
+  const Case cases[] = {
+      {"a chord name alone waits for the next staff", "abc|\n\"Em\"\ndef|", {{6, 7, 1}, {2, 3, 4}}, {{}, {"Em"}}},
+      {"one continued with a backslash too", "\"Em\"\\\ndef|", {{2, 3, 4}}, {{"Em"}}},
+      {"several lines of texts, in order", "\"A\"\n\"B\" [L:1/4]\nc|", {{1}}, {{"A", "B"}}},
+      {"an inline field holds for the next staff", "abc|\n[L:1/16] [M:2/4]\nd|", {{6, 7, 1}, {2}}, {{}, {}}},
+      {"digits and blanks alone", "abc|\n1 2 3\ndef|", {{6, 7, 1}, {2, 3, 4}}, {{}, {}}},
+      {"a lone rest or bar line is a staff", "abc|\nz\n|", {{6, 7, 1}, {}, {}}, {{}, {}, {}}},
+      {"a tune of texts only has no staff", "\"Em\"\n\"D\"", {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const NwFile file = testing::ConvertToFile("K:C", c.body);
+    EXPECT_EQ(file.staff_count(), c.staves.size());
+    ASSERT_EQ(file.staves.size(), c.staves.size());
+    for (std::size_t k = 0; k < c.staves.size(); ++k) {
+      EXPECT_EQ(NotePositions(file.staves[k]), c.staves[k]) << "staff " << k + 1;
+      std::vector<std::string> texts;
+      for (const testing::PageText& t : testing::TextsOf(file.staves[k], text_style::kAnnotation)) {
+        texts.push_back(t.text);
+      }
+      EXPECT_EQ(texts, c.annotations[k]) << "staff " << k + 1;
+    }
+  }
+  // The unit length of [L:1/16] holds for the note of the next staff.
+  const NwFile file = testing::ConvertToFile("L:1/8\nK:C", "[L:1/16]\nd|");
+  ASSERT_EQ(file.staves.size(), 1u);
+  EXPECT_EQ(file.staves[0].objects.at(2).value_code(), 5);
 }
 
 TEST(ConversionLoop, EndingLeftOpenAtTheEndOfALineIsDropped) {

@@ -99,7 +99,7 @@ TEST(PlaceBarLine, UnknownFormsStopTheConversion) {
   };
   const Case cases[] = {
       {"c:|]", ":|]"},  {"A[||B", "[||"}, {"A[|1B", "[|1"}, {"A[|2B", "[|2"},
-      {"A[|13B", "[|13"}, {"A[|:B", "[|:"},
+      {"A[|13B", "[|13"}, {"A[|:B", "[|:"}, {"A[||]", "[||"},
   };
   for (const Case& c : cases) {
     const MemoryRun run = testing::Convert(testing::Tune("K:C", c.line));

@@ -312,20 +312,21 @@ TEST(ConvertNote, TupletSlotBeforeTheFirstNote) {
   }
 }
 
-TEST(ConvertNote, RestLeavesTheTupletToTheNextNote) {
+TEST(ConvertNote, ARestCanStartATuplet) {
   ConversionState state = StaffState();
   state.scan.tuplet_pending = 1;
   state.scan.pending_tuplet_count = 5;
+  state.scan.pending_tuplet_notes = 4;
   unsigned counter = 2;
   Convert(state, 'z', "", "", counter);
-  EXPECT_TRUE(Object(state, 2).is_rest());
-  EXPECT_EQ(SideAt(state, 2).fixed, 0);
-  EXPECT_EQ(SideAt(state, 2).tuplet_count, 0);
-  EXPECT_EQ(state.scan.tuplet_pending, 1);
+  EXPECT_EQ(SideAt(state, 2).fixed, 1);  // the slot of the mark
+  EXPECT_TRUE(Object(state, 3).is_rest());
+  EXPECT_EQ(SideAt(state, 3).tuplet_count, 5);
+  EXPECT_EQ(SideAt(state, 3).tuplet_notes, 4);
+  EXPECT_EQ(state.scan.tuplet_pending, 0);
   Convert(state, 'A', "", "", counter);
-  EXPECT_EQ(SideAt(state, 3).fixed, 1);
-  EXPECT_EQ(SideAt(state, 4).tuplet_count, 5);
-  EXPECT_TRUE(Object(state, 4).is_note_head());
+  EXPECT_EQ(SideAt(state, 4).fixed, 0);
+  EXPECT_EQ(SideAt(state, 4).tuplet_count, 0);
 }
 
 TEST(ConvertNote, ChordNotesShareOneX) {

@@ -81,7 +81,8 @@ TEST(StaffScan, PlacesClefKeyPipesMarkerAndTimeSignature) {
     ConversionState state = testing::StaffState(2, 2);
     state.header.key_field = c.key;
     state.header.meter_field = c.meter;
-    state.scan.clef_shift = static_cast<std::int8_t>(c.clef_shift);
+    state.scan.clef_shift = static_cast<std::int8_t>(c.clef_shift);  // as an S: field sets it
+    state.scan.clef_type = ClefTypeOfShift(state.scan.clef_shift);
     state.scan.x_cursor = 500;
     EXPECT_EQ(PlaceStaffStart(state), c.objects.size() + 1);
     ExpectObjects(state, c.objects);
@@ -176,7 +177,12 @@ TEST(StaffScan, StaffStartResetsTheModesOfTheScan) {
   state.scan.grace_mode = 1;
   state.scan.slur_open = 1;
   state.scan.tuplet_pending = 1;
-  PlaceStaffStart(state);
+  StaffScan staff;
+  staff.counter = 9;
+  staff.open = true;
+  BeginStaff(state, staff);
+  EXPECT_EQ(staff.counter, 2u);
+  EXPECT_FALSE(staff.open);
   EXPECT_EQ(state.scan.chord_mode, 0);
   EXPECT_EQ(state.scan.grace_mode, 0);
   EXPECT_EQ(state.scan.slur_open, 0);
@@ -273,25 +279,32 @@ TEST(StaffScan, NotesRestsAndGraceNotesGoToTheNoteConversion) {
   EXPECT_EQ(state.scan.grace_mode, 0);
 }
 
+// An ending starts at the last bar line before it, or where the staff's music
+// starts, after its clef, key and time signatures.
 TEST(StaffScan, EndingStartsAtTheLastBarLine) {
   struct Case {
     const char* line;
+    const char* key;
     const char* ending;
     int start_x;
   };
   const Case cases[] = {
-      {"[1c", "1", 70},
-      {"c[2d", "2", 70},
-      {"c|d[1e", "1", 70 + 29},
-      {"c|d|[2e", "2", 70 + 29 + 24 + 29},
-      {"c|d|[3e", "3", 70 + 29 + 24 + 29},
-      {"c|[1,3 d", "1,3", 70 + 29},
-      {"c|[1-3d", "1-3", 70 + 29},
-      {"c|[2,d", "2", 70 + 29},
+      {"[1c", "", "1", 70},
+      {"c[2d", "", "2", 70},
+      {"c|d[1e", "", "1", 70 + 29},
+      {"c|d|[2e", "", "2", 70 + 29 + 24 + 29},
+      {"c|d|[3e", "", "3", 70 + 29 + 24 + 29},
+      {"c|[1,3 d", "", "1,3", 70 + 29},
+      {"c|[1-3d", "", "1-3", 70 + 29},
+      {"c|[2,d", "", "2", 70 + 29},
+      {"[1c", "D", "1", 70 + 32},
+      {"c[2d", "A", "2", 70 + 48},
+      {"c|d[1e", "D", "1", 70 + 32 + 29},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
     ConversionState state = testing::StaffState(2, 2);
+    state.header.key_field = c.key;
     ScanStaff(state, Text(c.line));
     EXPECT_EQ(state.scan.ending_label, c.ending);
     EXPECT_EQ(state.scan.ending_start_x, c.start_x);
@@ -355,12 +368,45 @@ TEST(StaffScan, AnnotationLeftOpenJoinsTheNextOne) {
   EXPECT_TRUE(state.scan.annotation_buffer.empty());
 }
 
-TEST(StaffScan, LineWithoutMusicGivesTheStaffStartObjects) {
+// The staff's objects wait for its first note, rest or bar line; the modes,
+// annotations and fields of the line before it hold for it.
+TEST(StaffScan, StaffBeginsAtItsFirstNoteRestOrBarLine) {
+  struct Case {
+    const char* line;
+    unsigned count;  // 0: the line makes no staff
+  };
+  const Case cases[] = {
+      {"1 2  3 4", 0}, {"\"G\"", 0}, {"!trill! [L:1/4]", 0}, {"\"G\" c", 6}, {"z", 5}, {"|", 5}, {"::", 5},
+      {"[1", 0},       {"{g}", 5},   {"(3", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    ConversionState state = testing::StaffState(2, 2);
+    state.header.key_field = "D";
+    state.header.meter_field = "3/4";
+    EXPECT_EQ(ScanStaff(state, Text(c.line)), c.count);
+    if (c.count == 0) {
+      EXPECT_EQ(ObjectKind(state, 1), 0);
+      EXPECT_EQ(state.header.meter_field, "3/4");  // the staff that shows it is still to come
+    } else {
+      EXPECT_EQ(ObjectKind(state, 1), kind::kClef);
+      EXPECT_EQ(ObjectKind(state, 4), kind::kTimeNumber);  // clef, key signature, time signature, then the line
+      EXPECT_EQ(state.scan.music_start_x, 70 + 32 + 25);
+    }
+  }
+}
+
+TEST(StaffScan, ModesSetBeforeTheFirstNoteHoldForIt) {
   ConversionState state = testing::StaffState(2, 2);
-  state.header.key_field = "D";
-  state.header.meter_field = "3/4";
-  EXPECT_EQ(ScanStaff(state, Text("1 2  3 4")), 4u);
-  EXPECT_EQ(state.scan.x_cursor, 70 + 32 + 25);
+  state.header.tempo_field = "C=100";  // its note is placed as a note of the line would be
+  EXPECT_EQ(ScanStaff(state, Text("(3[ce]fg")), 8u);
+  // clef, tempo note and text, the tuplet's slot, the chord and two notes
+  EXPECT_EQ(SideAt(state, 4).fixed, 1);
+  EXPECT_EQ(SideAt(state, 5).tuplet_count, 3);
+  EXPECT_EQ(SideAt(state, 5).chord_member, 1);
+  EXPECT_EQ(SideAt(state, 6).chord_member, 1);
+  EXPECT_EQ(ObjectX(state, 5), ObjectX(state, 6));
+  EXPECT_EQ(SideAt(state, 2).chord_member, 0);
 }
 
 }  // namespace

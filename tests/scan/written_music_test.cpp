@@ -133,14 +133,30 @@ TEST(WrittenMusic, OneCharacterLinesAreMusic) {
   }
 }
 
+TEST(WrittenMusic, TextBlocksAreText) {
+  const NwFile file = ConvertToFile(
+      "L:1/8\n%%begintext\nK:D\n%%endtext\nK:C",
+      "ABc|\n%%begintext\nA text: with words, and abc|\n\nK:G\n%%endtext\ndef|\n");
+  ASSERT_EQ(file.staves.size(), 2u);
+  EXPECT_EQ(StaffSummary(file.staves[0]), "A:4 B:4 c:4 |");
+  EXPECT_EQ(StaffSummary(file.staves[1]), "d:4 e:4 f:4 |");
+  for (const NwStaff& staff : file.staves) {
+    for (const NwObject& o : staff.objects) {
+      if (o.kind() == kind::kKeySignature) {
+        EXPECT_EQ(o.at(offset::kSharps), 0);
+      }
+    }
+  }
+}
+
 TEST(WrittenMusic, OlderChordsBetweenPlusSigns) {
   const Case cases[] = {
       {"L:1/8\n", "+GB+|", "G:3&B:4 |"},
       {"L:1/8\n", "B/+GB++G/ B/ +e|", "B:5 G:3&B:4 G:3&B:5 e:4 |"},
       {"L:1/8\n", "+C2E2+ D|", "C:3&E:3 D:4 |"},
       {"L:1/8\n", "+=c4f4+|", "=c:2&f:2 |"},
-      // A known decoration between two '+' stays a decoration.
-      {"L:1/8\n", "+f+A +fermata+B|", "A:4 B:4 |"},
+      // A known decoration between two '+' stays a decoration (the forte shows as its text).
+      {"L:1/8\n", "+f+A +fermata+B|", "\"f\" A:4 B:4 |"},
       // A '+' that nothing closes is read over.
       {"L:1/8\n", "A+B|", "A:4 B:4 |"},
   };
@@ -154,6 +170,129 @@ TEST(WrittenMusic, UnknownDecorationsAreNoNotes) {
       // Only a word closed on its line is a decoration.
       {"L:1/8\n", "A!B|", "A:4 B:4 |"},
       {"L:1/8\n", "A!B c!d|", "A:4 B:4 c:4 d:4 |"},
+  };
+  ExpectStaves(cases);
+}
+
+TEST(WrittenMusic, KeysWithExplicitAccidentals) {
+  struct KeyCase {
+    const char* key;
+    const char* music;
+    const char* signature;  // the key signature the staff starts with, "none" for none
+    const char* staff;
+  };
+  const KeyCase cases[] = {
+      // The mode's signature, and the listed accidentals drawn where the notes need them:
+      // at the first note of each staff position in a bar.
+      {"K:D phr ^f", "FGAB cdef|F=FF f^ff|", "-2", "^F:4 G:4 A:4 B:4 c:4 d:4 e:4 ^f:4 | ^F:4 =F:4 F:4 ^f:4 ^f:4 f:4 |"},
+      {"K:Dphr ^F", "F2 F2|", "-2", "^F:3 F:3 |"},
+      {"K:A =g", "GgAG|G|", "3", "=G:4 =g:4 A:4 G:4 | =G:4 |"},
+      {"K:D =c", "cC^c|", "2", "=c:4 =C:4 ^c:4 |"},
+      {"K:C^f^c", "FCfc|", "0", "^F:4 ^C:4 ^f:4 ^c:4 |"},
+      // With exp the accidentals are the whole signature, shown when it is a standard one.
+      {"K:G exp ^f", "FGAB|", "1", "F:4 G:4 A:4 B:4 |"},
+      {"K:D exp ^f ^c", "FcGg|", "2", "F:4 c:4 G:4 g:4 |"},
+      {"K:D exp _b _e ^f", "Bcef B|", "none", "_B:4 c:4 _e:4 ^f:4 B:4 |"},
+      {"K:exp ^f _b", "FB|", "none", "^F:4 _B:4 |"},
+      // Chords and grace notes are notes too.
+      {"K:D phr ^f", "[DF]{f}f|", "-2", "D:3&^F:4 {^f} f:4 |"},
+      // A tie into the next bar: the note there is drawn as it plays.
+      {"K:D phr ^f", "F2-|F2|", "-2", "^F:3 F~F | ^F:3 |"},
+  };
+  for (const KeyCase& c : cases) {
+    SCOPED_TRACE(c.key);
+    const NwFile file = ConvertToFile(std::string("L:1/8\n") + c.key, c.music);
+    ASSERT_FALSE(file.staves.empty());
+    const NwStaff& staff = file.staves[0];
+    std::string signature = "none";
+    for (const NwObject& o : staff.objects) {
+      if (o.kind() == kind::kKeySignature) signature = std::to_string(static_cast<std::int8_t>(o.at(offset::kSharps)));
+    }
+    EXPECT_EQ(signature, c.signature);
+    EXPECT_EQ(StaffSummary(staff), c.staff);
+  }
+}
+
+TEST(WrittenMusic, BarsOverALineBreakAndInvisibleBarLines) {
+  struct Lines {
+    const char* body;
+    std::vector<std::string> staves;
+  };
+  const Lines cases[] = {
+      // A bar goes on over a line break: its accidentals still hold, drawn again on the new staff.
+      {"A^G\\\nAG|G|", {"A:4 ^G:4", "A:4 ^G:4 | G:4 |"}},
+      {"A^G\nG^g|G|", {"A:4 ^G:4", "^G:4 ^g:4 | G:4 |"}},
+      {"A^G|\nG|", {"A:4 ^G:4 |", "G:4 |"}},
+      // The invisible bar line is read over; the accidentals of the bar before it end.
+      {"AB[|]cd|", {"A:4 B:4 c:4 d:4 |"}},
+      {"^GA[|]G^c[|]c|", {"^G:4 A:4 =G:4 ^c:4 =c:4 |"}},
+  };
+  for (const Lines& c : cases) {
+    SCOPED_TRACE(c.body);
+    const NwFile file = ConvertToFile("L:1/8\nK:C", c.body);
+    ASSERT_EQ(file.staves.size(), c.staves.size());
+    for (std::size_t k = 0; k < c.staves.size(); ++k) EXPECT_EQ(StaffSummary(file.staves[k]), c.staves[k]);
+  }
+}
+
+TEST(WrittenMusic, ClefsGivenInTheKeyFieldReadNotesAtTheirPitch) {
+  struct ClefCase {
+    const char* key;
+    const char* music;
+    const char* staff;
+  };
+  // StaffSummary names the notes as the page shows them on the staff's clef.
+  const ClefCase cases[] = {
+      {"K:C clef=bass", "C, D, G,, c C|", "C,:4 D,:4 G,,:4 c:4 C:4 |"},
+      {"K:C bass", "C,|", "C,:4 |"},
+      {"K:C bass3", "C,|", "C,:4 |"},
+      {"K:C bass-8", "C,|", "C,:4 |"},
+      {"K:C alto", "C D c|", "C:4 D:4 c:4 |"},
+      {"K:C alto1", "C|", "C:4 |"},
+      {"K:G tenor", "A, B, C|", "A,:4 B,:4 C:4 |"},
+      {"K:C treble", "B|", "B:4 |"},
+      // middle= names the note on the middle line: with bass and d, the older
+      // two-octaves-up writing of bass parts.
+      {"K:C bass middle=d", "B c d|", "B,,:4 C,:4 D,:4 |"},
+      {"K:C middle=B", "B|", "B:4 |"},
+  };
+  for (const ClefCase& c : cases) {
+    SCOPED_TRACE(c.key);
+    const NwFile file = ConvertToFile(std::string("L:1/8\n") + c.key, c.music);
+    EXPECT_EQ(StaffSummary(file.staves[0]), c.staff);
+  }
+  // The S: field keeps its own convention: B on the bass staff's second line.
+  const NwFile file = ConvertToFile("L:1/8\nK:C", "B|\nS:bass\nB c d|");
+  EXPECT_EQ(StaffSummary(file.staves[1]), "B,,:4 C,:4 D,:4 |");
+  EXPECT_EQ(file.staves[1].objects.front().at(offset::kClefType), clef_type::kBass);
+}
+
+TEST(WrittenMusic, TupletsOfAbc21AndTupletsThatStartWithARest) {
+  const Case cases[] = {
+      {"L:1/8\n", "(3GAB|", "(3 G:4 A:4 B:4 |"},
+      // (p:q:r, (p::r and (p:q are one tuplet mark: no repeat sign, no notes lost.
+      {"L:1/8\n", "(3::2GA B|", "(3 G:4 A:4 B:4 |"},
+      {"L:1/8\n", "(3:2:3GAB|", "(3 G:4 A:4 B:4 |"},
+      {"L:1/8\n", "(3:2GAB|", "(3 G:4 A:4 B:4 |"},
+      {"L:1/8\n", "(5:4:5GABcd|", "(5 G:4 A:4 B:4 c:4 d:4 |"},
+      // A colon that is no part of the tuplet stays a repeat sign.
+      {"L:1/8\n", "(3GAB:|", "(3 G:4 A:4 B:4 :|"},
+      // A rest is the group's first member, with the mark before it.
+      {"L:1/8\n", "(3zcd|", "(3 z:4 c:4 d:4 |"},
+      {"L:1/8\n", "(3z2c2d2 e|", "(3 z:3 c:3 d:3 e:4 |"},
+  };
+  ExpectStaves(cases);
+}
+
+TEST(WrittenMusic, BrokenRhythmAcrossGraceNotes) {
+  const Case cases[] = {
+      {"L:1/8\n", "c<e|", "c:5 e:4. |"},
+      {"L:1/8\n", "c<{GdG}e|", "c:5 {G} {d} {G} e:4. |"},
+      {"L:1/8\n", "c>{g}e|", "c:4. {g} e:5 |"},
+      {"L:1/8\n", "c>>{g}e|", "c:4.. {g} e:6 |"},
+      // Only the broken rhythm goes on past the grace notes.
+      {"L:1/8\n", "^{g}c|", "{g} c:4 |"},
+      {"L:1/8\n", "{g}c d|", "{g} c:4 d:4 |"},
   };
   ExpectStaves(cases);
 }

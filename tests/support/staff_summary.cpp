@@ -76,9 +76,12 @@ std::string StaffSummary(const NwStaff& staff) {
         // Written before the note it marks, as ABC writes it.
         const std::string mark = AccidentalMark(static_cast<std::int8_t>(o.at(offset::kAccidentalValue)));
         const std::string note = NoteName(static_cast<std::int8_t>(o.at(offset::kAccidentalPosition)), clef_type);
-        const std::size_t at = summary.rfind(note + ":");
-        if (at != std::string::npos) {
-          summary.insert(at, mark);
+        const std::size_t head = summary.rfind(note + ":");
+        const std::size_t grace = summary.rfind("{" + note + "}");
+        if (grace != std::string::npos && (head == std::string::npos || grace > head)) {
+          summary.insert(grace + 1, mark);
+        } else if (head != std::string::npos) {
+          summary.insert(head, mark);
         } else {
           add(mark + note);
         }
