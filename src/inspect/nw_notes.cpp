@@ -411,6 +411,13 @@ void ApplyTuplets(const NwStaff& staff, std::vector<RawEvent>& events) {
   }
 }
 
+// The marks a player reads under a staff: dynamics and their hairpins' words.
+bool IsDynamicsMark(std::string_view text) {
+  constexpr std::string_view kMarks[] = {"pppp", "ppp", "pp", "p", "mp", "mf", "f",     "ff",
+                                         "fff",  "ffff", "sfz", "sf", "fp", "cresc.", "dim.", "decresc."};
+  return std::find(std::begin(kMarks), std::end(kMarks), text) != std::end(kMarks);
+}
+
 // The words on the page below the staff: a text under a note or chord, above
 // the texts of the staff below, is a syllable sung to it, one verse to a
 // line from the top; the texts further down are lines of words of their own,
@@ -425,6 +432,11 @@ void ReadWords(const NwStaff& staff, std::vector<RawEvent>& events, PlayedStaff&
     if (text.style != text_style::kAnnotation || text.y <= bottom_line) continue;
     (text.y < next_staff_texts ? syllables : lines).push_back(text);
   }
+  // A text line of dynamics alone holds marks, not words.
+  std::erase_if(syllables, [&](const NwText& text) {
+    return std::all_of(syllables.begin(), syllables.end(),
+                       [&](const NwText& other) { return other.y != text.y || IsDynamicsMark(other.characters); });
+  });
   std::vector<int> rows;
   for (const NwText& text : syllables) rows.push_back(text.y);
   std::sort(rows.begin(), rows.end());

@@ -161,6 +161,23 @@ void MoveMusicRight(ConversionState& state, unsigned count, int threshold, int d
   }
 }
 
+// The texts placed under the staff (dynamics) go where annotations stand:
+// the finishing pass stacks them with the chord names there.
+void RaiseMarksAboveStaff(ConversionState& state, unsigned count) {
+  const auto above = static_cast<std::uint16_t>(StaffBaseline(state) - page::kAnnotationRise);
+  bool raising = false;
+  for (unsigned j = 2; j <= count; ++j) {
+    SideRecord& side = *MutableSideAt(state, j);
+    if (side.text_place == text_place::kBelow) {
+      side.text_place = text_place::kAbove;
+      raising = true;
+    } else if (side.text_place != text_place::kContinued) {
+      raising = false;
+    }
+    if (raising) WriteWord(*MutableObjectAt(state, j), offset::kY, above);
+  }
+}
+
 // The syllables in verse order, each verse in the order of its notes.
 void SortSyllables(std::vector<StaffSyllable>& syllables) {
   std::stable_sort(syllables.begin(), syllables.end(), [](const StaffSyllable& a, const StaffSyllable& b) {
@@ -269,6 +286,7 @@ void SetStaffWords(ConversionState& state, AbcReader& input, unsigned from, unsi
 void MakeRoomForWords(ConversionState& state, unsigned count) {
   std::vector<StaffSyllable> syllables = state.words.syllables;
   if (syllables.empty() || count > kMaxObjects) return;
+  RaiseMarksAboveStaff(state, count);
   std::stable_sort(syllables.begin(), syllables.end(),
                    [](const StaffSyllable& a, const StaffSyllable& b) { return a.note_index < b.note_index; });
   // The note and half width of the syllable last met in each verse.

@@ -29,8 +29,9 @@ inline constexpr std::size_t kWordsLineCharacters =
 // a staff can show go to the words after the tune.
 void SetStaffWords(ConversionState& state, AbcReader& input, unsigned from, unsigned to);
 
-// Moves the music of the staff apart where the syllables of two neighbouring
-// notes would touch, before the staff is justified.
+// Makes room for the staff's words before it is finished: the marks shown
+// under a staff (dynamics) go above it, as vocal music has them, and the
+// music moves apart where the syllables of two neighbouring notes would touch.
 void MakeRoomForWords(ConversionState& state, unsigned count);
 
 // Places the staff's syllables under their notes, and under the last staff the

@@ -70,6 +70,8 @@ TEST(PlayedNotes, ConvertedTunesPlayWhatTheAbcSays) {
        "c [ce] d|\nw:Hap-py \"day\"\nw:* * night",
        "staff 1: treble clef, key no sharps or flats\n"
        "  bar 1: C5 1/4 \"Hap-\", [C5 E5] 1/4 \"py\", D5 1/4 \"\\\"day\\\"\" \"night\" |\n"},
+      {"dynamics under the staff are no words", "L:1/4\nK:C", "!p!c !crescendo(!d e!crescendo)!|",
+       "staff 1: treble clef, key no sharps or flats\n  bar 1: C5 1/4, D5 1/4, E5 1/4 |\n"},
       {"the words after the tune, an empty line kept", "L:1/4\nK:C", "c|\nW:One\nW:\nW:Two two",
        "staff 1: treble clef, key no sharps or flats\n  bar 1: C5 1/4 |\n"
        "  words: \"One\"\n  words: \"\"\n  words: \"Two two\"\n"},

@@ -243,6 +243,22 @@ TEST(SongWords, MusicMovesApartSoThatSyllablesNeverTouch) {
   for (const Sung& s : sung) EXPECT_EQ(s.dx, Centred(s.text)) << s.text;
 }
 
+TEST(SongWords, MarksUnderTheStaffGoAboveItWhenItHasWords) {
+  // Without words, dynamics stand under the staff; with them, above it, as
+  // in vocal music, and the words take their place.
+  for (const bool words : {false, true}) {
+    const NwFile file = ConvertToFile("L:1/4\nK:C", std::string("!mf!c d|") + (words ? "\nw:la la" : ""));
+    const NwStaff& staff = file.staves.at(0);
+    const std::vector<PageText> marks = testing::TextsOf(staff, text_style::kAnnotation);
+    ASSERT_FALSE(marks.empty());
+    EXPECT_EQ(marks[0].text, "mf");
+    EXPECT_EQ(marks[0].y > staff.baseline(), !words) << marks[0].y;
+    if (words) {
+      EXPECT_EQ(SungOn(staff), (std::vector<Sung>{At(1, "la"), At(2, "la")}));
+    }
+  }
+}
+
 TEST(SongWords, TunesWithoutWordsKeepTheirObjects) {
   const NwFile with = ConvertToFile("L:1/4\nK:C", "cd|\nw:a b");
   const NwFile without = ConvertToFile("L:1/4\nK:C", "cd|");
