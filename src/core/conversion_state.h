@@ -164,6 +164,11 @@ struct ConversionState {
   SongWords words;
 };
 
+// Whether the staff being converted is the tune's last.
+inline bool IsLastStaff(const ConversionState& state) {
+  return state.scan.current_staff == state.header.staff_count;
+}
+
 // Staff baseline: the y of the middle line of the current staff.
 inline std::uint16_t StaffBaseline(const ConversionState& state) {
   return static_cast<std::uint16_t>(StaffBaselineOf(state.scan.current_staff));

@@ -12,8 +12,6 @@ namespace {
 // A last staff that ends before three quarters of the right edge is not stretched.
 constexpr double kShortestStretchedX = page::kJustifiedRightEdge * 0.75;
 
-bool IsLastStaff(const ConversionState& state) { return state.scan.current_staff == state.header.staff_count; }
-
 int SignedX(const ConversionState& state, unsigned index) { return static_cast<std::int16_t>(ObjectX(state, index)); }
 
 }  // namespace

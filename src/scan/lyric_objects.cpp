@@ -24,8 +24,6 @@ constexpr int kAccidentalReach = 6;
 // x values the music may be moved to; beyond, a staff is left as it is.
 constexpr int kFarthestX = 30000;
 
-bool IsLastStaff(const ConversionState& state) { return state.scan.current_staff == state.header.staff_count; }
-
 int SignedX(const ConversionState& state, unsigned index) { return static_cast<std::int16_t>(ObjectX(state, index)); }
 
 int PiecesOf(const Text& text) { return static_cast<int>(text.size() / kTextPieceLength) + 1; }
