@@ -4,6 +4,7 @@
 #include <span>
 
 #include "core/object_record.h"
+#include "finish/accidental_columns.h"
 #include "finish/justify.h"
 #include "finish/text_placement.h"
 #include "finish/tuplet_marks.h"
@@ -136,6 +137,7 @@ void FinishStaff(ConversionState& state, unsigned count) {
   PlaceTies(state, first, count);
   JustifyStaff(state, first, count);
   SettleChords(state, first, count);
+  SetAccidentalColumns(state, count);
   LinkBeams(state, count);
   ShortenLastStaff(state, count);
   PlaceTupletMarks(state, first, count);
