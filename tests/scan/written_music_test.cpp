@@ -297,6 +297,48 @@ TEST(WrittenMusic, BrokenRhythmAcrossGraceNotes) {
   ExpectStaves(cases);
 }
 
+TEST(WrittenMusic, KeyAndMeterChangesWithinALine) {
+  const Case cases[] = {
+      // The signature stands where the change is written; the notes after it
+      // read in the new key (the E is E flat by the signature, no mark needed).
+      {"L:1/8\n", "B[K:Bb]Be|", "B:4 K:-2 B:4 e:4 |"},
+      {"L:1/8\n", "F[K:D]F|", "F:4 K:2 F:4 |"},
+      {"L:1/8\n", "F[K:D phr ^f]F|", "F:4 K:-2 ^F:4 |"},
+      {"L:1/8\n", "^F[K:D]F|", "^F:4 K:2 F:4 |"},
+      {"L:1/8\nK:D\n", "F[K:none]F|", "F:4 K:0 F:4 |"},
+      {"L:1/8\n", "E2[M:3/4]E2 E2 E2|", "E:3 M:3/4 E:3 E:3 E:3 |"},
+      {"L:1/8\n", "E2[M:C|]E2|", "E:3 M:C| E:3 |"},
+      // The unit note length stays the header's.
+      {"M:4/4\n", "E2[M:2/4]E2|", "E:3 M:2/4 E:3 |"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.music);
+    const std::string header = c.header;
+    const NwFile file = ConvertToFile(header.find("K:") == std::string::npos ? header + "K:C" : header, c.music);
+    EXPECT_EQ(StaffSummary(file.staves[0]), c.staff);
+  }
+}
+
+TEST(WrittenMusic, TheChangesOfALineMoveWithItsMusic) {
+  // A full staff is stretched: the key signature within it moves with the notes.
+  const NwFile file = ConvertToFile("L:1/8\nK:C", "ABcd [K:G] efga|\nB|");
+  std::uint16_t d = 0, key = 0, e = 0;
+  for (const NwObject& o : file.staves[0].objects) {
+    if (o.is_note_head() && o.staff_position() == 2) d = o.x();
+    if (o.is_note_head() && o.staff_position() == 3) e = o.x();
+    if (o.kind() == kind::kKeySignature && o.x() != 70) key = o.x();
+  }
+  EXPECT_LT(d, key);
+  EXPECT_LT(key, e);
+  EXPECT_GT(e, 400);
+  // The next staff starts in the new key.
+  for (const NwObject& o : file.staves[1].objects) {
+    if (o.kind() == kind::kKeySignature) {
+      EXPECT_EQ(o.at(offset::kSharps), 1);
+    }
+  }
+}
+
 TEST(WrittenMusic, EndingsWithAnyNumber) {
   const Case cases[] = {
       {"L:1/8\n", "A|1B:|2c|", "A:4 | B:4 \"1.\" :| c:4 \"2.\" |"},
