@@ -107,6 +107,8 @@ TEST(WrittenMusic, ChordLengthsAfterTheBracketAndOnTheFirstNote) {
       {"L:1/8\n", "[CE]<D E>[DF]|", "C:3&E:5 D:4. E:4. D:3&F:5 |"},
       {"L:1/8\n", "[C2E2]-[C2E2]|", "C:3&E:3 C~C E~E C:3&E:3 |"},
       {"L:1/8\n", "[C2E2] -[C2E2]|", "C:3&E:3 C~C E~E C:3&E:3 |"},
+      // A tie at the end of the line stays at its chord.
+      {"L:1/8\n", "A [C2E2]-", "A:4 C:3&E:3 C~C E~E"},
       // A tie inside a chord goes to the same note of the next chord.
       {"L:1/8\n", "[f3-A3-][f2A2]|", "f:3.&A:3. f~f A~A f:3&A:3 |"},
       {"L:1/8\n", "[F3-A3][F2c2]|", "F:3.&A:3. F~F F:3&c:3 |"},
