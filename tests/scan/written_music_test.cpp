@@ -17,17 +17,33 @@ using testing::ConvertToFile;
 using testing::StaffSummary;
 
 struct Case {
-  const char* header;  // the fields before the K: line, which ends the header
+  const char* header;  // the header's fields, K:C added when it has no K: line
   const char* music;
   const char* staff;   // the first staff, as StaffSummary gives it
 };
 
-void ExpectStaves(std::span<const Case> cases, const char* key = "K:C") {
+void ExpectStaves(std::span<const Case> cases) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.music);
-    const NwFile file = ConvertToFile(std::string(c.header) + key, c.music);
+    const std::string header = c.header;
+    const NwFile file = ConvertToFile(header.find("K:") == std::string::npos ? header + "K:C" : header, c.music);
     ASSERT_FALSE(file.staves.empty());
     EXPECT_EQ(StaffSummary(file.staves[0]), c.staff);
+  }
+}
+
+// A tune body of several lines and the staves it gives.
+struct Lines {
+  const char* body;
+  std::vector<std::string> staves;
+};
+
+void ExpectLines(std::span<const Lines> cases) {
+  for (const Lines& c : cases) {
+    SCOPED_TRACE(c.body);
+    const NwFile file = ConvertToFile("L:1/8\nK:C", c.body);
+    ASSERT_EQ(file.staves.size(), c.staves.size());
+    for (std::size_t k = 0; k < c.staves.size(); ++k) EXPECT_EQ(StaffSummary(file.staves[k]), c.staves[k]);
   }
 }
 
@@ -118,21 +134,12 @@ TEST(WrittenMusic, ChordLengthsAfterTheBracketAndOnTheFirstNote) {
 }
 
 TEST(WrittenMusic, OneCharacterLinesAreMusic) {
-  struct Lines {
-    const char* body;
-    std::vector<std::string> staves;
-  };
   const Lines cases[] = {
       {"ABc\n|\ndef|\n", {"A:4 B:4 c:4", "|", "d:4 e:4 f:4 |"}},
       {"ABc|\nd\n%\n%c\ne|\n\nfg|\n", {"A:4 B:4 c:4 |", "d:4", "e:4 |"}},
       {"ABc|\n|%end\nd|\n", {"A:4 B:4 c:4 |", "|", "d:4 |"}},
   };
-  for (const Lines& c : cases) {
-    SCOPED_TRACE(c.body);
-    const NwFile file = ConvertToFile("L:1/8\nK:C", c.body);
-    ASSERT_EQ(file.staves.size(), c.staves.size());
-    for (std::size_t k = 0; k < c.staves.size(); ++k) EXPECT_EQ(StaffSummary(file.staves[k]), c.staves[k]);
-  }
+  ExpectLines(cases);
 }
 
 TEST(WrittenMusic, TextBlocksAreText) {
@@ -216,10 +223,6 @@ TEST(WrittenMusic, KeysWithExplicitAccidentals) {
 }
 
 TEST(WrittenMusic, BarsOverALineBreakAndInvisibleBarLines) {
-  struct Lines {
-    const char* body;
-    std::vector<std::string> staves;
-  };
   const Lines cases[] = {
       // A bar goes on over a line break: its accidentals still hold, drawn again on the new staff.
       {"A^G\\\nAG|G|", {"A:4 ^G:4", "A:4 ^G:4 | G:4 |"}},
@@ -229,12 +232,7 @@ TEST(WrittenMusic, BarsOverALineBreakAndInvisibleBarLines) {
       {"AB[|]cd|", {"A:4 B:4 c:4 d:4 |"}},
       {"^GA[|]G^c[|]c|", {"^G:4 A:4 =G:4 ^c:4 =c:4 |"}},
   };
-  for (const Lines& c : cases) {
-    SCOPED_TRACE(c.body);
-    const NwFile file = ConvertToFile("L:1/8\nK:C", c.body);
-    ASSERT_EQ(file.staves.size(), c.staves.size());
-    for (std::size_t k = 0; k < c.staves.size(); ++k) EXPECT_EQ(StaffSummary(file.staves[k]), c.staves[k]);
-  }
+  ExpectLines(cases);
 }
 
 TEST(WrittenMusic, ClefsGivenInTheKeyFieldReadNotesAtTheirPitch) {
@@ -313,12 +311,7 @@ TEST(WrittenMusic, KeyAndMeterChangesWithinALine) {
       // The unit note length stays the header's.
       {"M:4/4\n", "E2[M:2/4]E2|", "E:3 M:2/4 E:3 |"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.music);
-    const std::string header = c.header;
-    const NwFile file = ConvertToFile(header.find("K:") == std::string::npos ? header + "K:C" : header, c.music);
-    EXPECT_EQ(StaffSummary(file.staves[0]), c.staff);
-  }
+  ExpectStaves(cases);
 }
 
 TEST(WrittenMusic, TheChangesOfALineMoveWithItsMusic) {
