@@ -1,10 +1,10 @@
 // nw2svg: draws the page of an NW file as an SVG picture.
-#include <iostream>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "driver/posix_file_system.h"
+#include "driver/program_shell.h"
+#include "driver/signal_guard.h"
 #include "driver/whole_files.h"
 #include "inspect/nw_reader.h"
 #include "inspect/nw_svg.h"
@@ -17,28 +17,36 @@ constexpr const char* kUsage =
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::cerr << kUsage;
+  const std::vector<std::string> arguments = stavix::ProgramArguments(argc, argv);
+  if (arguments.size() != 2) {
+    stavix::WriteStandardError(kUsage);
     return 2;
   }
-  const std::string input = argv[1];
-  const std::string output = argv[2];
-  stavix::PosixFileSystem files;
+  const std::string& input = arguments[0];
+  const std::string& output = arguments[1];
+  stavix::NativeFileSystem files;
   std::vector<std::uint8_t> bytes;
   std::string reason;
   switch (stavix::ReadWholeFile(files, input, bytes, reason)) {
     case stavix::WholeRead::kRead: break;
-    case stavix::WholeRead::kNotOpened: std::cerr << "nw2svg: cannot open " << input << ": " << reason << "\n"; return 1;
-    case stavix::WholeRead::kNotRead: std::cerr << "nw2svg: cannot read " << input << ": " << reason << "\n"; return 1;
+    case stavix::WholeRead::kNotOpened:
+      stavix::WriteStandardError("nw2svg: cannot open " + input + ": " + reason + "\n");
+      return 1;
+    case stavix::WholeRead::kNotRead:
+      stavix::WriteStandardError("nw2svg: cannot read " + input + ": " + reason + "\n");
+      return 1;
   }
   std::string error;
   const std::optional<stavix::NwFile> file = stavix::ReadNwFile(bytes, error);
   if (!file) {
-    std::cerr << "nw2svg: " << input << ": " << error << "\n";
+    stavix::WriteStandardError("nw2svg: " + input + ": " + error + "\n");
     return 1;
   }
-  if (!stavix::WriteNewFile(files, output, stavix::RenderSvg(*file), error)) {
-    std::cerr << "nw2svg: " << error << "\n";
+  stavix::InstallSignalGuard();  // an interrupt erases the unfinished picture
+  const bool written = stavix::WriteNewFile(files, output, stavix::RenderSvg(*file), error);
+  stavix::ReleaseSignalGuard();
+  if (!written) {
+    stavix::WriteStandardError("nw2svg: " + error + "\n");
     return 1;
   }
   return 0;

@@ -139,8 +139,13 @@ CollectionTune ConvertNumberedTune(CollectionPass& pass, std::uint16_t number, s
 }  // namespace
 
 std::string TuneFileName(std::string_view folder, std::uint16_t number) {
+#ifdef _WIN32
+  constexpr std::string_view kSeparators = "/\\:";  // "C:" alone is the drive's current folder
+#else
+  constexpr std::string_view kSeparators = "/";
+#endif
   std::string name(folder);
-  if (!name.empty() && name.back() != '/') name += '/';
+  if (!name.empty() && kSeparators.find(name.back()) == std::string_view::npos) name += '/';
   name += std::to_string(number);
   name += ".nw";
   return name;

@@ -43,7 +43,7 @@ struct CollectionEvents {
 
 inline constexpr std::size_t kCollectionReadBlock = 256 * 1024;
 
-// FOLDER/X.nw
+// FOLDER/X.nw; on Windows a folder given as "out\" or "C:" is followed by X.nw at once.
 std::string TuneFileName(std::string_view folder, std::uint16_t number);
 
 // Converts every tune of the input, read from its start.

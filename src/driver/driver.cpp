@@ -71,8 +71,12 @@ std::unique_ptr<ByteSource> OpenInput(FileSystem& files, const std::string& inpu
   return input;
 }
 
+FatalError OutputAlreadyFound(const std::string& output_name) {
+  return {"Output file already found: \"" + output_name + "\"  Not overwriting!", true};
+}
+
 std::unique_ptr<OutputFile> CreateOutput(FileSystem& files, const std::string& output_name) {
-  const FatalError already_found{"Output file already found: \"" + output_name + "\"  Not overwriting!", true};
+  const FatalError already_found = OutputAlreadyFound(output_name);
   if (files.Exists(output_name)) throw already_found;
   FileFault fault;
   std::unique_ptr<OutputFile> output = files.CreateNew(output_name, fault);

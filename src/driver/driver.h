@@ -25,6 +25,9 @@ StavixOutcome RunStavix(std::span<const std::string> arguments, FileSystem& file
 // Opens the ABC input; throws FatalError when it cannot be opened.
 std::unique_ptr<ByteSource> OpenInput(FileSystem& files, const std::string& input_name);
 
+// The failure of an output whose name is taken by an entry of any kind.
+FatalError OutputAlreadyFound(const std::string& output_name);
+
 // Makes the output of a run: the existence test, then the exclusive create.
 // Throws FatalError when no file is made, marked when the name was taken.
 std::unique_ptr<OutputFile> CreateOutput(FileSystem& files, const std::string& output_name);

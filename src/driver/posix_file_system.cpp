@@ -10,6 +10,7 @@
 
 #include "core/fatal_error.h"
 #include "driver/signal_guard.h"
+#include "driver/slurped_source.h"
 
 namespace stavix {
 
@@ -37,18 +38,6 @@ class FileSource final : public ByteSource {
  private:
   int fd_;
   std::string fault_;
-};
-
-// Input that cannot be rewound (a pipe, a terminal) is read whole first.
-class SlurpedSource final : public ByteSource {
- public:
-  explicit SlurpedSource(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)), memory_(bytes_) {}
-  std::size_t Read(std::span<std::uint8_t> into) override { return memory_.Read(into); }
-  bool SeekTo(std::uint64_t offset) override { return memory_.SeekTo(offset); }
-
- private:
-  std::vector<std::uint8_t> bytes_;
-  MemorySource memory_;
 };
 
 class PosixOutputFile final : public OutputFile {
@@ -106,15 +95,7 @@ std::unique_ptr<ByteSource> PosixFileSystem::OpenForReading(const std::string& p
   }
   if (S_ISREG(info.st_mode)) return std::make_unique<FileSource>(fd);
   FileSource stream(fd);
-  std::vector<std::uint8_t> bytes;
-  std::uint8_t block[64 * 1024];
-  try {
-    while (std::size_t n = stream.Read(block)) bytes.insert(bytes.end(), block, block + n);
-  } catch (const FatalError&) {
-    fault.reason = stream.Fault();
-    throw;
-  }
-  return std::make_unique<SlurpedSource>(std::move(bytes));
+  return ReadWholeStream(stream, fault);
 }
 
 bool PosixFileSystem::Exists(const std::string& path) {

@@ -46,12 +46,14 @@ bool WriteNewFile(FileSystem& files, const std::string& path, std::string_view t
     files.Remove(path);
     return false;
   }
-  if (!file->Close()) {
+  try {
+    if (file->Close()) return true;
     error = "cannot write " + path + ": " + file->Fault();
-    files.Remove(path);
-    return false;
+  } catch (const FatalError& failure) {  // a file layer that publishes on close found the name taken
+    error = failure.output_exists ? path + " already exists; it is left as it is" : failure.message;
   }
-  return true;
+  files.Remove(path);
+  return false;
 }
 
 }  // namespace stavix

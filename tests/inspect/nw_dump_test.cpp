@@ -1,7 +1,9 @@
 #include "inspect/nw_dump.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/wait.h>
+#endif
 
 #include <cstdio>
 #include <filesystem>
@@ -47,6 +49,8 @@ TEST(NwDump, DescribesEveryRecordOfATune) {
   EXPECT_NE(json.find("\"note_name\": \"f\""), std::string::npos);
 }
 
+#ifndef _WIN32
+// The Linux program itself; the Windows programs run under Wine in tests/windows/wine_test.
 class NwDumpProgram : public testing::TempFolderTest {
  protected:
   // Runs nwdump in the folder: its exit status and what it printed.
@@ -96,6 +100,8 @@ TEST_F(NwDumpProgram, ChecksPrintsAndRefuses) {
     EXPECT_TRUE(output.starts_with(c.output_starts)) << output;
   }
 }
+
+#endif  // _WIN32
 
 }  // namespace
 }  // namespace stavix
