@@ -44,8 +44,10 @@ unsigned TieEnd(const ConversionState& state, unsigned start, unsigned count) {
     }
     return note;
   }
-  for (unsigned tie = start; tie <= count; ++tie) {
-    if (SideAt(state, tie).tie_start && count > tie && count <= tie + 3) return start;
+  for (unsigned tie = 1; tie <= count; ++tie) {
+    const SideRecord& side = SideAt(state, tie);
+    const unsigned slot = side.tie_slot != 0 ? side.tie_slot : tie + 1;
+    if (side.tie_start && count >= slot && count <= slot + 2) return start;
   }
   return count;
 }
