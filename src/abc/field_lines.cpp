@@ -37,7 +37,9 @@ void ApplyFieldLine(ConversionState& state, const Text& line) {
       break;
     case 'M':
       state.header.meter_field = value;
-      state.scan.unit_length_code = UnitLengthOrFail(state.header);
+      // The unit note length comes from the meter before the music starts;
+      // a later change of meter keeps it, as ABC reads it.
+      if (!state.scan.music_started) state.scan.unit_length_code = UnitLengthOrFail(state.header);
       break;
     case 'Q': state.header.tempo_field = value; break;
     case 'S':

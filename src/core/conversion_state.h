@@ -72,6 +72,9 @@ struct BarAccidentals {
 // Where the scan stands on the page, and the modes it is in.
 struct ScanState {
   std::uint8_t current_staff = 0;
+  // A note or rest of the tune has been read: from then on a meter change
+  // leaves the unit note length as the header made it.
+  std::uint8_t music_started = 0;
   std::uint8_t unit_length_code = 4;
   // The clef of the staves and the steps a note's treble staff position
   // moves on its staff: the S: field's shift, or a K: clef's pitch shift.
@@ -109,8 +112,9 @@ struct ScanState {
   Text ending_label;  // the number of the ending waiting for its bracket ("1", "3", "1,3"), or empty
   std::uint16_t ending_start_x = 0;
   Text annotation_buffer;
-  // Inline K:, M:, Q: and S: fields of the music line being scanned, applied
-  // after it as field lines standing right after it would be.
+  // Inline fields of the music line being scanned that take effect from the
+  // next staff (a tempo, a clef), applied after the line as field lines
+  // standing right after it would be.
   std::array<Text, 64> pending_fields;  // a line of 255 characters holds at most 51
   std::size_t pending_field_count = 0;
   // Where the staff's music starts: the x cursor after its clef, key and time signatures.

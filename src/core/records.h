@@ -129,6 +129,9 @@ inline constexpr std::uint8_t kFirstTimeDigit = 8;  // the time number 0; 1 to 9
 inline constexpr std::uint8_t kTimeSixteen = 18;
 }  // namespace glyph
 
+// How far apart the columns of a chord's accidentals stand.
+inline constexpr int kAccidentalWidth = 7;
+
 // The glyph of a time signature number of one glyph: the number + 8 for 0 to
 // 9, 18 for 16, otherwise the number itself.
 inline constexpr std::uint8_t TimeDigitCode(std::uint8_t number) {

@@ -4,6 +4,7 @@
 #include <span>
 
 #include "core/object_record.h"
+#include "finish/accidental_columns.h"
 #include "finish/justify.h"
 #include "finish/text_placement.h"
 #include "finish/tuplet_marks.h"
@@ -43,8 +44,10 @@ unsigned TieEnd(const ConversionState& state, unsigned start, unsigned count) {
     }
     return note;
   }
-  for (unsigned tie = start; tie <= count; ++tie) {
-    if (SideAt(state, tie).tie_start && count > tie && count <= tie + 3) return start;
+  for (unsigned tie = 1; tie <= count; ++tie) {
+    const SideRecord& side = SideAt(state, tie);
+    const unsigned slot = side.tie_slot != 0 ? side.tie_slot : tie + 1;
+    if (side.tie_start && count >= slot && count <= slot + 2) return start;
   }
   return count;
 }
@@ -136,6 +139,7 @@ void FinishStaff(ConversionState& state, unsigned count) {
   PlaceTies(state, first, count);
   JustifyStaff(state, first, count);
   SettleChords(state, first, count);
+  SetAccidentalColumns(state, count);
   LinkBeams(state, count);
   ShortenLastStaff(state, count);
   PlaceTupletMarks(state, first, count);

@@ -1,5 +1,7 @@
 #include "finish/tuplet_marks.h"
 
+#include <algorithm>
+
 #include "core/object_record.h"
 
 namespace stavix {
@@ -16,6 +18,36 @@ unsigned NextMember(const ConversionState& state, unsigned index, unsigned count
     if (SideAt(state, k).note || IsRest(state, k)) return k;
   }
   return 0;
+}
+
+// How far a stem reaches up from its note head, how far a head reaches, and
+// how far the mark keeps from the notes and from the staff's top line.
+constexpr int kStemReach = 20;
+constexpr int kHeadReach = 4;
+constexpr int kStaffHalfHeight = 12;
+constexpr int kMarkGap = 2;
+
+// Whether notes of the group are joined by a beam.
+bool Beamed(const ConversionState& state, unsigned first, unsigned last) {
+  for (unsigned k = first; k <= last; ++k) {
+    if (!SideAt(state, k).note) continue;
+    const unsigned next = ObjectByte(state, k, offset::kNextBeam);
+    if (next > k && next <= last) return true;
+  }
+  return false;
+}
+
+// The y of the mark over an unbeamed group: above its notes and their stems
+// and above the staff, as engravers set it (over the middle of the group it
+// would otherwise stand on a stem).
+int UnbeamedMarkY(const ConversionState& state, unsigned first, unsigned last) {
+  int top = StaffBaseline(state) - kStaffHalfHeight;
+  for (unsigned k = first; k <= last; ++k) {
+    if (!SideAt(state, k).note) continue;
+    const int y = static_cast<std::int16_t>(ObjectY(state, k));
+    top = std::min(top, y - (ObjectByte(state, k, offset::kStemDown) == 1 ? kHeadReach : kStemReach));
+  }
+  return top - kMarkGap - TextRoomOf(text_style::kOriginRhythm).height;
 }
 
 }  // namespace
@@ -39,8 +71,12 @@ void PlaceTupletMark(ConversionState& state, unsigned slot, std::uint8_t n, std:
   const bool stem_down = ObjectByte(state, head, offset::kStemDown) == 1;
   const int side = stem_down ? 1 : -1;
   const int height = 7 * ObjectByte(state, head, offset::kValueCode) + 7;
-  const auto x = static_cast<std::uint16_t>(middle - 4 * side);
-  const auto y = static_cast<std::uint16_t>(ObjectY(state, head) + height * side - (stem_down ? 5 : 0));
+  auto x = static_cast<std::uint16_t>(middle - 4 * side);
+  auto y = static_cast<std::uint16_t>(ObjectY(state, head) + height * side - (stem_down ? 5 : 0));
+  if (!Beamed(state, first, last)) {
+    x = middle;
+    y = static_cast<std::uint16_t>(UnbeamedMarkY(state, first, last));
+  }
   BuildObject(state, slot, x, y, glyph::kPlain, kind::kText,
               ObjectParameters()
                   .Set(offset::kTextStyle, text_style::kOriginRhythm)

@@ -333,7 +333,9 @@ void ApplyAccidentals(std::vector<RawEvent>& events, std::vector<Accidental>& ac
   std::map<int, int> bar;  // step -> alteration drawn earlier in the bar
   auto read = [&](Head& h, bool grace, int key, const std::map<int, int>& carried) {
     for (Accidental& a : accidentals) {
-      if (!a.used && a.x == h.x && a.position == h.position && a.grace == grace) {
+      // A chord's accidentals may stand one or more columns left of their note.
+      const bool at_note = a.x <= h.x && (h.x - a.x) % kAccidentalWidth == 0 && h.x - a.x <= 3 * kAccidentalWidth;
+      if (!a.used && at_note && a.position == h.position && a.grace == grace) {
         a.used = true;
         h.alteration = a.value;
         bar[h.step] = a.value;

@@ -441,12 +441,21 @@ void DrawColumn(std::string& out, const Column& c, double baseline) {
   }
 }
 
+// Whether an accidental at x stands before a note: one at its x, or a chord's
+// note one, two or three accidental columns to its right.
+bool BeforeNote(double x, const std::vector<double>& note_xs) {
+  for (int column = 0; column <= 3; ++column) {
+    if (std::find(note_xs.begin(), note_xs.end(), x + column * kAccidentalWidth) != note_xs.end()) return true;
+  }
+  return false;
+}
+
 void DrawAccidental(std::string& out, const NwObject& o, const std::vector<double>& note_xs) {
   const double x = o.signed_x();
   const double y = o.signed_y();
   const bool grace = o.at(offset::kAccidentalGrace) == 1;
   const double scale = grace ? kGraceScale : 1;
-  const bool before_note = std::find(note_xs.begin(), note_xs.end(), x) != note_xs.end();
+  const bool before_note = grace ? std::find(note_xs.begin(), note_xs.end(), x) != note_xs.end() : BeforeNote(x, note_xs);
   // Before a note it stands left of the head; alone it stands where it is.
   const double cx = before_note ? x - 1.5 * scale - AccidentalHalfWidth(o.glyph()) * scale : x + 4;
   DrawAccidentalShape(out, "accidental", o.glyph(), cx, y, scale);

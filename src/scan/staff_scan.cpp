@@ -6,6 +6,7 @@
 #include <string_view>
 #include <utility>
 
+#include "abc/body_lines.h"
 #include "abc/decorations.h"
 #include "abc/field_lines.h"
 #include "abc/key_signature.h"
@@ -22,39 +23,49 @@ namespace stavix {
 
 namespace {
 
-void PlaceFixed(ConversionState& state, unsigned index, std::uint16_t y, std::uint8_t glyph_code,
-                std::uint8_t object_kind, const ObjectParameters& parameters = {}) {
+// Places an object at the x cursor: at the staff start outside the music
+// flow (fixed: justification leaves it where it is), within a line in it.
+void Place(ConversionState& state, unsigned index, std::uint16_t y, std::uint8_t glyph_code, std::uint8_t object_kind,
+           const ObjectParameters& parameters, bool fixed) {
   BuildObject(state, index, state.scan.x_cursor, y, glyph_code, object_kind, parameters);
-  SetFixedFlag(state, index);
+  if (fixed) SetFixedFlag(state, index);
 }
 
-void PlaceKeySignature(ConversionState& state, unsigned& counter, std::uint16_t baseline) {
+// The key signature of the key field, at the staff start or where a key
+// changes within a line; the notes after it take its key.
+void PlaceKeySignature(ConversionState& state, unsigned& counter, std::uint16_t baseline, bool at_staff_start) {
   const KeySignature key = ReadKeySignature(state);
   state.scan.key_alterations = key.alterations;
   state.scan.shown_alterations = key.shown_alterations;
-  const std::int8_t sharps = key.shown;
-  if (sharps == kNoKeySignature) return;
-  PlaceFixed(state, counter, baseline, glyph::kPlain, kind::kKeySignature,
-             ObjectParameters().SetSigned(offset::kSharps, sharps));
+  std::int8_t sharps = key.shown;
+  if (sharps == kNoKeySignature) {
+    if (at_staff_start) return;
+    sharps = 0;  // within a line, the change to a key without signature shows as an empty one
+  }
+  Place(state, counter, baseline, glyph::kPlain, kind::kKeySignature, ObjectParameters().SetSigned(offset::kSharps, sharps),
+        at_staff_start);
   const int accidentals = std::abs(sharps);
   state.scan.x_cursor = static_cast<std::uint16_t>(state.scan.x_cursor + 16 * (accidentals < 2 ? 2 : accidentals));
   ++counter;
   if (state.scan.pipes_mode == 2) {
     // The natural on g that bagpipe music shows after its key signature.
-    PlaceFixed(state, counter, static_cast<std::uint16_t>(baseline - 15 - 3 * state.scan.clef_shift), glyph::kNatural,
-               kind::kAccidental, ObjectParameters().SetSigned(offset::kAccidentalPosition, 5 + state.scan.clef_shift));
+    Place(state, counter, static_cast<std::uint16_t>(baseline - 15 - 3 * state.scan.clef_shift), glyph::kNatural,
+          kind::kAccidental, ObjectParameters().SetSigned(offset::kAccidentalPosition, 5 + state.scan.clef_shift),
+          at_staff_start);
     ++counter;
     state.scan.x_cursor = static_cast<std::uint16_t>(state.scan.x_cursor + 6);
   }
 }
 
-void PlaceTimeSignature(ConversionState& state, unsigned& counter, std::uint16_t baseline) {
+// The time signature of the meter field, at the staff start or where the
+// meter changes within a line; once placed, the field is emptied.
+void PlaceTimeSignature(ConversionState& state, unsigned& counter, std::uint16_t baseline, bool at_staff_start) {
   const Meter meter = ReadMeter(state.header);
   if (meter.lower == kNoMeter) return;
   if (meter.lower == kCommonTime || meter.lower == kCutTime) {
     const bool cut = meter.lower == kCutTime;
-    PlaceFixed(state, counter, baseline, cut ? glyph::kCutTime : glyph::kCommonTime, kind::kTimeSymbol,
-               ObjectParameters().Set(offset::kCutFlag, cut ? 1 : 0));
+    Place(state, counter, baseline, cut ? glyph::kCutTime : glyph::kCommonTime, kind::kTimeSymbol,
+          ObjectParameters().Set(offset::kCutFlag, cut ? 1 : 0), at_staff_start);
   } else {
     // The two numbers centred over each other, each drawn as its digits side by side.
     const TimeGlyphs upper = TimeNumberGlyphs(meter.upper);
@@ -64,8 +75,10 @@ void PlaceTimeSignature(ConversionState& state, unsigned& counter, std::uint16_t
       const int indent = kTimeDigitWidth * static_cast<int>(widest - number.count) / 2;
       for (std::size_t k = 0; k < number.count; ++k) {
         const int x = state.scan.x_cursor + indent + kTimeDigitWidth * static_cast<int>(k);
-        BuildObject(state, counter, static_cast<std::uint16_t>(x), y, number.glyphs[k], kind::kTimeNumber);
-        SetFixedFlag(state, counter);
+        const std::uint16_t cursor = state.scan.x_cursor;
+        state.scan.x_cursor = static_cast<std::uint16_t>(x);
+        Place(state, counter, y, number.glyphs[k], kind::kTimeNumber, {}, at_staff_start);
+        state.scan.x_cursor = cursor;
         ++counter;
       }
     };
@@ -77,6 +90,39 @@ void PlaceTimeSignature(ConversionState& state, unsigned& counter, std::uint16_t
   state.header.meter_field.Clear();
   ++counter;
   state.scan.x_cursor = static_cast<std::uint16_t>(state.scan.x_cursor + 25);
+}
+
+// A key or meter change within a line takes effect where it stands, with its
+// signature there; a clef it names waits for the next staff. Other inline
+// fields are taken as the field lines are.
+void PlaceInlineField(ConversionState& state, std::string_view field, unsigned& counter, std::uint16_t baseline) {
+  const char letter = UpperCaseLetter(field[0]);
+  if (letter == 'K') {
+    KeyProperties key = ReadKeyProperties(FieldText(Text(field)).view());
+    const bool names_clef = key.clef_type || key.middle_position;
+    key.clef_type.reset();
+    key.middle_position.reset();
+    TakeKeyField(state, key, RemoveBlanks(key.key));
+    PlaceKeySignature(state, counter, baseline, false);
+    if (names_clef) TakeInlineField(state, field);
+  } else if (letter == 'M') {
+    ApplyFieldLine(state, Text(field));
+    PlaceTimeSignature(state, counter, baseline, false);
+  } else {
+    TakeInlineField(state, field);
+  }
+}
+
+// An inline field before the staff's first note, rest or bar line: a key,
+// meter, length, tempo or clef shapes the staff start, as a field line before
+// the music line would; other fields are taken as within a line.
+void TakeLeadingField(ConversionState& state, std::string_view field) {
+  const char letter = UpperCaseLetter(field[0]);
+  if (letter == 'K' || letter == 'L' || letter == 'M' || letter == 'Q' || letter == 'S') {
+    ApplyFieldLine(state, Text(field));
+  } else {
+    TakeInlineField(state, field);
+  }
 }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -123,8 +169,8 @@ unsigned PlaceStaffStart(ConversionState& state) {
   const std::uint8_t clef_type = state.scan.clef_type;
   BuildObject(state, 1, page::kClefX, baseline, kClefs[clef_type].glyph, kind::kClef,
               ObjectParameters().Set(offset::kClefType, clef_type));
-  PlaceKeySignature(state, counter, baseline);
-  PlaceTimeSignature(state, counter, baseline);
+  PlaceKeySignature(state, counter, baseline, true);
+  PlaceTimeSignature(state, counter, baseline, true);
   if (state.scan.current_staff == 1) {
     PlaceTitleObjects(state, counter);
     PlaceCreditObjects(state, counter);
@@ -208,8 +254,10 @@ void ScanMusicLine(ConversionState& state, const Text& line, StaffScan& staff) {
         // A part begins here: its label shows above the staff from this point.
         const Text label = TrimBlanks(Text(field.substr(2)));
         if (!label.empty()) CarryText(state, staff, label, CarriedKind::kPartLabel);
+      } else if (!staff.open) {
+        TakeLeadingField(state, field);
       } else {
-        TakeInlineField(state, field);
+        PlaceInlineField(state, field, counter, StaffBaseline(state));
       }
       prefix.Clear();
       i = close;
@@ -269,6 +317,7 @@ void ScanMusicLine(ConversionState& state, const Text& line, StaffScan& staff) {
     }
     if (IsNoteLetter(c) || c == 'z' || c == 'Z') {
       OpenStaff(state, staff);
+      state.scan.music_started = 1;
       const Text remainder(line.view().substr(i + 1));
       ConvertNote(state, c, prefix, remainder, counter, c == 'z' || c == 'Z');
     } else if (c == '|') {

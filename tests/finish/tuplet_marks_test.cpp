@@ -11,14 +11,19 @@ namespace {
 using testing::ConvertToFile;
 using testing::StaffState;
 
-void PlaceNote(ConversionState& state, unsigned index, std::uint16_t x, std::uint16_t y, bool stem_down) {
+// An eighth beamed to the note after it when `beam_next` is not 0.
+void PlaceNote(ConversionState& state, unsigned index, std::uint16_t x, std::uint16_t y, bool stem_down,
+               unsigned beam_next) {
   BuildObject(state, index, x, y, glyph::kNoteHead, kind::kNote,
-              ObjectParameters().Set(offset::kValueCode, 4).Set(offset::kStemDown, stem_down ? 1 : 0));
+              ObjectParameters()
+                  .Set(offset::kValueCode, 4)
+                  .Set(offset::kStemDown, stem_down ? 1 : 0)
+                  .Set(offset::kNextBeam, static_cast<std::uint8_t>(beam_next)));
   MutableSideAt(state, index)->note = 1;
 }
 
-// (3GAB and (3cde on staff 1, after the staff was stretched: the notes at
-// 120, 149 and 178, the mark kept at index 5.
+// (3GAB and (3cde on staff 1, beamed, after the staff was stretched: the notes
+// at 120, 149 and 178, the mark kept at index 5.
 TEST(TupletMark, MarkOverOrUnderTheMiddleNote) {
   struct Case {
     std::uint16_t y;
@@ -31,9 +36,9 @@ TEST(TupletMark, MarkOverOrUnderTheMiddleNote) {
     SCOPED_TRACE(c.stem_down ? "stems down" : "stems up");
     ConversionState state = StaffState();
     SetFixedFlag(state, 5);
-    PlaceNote(state, 6, 120, c.y, c.stem_down);
-    PlaceNote(state, 7, 149, c.y, c.stem_down);
-    PlaceNote(state, 8, 178, c.y, c.stem_down);
+    PlaceNote(state, 6, 120, c.y, c.stem_down, 7);
+    PlaceNote(state, 7, 149, c.y, c.stem_down, 8);
+    PlaceNote(state, 8, 178, c.y, c.stem_down, 0);
     PlaceTupletMark(state, 5, 3, 3, 8);
     const ObjectRecord& mark = ObjectAt(state, 5);
     ObjectRecord expected{1, 5};
@@ -48,8 +53,8 @@ TEST(TupletMark, MarkOverOrUnderTheMiddleNote) {
   }
 }
 
-// Whole staves, unit note length an eighth. Marks with stems up lie
-// 7 * value + 7 above the first note head, with stems down 5 less below it.
+// Whole staves, unit note length an eighth. Marks of beamed notes with stems
+// up lie 7 * value + 7 above the first note head, with stems down 5 less below it.
 TEST(TupletMark, PlacedFromTheFinishedStaff) {
   struct Case {
     const char* body;
@@ -67,13 +72,10 @@ TEST(TupletMark, PlacedFromTheFinishedStaff) {
       {"(3GA|B", 2, 115, 46, '3'},
       // Each chord member is one note; the chord made C a quarter.
       {"(3[CE]D", 2, 88, 65, '3'},
-      {"(3G2A2B2", 2, 108, 53, '3'},
-      {"(3c2d2e2", 2, 100, 95, '3'},
       {"(3G/A/B/", 2, 98, 39, '3'},
       {"(3c/d/e/", 2, 90, 109, '3'},
       // Fewer notes than the tuplet asks for: the last one found ends it.
       {"(3GA", 2, 88, 46, '3'},
-      {"(5Gz|", 2, 88, 46, '5'},
       // A rest is one of the group, also its first: the mark takes the side of the first note.
       {"(3zAB", 2, 103, 43, '3'},
       {"(3zcd", 2, 95, 102, '3'},
@@ -95,6 +97,36 @@ TEST(TupletMark, PlacedFromTheFinishedStaff) {
     EXPECT_EQ(mark.x(), c.x);
     EXPECT_EQ(mark.y(), c.y);
     EXPECT_EQ(mark.text(), std::string(1, c.digit));
+  }
+}
+
+// Over unbeamed notes the mark stands above them all and their stems, and
+// above the staff, centred over the group: over its middle it would stand on a stem.
+TEST(TupletMark, OverUnbeamedNotesAboveTheStems) {
+  struct Case {
+    const char* body;
+    std::uint16_t x;
+    std::uint16_t y;
+  };
+  const Case cases[] = {
+      // Stems up from G and A (20 above their heads), B's down: above A's stem.
+      {"(3G2A2B2", 104, 47},
+      // Stems down: above the heads, and above the staff's top line (63).
+      {"(3c2d2e2", 104, 51},
+      {"(3a2b2c'2", 104, 36},
+      {"(3C2E2G2", 104, 50},
+      // One note with a rest: it reaches no other note.
+      {"(5Gz|", 84, 50},
+      // An eighth before a quarter is beamed to nothing.
+      {"(3zc2d", 101, 52},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.body);
+    const NwFile file = ConvertToFile("L:1/8", c.body);
+    const NwObject& mark = *file.staves[0].object(2);
+    EXPECT_EQ(mark.kind(), kind::kText);
+    EXPECT_EQ(mark.x(), c.x);
+    EXPECT_EQ(mark.y(), c.y);
   }
 }
 

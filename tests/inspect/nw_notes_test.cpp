@@ -49,6 +49,8 @@ TEST(PlayedNotes, ConvertedTunesPlayWhatTheAbcSays) {
        "staff 1: treble clef, key no sharps or flats, time 12/8\n  bar 1: C5 3/16, D5 3/16, E5 1/8 |\n"},
       {"a sixteen is one glyph", "M:3/16\nL:1/16\nK:C", "cde|",
        "staff 1: treble clef, key no sharps or flats, time 3/16\n  bar 1: C5 1/16, D5 1/16, E5 1/16 |\n"},
+      {"a chord's accidentals in columns left of it", "L:1/8\nK:C", "[^F^A^c]2 [=F=A=c=e]|",
+       "staff 1: treble clef, key no sharps or flats\n  bar 1: [F#4 A#4 C#5] 1/4, [F4 A4 C5 E5] 1/8 |\n"},
       {"chords, lowest note first, with the length their stem shows", "L:1/8\nK:G", "[C2E2G2] [gec] [FA]|",
        "staff 1: treble clef, key 1 sharp\n  bar 1: [C4 E4 G4] 1/4, [C5 E5 G5] 1/8, [F#4 A4] 1/8 |\n"},
       {"grace notes go with the note after them", "L:1/8\nK:D", "{gf}A {^g}a|",

@@ -17,17 +17,33 @@ using testing::ConvertToFile;
 using testing::StaffSummary;
 
 struct Case {
-  const char* header;  // the fields before the K: line, which ends the header
+  const char* header;  // the header's fields, K:C added when it has no K: line
   const char* music;
   const char* staff;   // the first staff, as StaffSummary gives it
 };
 
-void ExpectStaves(std::span<const Case> cases, const char* key = "K:C") {
+void ExpectStaves(std::span<const Case> cases) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.music);
-    const NwFile file = ConvertToFile(std::string(c.header) + key, c.music);
+    const std::string header = c.header;
+    const NwFile file = ConvertToFile(header.find("K:") == std::string::npos ? header + "K:C" : header, c.music);
     ASSERT_FALSE(file.staves.empty());
     EXPECT_EQ(StaffSummary(file.staves[0]), c.staff);
+  }
+}
+
+// A tune body of several lines and the staves it gives.
+struct Lines {
+  const char* body;
+  std::vector<std::string> staves;
+};
+
+void ExpectLines(std::span<const Lines> cases) {
+  for (const Lines& c : cases) {
+    SCOPED_TRACE(c.body);
+    const NwFile file = ConvertToFile("L:1/8\nK:C", c.body);
+    ASSERT_EQ(file.staves.size(), c.staves.size());
+    for (std::size_t k = 0; k < c.staves.size(); ++k) EXPECT_EQ(StaffSummary(file.staves[k]), c.staves[k]);
   }
 }
 
@@ -107,6 +123,8 @@ TEST(WrittenMusic, ChordLengthsAfterTheBracketAndOnTheFirstNote) {
       {"L:1/8\n", "[CE]<D E>[DF]|", "C:3&E:5 D:4. E:4. D:3&F:5 |"},
       {"L:1/8\n", "[C2E2]-[C2E2]|", "C:3&E:3 C~C E~E C:3&E:3 |"},
       {"L:1/8\n", "[C2E2] -[C2E2]|", "C:3&E:3 C~C E~E C:3&E:3 |"},
+      // A tie at the end of the line stays at its chord.
+      {"L:1/8\n", "A [C2E2]-", "A:4 C:3&E:3 C~C E~E"},
       // A tie inside a chord goes to the same note of the next chord.
       {"L:1/8\n", "[f3-A3-][f2A2]|", "f:3.&A:3. f~f A~A f:3&A:3 |"},
       {"L:1/8\n", "[F3-A3][F2c2]|", "F:3.&A:3. F~F F:3&c:3 |"},
@@ -116,21 +134,12 @@ TEST(WrittenMusic, ChordLengthsAfterTheBracketAndOnTheFirstNote) {
 }
 
 TEST(WrittenMusic, OneCharacterLinesAreMusic) {
-  struct Lines {
-    const char* body;
-    std::vector<std::string> staves;
-  };
   const Lines cases[] = {
       {"ABc\n|\ndef|\n", {"A:4 B:4 c:4", "|", "d:4 e:4 f:4 |"}},
       {"ABc|\nd\n%\n%c\ne|\n\nfg|\n", {"A:4 B:4 c:4 |", "d:4", "e:4 |"}},
       {"ABc|\n|%end\nd|\n", {"A:4 B:4 c:4 |", "|", "d:4 |"}},
   };
-  for (const Lines& c : cases) {
-    SCOPED_TRACE(c.body);
-    const NwFile file = ConvertToFile("L:1/8\nK:C", c.body);
-    ASSERT_EQ(file.staves.size(), c.staves.size());
-    for (std::size_t k = 0; k < c.staves.size(); ++k) EXPECT_EQ(StaffSummary(file.staves[k]), c.staves[k]);
-  }
+  ExpectLines(cases);
 }
 
 TEST(WrittenMusic, TextBlocksAreText) {
@@ -214,10 +223,6 @@ TEST(WrittenMusic, KeysWithExplicitAccidentals) {
 }
 
 TEST(WrittenMusic, BarsOverALineBreakAndInvisibleBarLines) {
-  struct Lines {
-    const char* body;
-    std::vector<std::string> staves;
-  };
   const Lines cases[] = {
       // A bar goes on over a line break: its accidentals still hold, drawn again on the new staff.
       {"A^G\\\nAG|G|", {"A:4 ^G:4", "A:4 ^G:4 | G:4 |"}},
@@ -227,12 +232,7 @@ TEST(WrittenMusic, BarsOverALineBreakAndInvisibleBarLines) {
       {"AB[|]cd|", {"A:4 B:4 c:4 d:4 |"}},
       {"^GA[|]G^c[|]c|", {"^G:4 A:4 =G:4 ^c:4 =c:4 |"}},
   };
-  for (const Lines& c : cases) {
-    SCOPED_TRACE(c.body);
-    const NwFile file = ConvertToFile("L:1/8\nK:C", c.body);
-    ASSERT_EQ(file.staves.size(), c.staves.size());
-    for (std::size_t k = 0; k < c.staves.size(); ++k) EXPECT_EQ(StaffSummary(file.staves[k]), c.staves[k]);
-  }
+  ExpectLines(cases);
 }
 
 TEST(WrittenMusic, ClefsGivenInTheKeyFieldReadNotesAtTheirPitch) {
@@ -295,6 +295,43 @@ TEST(WrittenMusic, BrokenRhythmAcrossGraceNotes) {
       {"L:1/8\n", "{g}c d|", "{g} c:4 d:4 |"},
   };
   ExpectStaves(cases);
+}
+
+TEST(WrittenMusic, KeyAndMeterChangesWithinALine) {
+  const Case cases[] = {
+      // The signature stands where the change is written; the notes after it
+      // read in the new key (the E is E flat by the signature, no mark needed).
+      {"L:1/8\n", "B[K:Bb]Be|", "B:4 K:-2 B:4 e:4 |"},
+      {"L:1/8\n", "F[K:D]F|", "F:4 K:2 F:4 |"},
+      {"L:1/8\n", "F[K:D phr ^f]F|", "F:4 K:-2 ^F:4 |"},
+      {"L:1/8\n", "^F[K:D]F|", "^F:4 K:2 F:4 |"},
+      {"L:1/8\nK:D\n", "F[K:none]F|", "F:4 K:0 F:4 |"},
+      {"L:1/8\n", "E2[M:3/4]E2 E2 E2|", "E:3 M:3/4 E:3 E:3 E:3 |"},
+      {"L:1/8\n", "E2[M:C|]E2|", "E:3 M:C| E:3 |"},
+      // The unit note length stays the header's.
+      {"M:4/4\n", "E2[M:2/4]E2|", "E:3 M:2/4 E:3 |"},
+  };
+  ExpectStaves(cases);
+}
+
+TEST(WrittenMusic, TheChangesOfALineMoveWithItsMusic) {
+  // A full staff is stretched: the key signature within it moves with the notes.
+  const NwFile file = ConvertToFile("L:1/8\nK:C", "ABcd [K:G] efga|\nB|");
+  std::uint16_t d = 0, key = 0, e = 0;
+  for (const NwObject& o : file.staves[0].objects) {
+    if (o.is_note_head() && o.staff_position() == 2) d = o.x();
+    if (o.is_note_head() && o.staff_position() == 3) e = o.x();
+    if (o.kind() == kind::kKeySignature && o.x() != 70) key = o.x();
+  }
+  EXPECT_LT(d, key);
+  EXPECT_LT(key, e);
+  EXPECT_GT(e, 400);
+  // The next staff starts in the new key.
+  for (const NwObject& o : file.staves[1].objects) {
+    if (o.kind() == kind::kKeySignature) {
+      EXPECT_EQ(o.at(offset::kSharps), 1);
+    }
+  }
 }
 
 TEST(WrittenMusic, EndingsWithAnyNumber) {
