@@ -241,6 +241,22 @@ TEST(NwSvg, CreditsEndAtTheRightEdgeAndTheSubtitleIsCentred) {
   }
 }
 
+TEST(NwSvg, WordsAfterTheTuneStartAtTheLeftMarginAndThePageHoldsThem) {
+  const NwFile file = testing::ConvertToFile("L:1/4\nK:C", "cd|\nw:la la\nW:The end");
+  const std::string svg = RenderSvg(file);
+  const std::size_t text = svg.find(">The end</text>");
+  ASSERT_NE(text, std::string::npos);
+  const std::size_t element = svg.rfind("<text", text);
+  EXPECT_NE(svg.substr(element, text - element).find("x=\"40\" y=\"137.75\" text-anchor=\"start\""), std::string::npos)
+      << svg.substr(element, text - element);
+  // The line stands at y 131 (56 under the staff's baseline), lower than a
+  // page of one staff reaches (150).
+  EXPECT_NE(svg.find("viewBox=\"0 0 1000 161\""), std::string::npos);
+  const std::size_t syllable = svg.find(">la</text>");
+  ASSERT_NE(syllable, std::string::npos);
+  EXPECT_NE(svg.substr(svg.rfind("<text", syllable), syllable).find("text-anchor=\"middle\""), std::string::npos);
+}
+
 // Puts characters into a text piece of the file, as another program may write them.
 void SetText(NwFile& file, std::string_view old_text, std::string_view new_text) {
   for (NwStaff& staff : file.staves) {
