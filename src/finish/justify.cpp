@@ -1,5 +1,6 @@
 #include "finish/justify.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -16,10 +17,30 @@ bool IsLastStaff(const ConversionState& state) { return state.scan.current_staff
 
 int SignedX(const ConversionState& state, unsigned index) { return static_cast<std::int16_t>(ObjectX(state, index)); }
 
+// The bars of music on the staff: the runs of notes and rests between its bar lines.
+unsigned BarsOfMusic(const ConversionState& state, unsigned count) {
+  unsigned bars = 0;
+  bool in_bar = false;
+  for (unsigned j = 1; j <= std::min(count, kMaxObjects); ++j) {
+    const std::uint8_t object_kind = ObjectKind(state, j);
+    if (object_kind == kind::kNote) {
+      in_bar = true;
+    } else if (object_kind == kind::kBarLine && in_bar) {
+      ++bars;
+      in_bar = false;
+    }
+  }
+  return bars + (in_bar ? 1 : 0);
+}
+
 }  // namespace
 
+bool KeepsNaturalSpacing(const ConversionState& state, unsigned count) {
+  return (IsLastStaff(state) && SignedX(state, count) < kShortestStretchedX) || BarsOfMusic(state, count) <= 1;
+}
+
 void JustifyStaff(ConversionState& state, unsigned first, unsigned count) {
-  if (IsLastStaff(state) && SignedX(state, count) < kShortestStretchedX) return;
+  if (KeepsNaturalSpacing(state, count)) return;
   const int x0 = SignedX(state, first);
   const int width = page::kJustifiedRightEdge - x0;
   int span = SignedX(state, count) - x0;
@@ -45,8 +66,8 @@ void JustifyStaff(ConversionState& state, unsigned first, unsigned count) {
   }
 }
 
-void ShortenLastStaff(ConversionState& state, unsigned count) {
-  if (!IsLastStaff(state)) return;
+void ShortenStaff(ConversionState& state, unsigned count) {
+  if (!KeepsNaturalSpacing(state, count)) return;
   // A text the music carries after its last note or bar line is placed
   // within the staff's end later; the staff ends after the music.
   unsigned last = count;
