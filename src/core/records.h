@@ -35,6 +35,7 @@ inline constexpr int kJustifiedRightEdge = 955;  // where justification puts a s
 inline constexpr int kFinalSingleBarX = 958;     // a single bar line that ends a justified staff
 inline constexpr int kShortStaffLimit = 950;     // a last staff ending before this x is drawn in
 inline constexpr int kTitleCentreX = 477;
+inline constexpr int kGraceStep = 15;  // how far the scan moves on after a grace note
 }  // namespace page
 
 // The baseline of staff k (from 1): the y of its middle line, which its clef

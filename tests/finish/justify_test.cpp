@@ -142,5 +142,43 @@ TEST(JustifyStaff, AnnotationLeftOfThePageEdge) {
   EXPECT_EQ(staff.object(10)->x(), 958);
 }
 
+// Justification spreads the space between notes, rests and bar lines; grace
+// notes keep their narrow step before the note they ornament.
+TEST(JustifyStaff, GraceNotesStayWithTheirNote) {
+  struct Case {
+    const char* line;
+    std::vector<int> before_note;  // x of each grace note minus that of the note after it
+  };
+  const Case cases[] = {
+      {"{gag}A2 {g}B2 {ga}c2 d2|e2 f2 g2 a2|", {-45, -30, -15, -15, -30, -15}},
+      {"A2 {^g}B2 c2 d2|e2 f2 g2 a2|", {-15}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const NwFile file = ConvertToFile("L:1/8\nK:C", std::string(c.line) + "\nabc|");
+    const NwStaff& staff = file.staves[0];
+    std::vector<int> graces;
+    std::vector<int> distances;
+    for (const NwObject& o : staff.objects) {
+      if (o.is_grace_note()) graces.push_back(o.signed_x());
+      if (o.is_note_head() && !o.is_grace_note()) {
+        for (int g : graces) distances.push_back(g - o.signed_x());
+        graces.clear();
+      }
+    }
+    EXPECT_EQ(distances, c.before_note);
+    EXPECT_EQ(staff.objects.back().x(), 958);  // the staff is stretched all the same
+  }
+  // The notes share the line's space evenly, as if the graces took no more room
+  // than their step: A to B (34 scanned, a grace in between) and B to c (34).
+  const NwFile file = ConvertToFile("L:1/8\nK:C", "A2 {g}B2 c2 d2|e2 f2 g2 a2|\nabc|");
+  std::vector<int> notes;
+  for (const NwObject& o : file.staves[0].objects) {
+    if (o.is_note_head() && !o.is_grace_note()) notes.push_back(o.signed_x());
+  }
+  ASSERT_GE(notes.size(), 3u);
+  EXPECT_EQ((notes[1] - notes[0]) - (notes[2] - notes[1]), 15);
+}
+
 }  // namespace
 }  // namespace stavix
