@@ -85,7 +85,7 @@ bool ReadAccidentalRun(std::string_view token, std::array<std::int8_t, 7>& accid
     const std::optional<std::int8_t> alteration = AccidentalOf(token.substr(0, marks));
     const char letter = LowerCaseLetter(token[marks]);
     if (!alteration || letter < 'a' || letter > 'g') return false;
-    read[static_cast<std::size_t>(std::string_view("cdefgab").find(letter))] = *alteration;
+    read[static_cast<std::size_t>(letter - 'a' + 5) % 7] = *alteration;  // C = 0 ... B = 6
     token.remove_prefix(marks + 1);
   }
   accidentals = read;
