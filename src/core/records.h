@@ -40,6 +40,7 @@ inline constexpr int kNoteHeadCentreDx = 4;
 // Annotations stand this far above their staff's baseline: the texts of a
 // staff begin this far below the baseline of the staff before it.
 inline constexpr int kAnnotationRise = 45;
+inline constexpr int kGraceStep = 15;  // how far the scan moves on after a grace note
 }  // namespace page
 
 // The baseline of staff k (from 1): the y of its middle line, which its clef

@@ -141,7 +141,7 @@ void FinishStaff(ConversionState& state, unsigned count) {
   SettleChords(state, first, count);
   SetAccidentalColumns(state, count);
   LinkBeams(state, count);
-  ShortenLastStaff(state, count);
+  ShortenStaff(state, count);
   PlaceTupletMarks(state, first, count);
   PlaceCarriedTexts(state, count);
   StaffRecordOf(state, state.scan.current_staff)[staff_offset::kObjectCount] = static_cast<std::uint8_t>(count);

@@ -38,7 +38,7 @@ bool KnownGlyph(std::uint8_t object_kind, std::uint8_t glyph_code) {
   }
 }
 
-void CheckStaffRecord(const NwStaff& staff, std::size_t k, bool last, std::vector<std::string>& problems) {
+void CheckStaffRecord(const NwStaff& staff, std::size_t k, std::vector<std::string>& problems) {
   const StaffRecord expected_start = MakeStaffRecord(static_cast<unsigned>(k));
   for (int at : {staff_offset::kBaseline, 2, 4, 8}) {
     if (ReadWord(staff.record, at) != ReadWord(expected_start, at)) {
@@ -53,8 +53,9 @@ void CheckStaffRecord(const NwStaff& staff, std::size_t k, bool last, std::vecto
     }
   }
   const std::int16_t end_x = static_cast<std::int16_t>(staff.end_x());
-  // A short last staff ends 2 units after its last object, which lies before the limit.
-  if (end_x != page::kStaffEndX && !(last && end_x < page::kShortStaffLimit + 2)) {
+  // A staff that keeps its natural spacing (a short last staff, a staff of one
+  // bar) ends 2 units after its last object, which lies before the limit.
+  if (end_x != page::kStaffEndX && end_x >= page::kShortStaffLimit + 2) {
     problems.push_back(StaffName(k) + ": staff end x " + std::to_string(staff.end_x()) + " is not " +
                        std::to_string(page::kStaffEndX));
   }
@@ -189,7 +190,7 @@ std::vector<std::string> CheckNwFile(std::span<const std::uint8_t> bytes) {
   std::vector<std::string> problems;
   for (std::size_t k = 1; k <= file->staves.size(); ++k) {
     const NwStaff& staff = file->staves[k - 1];
-    CheckStaffRecord(staff, k, k == file->staves.size(), problems);
+    CheckStaffRecord(staff, k, problems);
     for (unsigned index = 1; index <= staff.objects.size(); ++index) {
       CheckObject(staff, k, staff.objects[index - 1], index, problems);
     }

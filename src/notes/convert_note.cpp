@@ -240,7 +240,7 @@ void ConvertNote(ConversionState& state, char letter, Text prefix, Text remainde
 
   if (state.scan.chord_mode) return;
   if (state.scan.grace_mode) {
-    state.scan.x_cursor = static_cast<std::uint16_t>(state.scan.x_cursor + 15);
+    state.scan.x_cursor = static_cast<std::uint16_t>(state.scan.x_cursor + page::kGraceStep);
   } else {
     AdvanceCursor(state.scan, duration.value_code, duration.dots);
   }

@@ -53,7 +53,7 @@ TEST(NwLayout, HeaderBytesAreFixedButTheStaffCount) {
 
 TEST(NwLayout, StaffRecordsStackTheStaves) {
   const MemoryRun run = testing::Convert(testing::Tune(kThreeStavesHeader, kThreeStavesBody));
-  testing::ReadSuccessfulRun(run);
+  const NwFile file = testing::ReadSuccessfulRun(run);
   ASSERT_EQ(run.output.size(), 748u);
   struct Words {
     int baseline;
@@ -70,9 +70,9 @@ TEST(NwLayout, StaffRecordsStackTheStaves) {
     EXPECT_EQ(ReadWord(record, 4), words[k - 1].bottom);
     EXPECT_EQ(record[6], 0);
     EXPECT_EQ(ReadWord(record, 8), 20);
-    if (k < 3) {
-      EXPECT_EQ(ReadWord(record, 10), 960);  // the short last staff ends earlier
-    }
+    // Each staff holds one bar (no bar line): it keeps its natural spacing and
+    // ends just after its last object.
+    EXPECT_EQ(ReadWord(record, 10), file.staves[k - 1].objects.back().x() + 2);
     for (std::size_t at = 12; at < kRecordSize; ++at) EXPECT_EQ(record[at], 0) << "byte " << at;
   }
   // As the staff table pass fills them, before any object is counted.

@@ -161,11 +161,12 @@ TEST(FinishStaff, TieCurves) {
 
 // Ties are built before the staff is stretched, so their points move with the notes.
 TEST(FinishStaff, TiesStretchWithTheStaff) {
-  const NwFile file = ConvertToFile("L:1/8", "c-c|\nB|");
+  // c at 70 and 99, bar lines at 128 and 181: 99 moves to 70 + 885 * 29 / 111.
+  const NwFile file = ConvertToFile("L:1/8", "c-c|B|\nB|");
   const NwStaff& staff = file.staves[0];
-  ExpectCurve(staff, {3, {{70, 63}, {283, 54}, {512, 63}}, 54, 64});
-  EXPECT_EQ(staff.object(6)->x(), 512);
-  EXPECT_EQ(staff.object(7)->x(), 958);
+  ExpectCurve(staff, {3, {{70, 63}, {181, 54}, {301, 63}}, 54, 64});
+  EXPECT_EQ(staff.object(6)->x(), 301);
+  EXPECT_EQ(staff.object(9)->x(), 958);
 }
 
 }  // namespace

@@ -54,28 +54,37 @@ void PlaceAll(ConversionState& state, const std::vector<Placed>& objects) {
   }
 }
 
-// The first music object is object 2 in every case.
+// The first music object is object 2 in every case. A staff of two bars or
+// more is stretched; one of one bar or less keeps its natural spacing.
 TEST(JustifyStaff, StretchesOrLeavesTheStaff) {
+  constexpr std::uint8_t kBar = kind::kBarLine;
   const Staff cases[] = {
       {"not the last staff",
        false,
-       {{120, 120}, {500, 586}, {650, 770}, {500, 586, kind::kLine, false, 0, 150, 184}, {800, 958, kind::kBarLine}},
+       {{120, 120}, {500, 586, kBar}, {650, 770}, {500, 586, kind::kLine, false, 0, 150, 184}, {800, 958, kBar}},
        960},
       {"last staff ending at 800",
        true,
-       {{120, 120}, {500, 586}, {650, 770}, {500, 586, kind::kLine, false, 0, 150, 184}, {800, 958, kind::kBarLine}},
+       {{120, 120}, {500, 586, kBar}, {650, 770}, {500, 586, kind::kLine, false, 0, 150, 184}, {800, 958, kBar}},
        960},
-      {"last staff ending at 700", true, {{120, 120}, {500, 500}, {700, 700, kind::kBarLine}}, 702},
-      {"last staff ending at 716", true, {{120, 120}, {500, 500}, {716, 716, kind::kBarLine}}, 718},
-      {"last staff ending at 717", true, {{120, 120}, {500, 651}, {717, 958, kind::kBarLine}}, 960},
-      {"longer than the line", false, {{120, 120}, {1000, 800}, {1200, 955}}, 960},
+      {"last staff ending at 700", true, {{120, 120}, {500, 500, kBar}, {600, 600}, {700, 700, kBar}}, 702},
+      {"last staff ending at 716", true, {{120, 120}, {500, 500, kBar}, {600, 600}, {716, 716, kBar}}, 718},
+      {"last staff ending at 717", true, {{120, 120}, {300, 371, kBar}, {500, 651}, {717, 958, kBar}}, 960},
+      {"longer than the line", false, {{120, 120}, {1000, 800, kBar}, {1200, 955}}, 960},
       {"fixed objects in between", false,
-       {{120, 120}, {300, 300, kind::kText, true}, {500, 586}, {1100, 1100, kind::kText, true}, {800, 958, kind::kBarLine}},
+       {{120, 120}, {300, 300, kind::kText, true}, {500, 586, kBar}, {600, 709}, {1100, 1100, kind::kText, true},
+        {800, 958, kBar}},
        960},
-      {"last object at the first one's x", false, {{120, 120}, {121, 955}, {119, Signed(120 - 835)}, {120, 120}}, 960},
+      {"last object at the first one's x", false, {{120, 120}, {121, 955, kBar}, {119, Signed(120 - 835)}, {120, 120}},
+       960},
       // Left of the page edge, x reads as a negative number.
-      {"first object below 0", false, {{Signed(-20), Signed(-20)}, {100, 122}, {800, 958, kind::kBarLine}}, 960},
+      {"first object below 0", false, {{Signed(-20), Signed(-20)}, {100, 122, kBar}, {300, 360}, {800, 958, kBar}},
+       960},
       {"last staff ending below 0", true, {{120, 120}, {Signed(-20), Signed(-20), kind::kText}}, Signed(-18)},
+      // One bar, or a pickup alone: the staff keeps its spacing and ends after its music.
+      {"one bar", false, {{120, 120}, {500, 500}, {800, 800, kBar}}, 802},
+      {"a bar line and a note", false, {{120, 120, kBar}, {144, 144}}, 146},
+      {"one bar between two bar lines", false, {{120, 120, kBar}, {144, 144}, {180, 180}, {204, 204, kBar}}, 206},
   };
   for (const Staff& c : cases) {
     SCOPED_TRACE(c.name);
@@ -83,7 +92,7 @@ TEST(JustifyStaff, StretchesOrLeavesTheStaff) {
     PlaceAll(state, c.objects);
     const unsigned count = 1 + static_cast<unsigned>(c.objects.size());
     JustifyStaff(state, 2, count);
-    ShortenLastStaff(state, count);
+    ShortenStaff(state, count);
     for (unsigned k = 2; k <= count; ++k) {
       const Placed& p = c.objects[k - 2];
       EXPECT_EQ(ObjectX(state, k), p.moved_x) << k;
@@ -106,11 +115,11 @@ TEST(JustifyStaff, FinalBarLines) {
   const Case cases[] = {{"|", 958}, {"||", 955}, {":|", 955}, {"|]", 955}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bar);
-    const NwFile file = ConvertToFile("L:1/8", std::string("GABc") + c.bar + "\nB|");
+    const NwFile file = ConvertToFile("L:1/8", std::string("GA|Bc") + c.bar + "\nB|");
     const NwStaff& first = file.staves[0];
     EXPECT_EQ(first.object(2)->x(), 70);
-    EXPECT_EQ(first.object(6)->kind(), kind::kBarLine);
-    EXPECT_EQ(first.object(6)->x(), c.x);
+    EXPECT_EQ(first.object(7)->kind(), kind::kBarLine);
+    EXPECT_EQ(first.object(7)->x(), c.x);
     EXPECT_EQ(first.end_x(), 960);
     // The short last staff keeps its bar line and ends just after it.
     const NwStaff& last = file.staves[1];
@@ -124,13 +133,51 @@ TEST(JustifyStaff, FinalBarLines) {
 // An annotation moves with the music, and its pieces stay together; one that
 // would start left of the page starts at its edge.
 TEST(JustifyStaff, AnnotationLeftOfThePageEdge) {
-  const NwFile file = ConvertToFile("L:1/8", "\"" + std::string(30, 'a') + "\"GABc|\nB|");
+  const NwFile file = ConvertToFile("L:1/8", "\"" + std::string(30, 'a') + "\"GA|Bc|\nB|");
   const NwStaff& staff = file.staves[0];
   EXPECT_EQ(staff.object(2)->x(), 0);
   EXPECT_EQ(staff.object(3)->x(), 72);
   EXPECT_EQ(staff.object(4)->x(), 144);
-  EXPECT_EQ(staff.object(5)->x(), 414);
-  EXPECT_EQ(staff.object(9)->x(), 958);
+  EXPECT_EQ(staff.object(5)->x(), 369);
+  EXPECT_EQ(staff.object(10)->x(), 958);
+}
+
+// Justification spreads the space between notes, rests and bar lines; grace
+// notes keep their narrow step before the note they ornament.
+TEST(JustifyStaff, GraceNotesStayWithTheirNote) {
+  struct Case {
+    const char* line;
+    std::vector<int> before_note;  // x of each grace note minus that of the note after it
+  };
+  const Case cases[] = {
+      {"{gag}A2 {g}B2 {ga}c2 d2|e2 f2 g2 a2|", {-45, -30, -15, -15, -30, -15}},
+      {"A2 {^g}B2 c2 d2|e2 f2 g2 a2|", {-15}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const NwFile file = ConvertToFile("L:1/8\nK:C", std::string(c.line) + "\nabc|");
+    const NwStaff& staff = file.staves[0];
+    std::vector<int> graces;
+    std::vector<int> distances;
+    for (const NwObject& o : staff.objects) {
+      if (o.is_grace_note()) graces.push_back(o.signed_x());
+      if (o.is_note_head() && !o.is_grace_note()) {
+        for (int g : graces) distances.push_back(g - o.signed_x());
+        graces.clear();
+      }
+    }
+    EXPECT_EQ(distances, c.before_note);
+    EXPECT_EQ(staff.objects.back().x(), 958);  // the staff is stretched all the same
+  }
+  // The notes share the line's space evenly, as if the graces took no more room
+  // than their step: A to B (34 scanned, a grace in between) and B to c (34).
+  const NwFile file = ConvertToFile("L:1/8\nK:C", "A2 {g}B2 c2 d2|e2 f2 g2 a2|\nabc|");
+  std::vector<int> notes;
+  for (const NwObject& o : file.staves[0].objects) {
+    if (o.is_note_head() && !o.is_grace_note()) notes.push_back(o.signed_x());
+  }
+  ASSERT_GE(notes.size(), 3u);
+  EXPECT_EQ((notes[1] - notes[0]) - (notes[2] - notes[1]), 15);
 }
 
 }  // namespace

@@ -85,8 +85,8 @@ TEST(TupletMark, PlacedFromTheFinishedStaff) {
       {"(3::2GAB", 2, 88, 46, '3'},
       {"(3:2GAB", 2, 103, 46, '3'},
       {"(5::2GAB", 2, 88, 46, '5'},
-      // The mark follows the stretched notes: G at 70, B moved to 512.
-      {"(3GAB c|\nB|", 2, 295, 46, '3'},
+      // The mark follows the stretched notes: G at 70, B moved to 436.
+      {"(3GAB|c|\nB|", 2, 257, 46, '3'},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.body);

@@ -203,7 +203,7 @@ TEST(NwSvg, BeamsFlagsAndBarLinesOfSmallTunes) {
 
 TEST(NwSvg, StaffLinesLieAroundTheBaselineUpToTheStaffEnd) {
   // Two staves: the first stretched to 960, the short last one drawn in.
-  const NwFile file = testing::ConvertToFile("T:Lines\nL:1/8\nK:C", "abcd efga|\nab|");
+  const NwFile file = testing::ConvertToFile("T:Lines\nL:1/8\nK:C", "abcd|efga|\nab|");
   ASSERT_EQ(file.staves.size(), 2u);
   const std::string svg = RenderSvg(file);
   EXPECT_NE(svg.find("class=\"staff\" d=\"M34,63 H960 M34,69 H960 M34,75 H960 M34,81 H960 M34,87 H960 \""),

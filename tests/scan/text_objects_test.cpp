@@ -216,9 +216,9 @@ TEST(TextObjects, LongTextsStartAtThePageEdge) {
 
 // The header texts of staff 1, from the T:, C:, O: and R: fields of the file.
 TEST(TextObjects, FirstStaffCarriesTitleAndCredits) {
-  const NwFile file = ConvertToFile("T:Caf\xC3\xA9\nC:Bach.\nR:reel", "B\"\"B|\nB|");
+  const NwFile file = ConvertToFile("T:Caf\xC3\xA9\nC:Bach.\nR:reel", "B\"\"B|B|\nB|");
   const NwStaff& first = file.staves[0];
-  ASSERT_EQ(first.objects.size(), 9u);
+  ASSERT_EQ(first.objects.size(), 11u);
   EXPECT_EQ(first.object(2)->kind(), kind::kLine);
   EXPECT_EQ(first.object(2)->x(), 492);
   EXPECT_EQ(first.object(3)->text(), "Cafe");
@@ -229,13 +229,13 @@ TEST(TextObjects, FirstStaffCarriesTitleAndCredits) {
   EXPECT_EQ(first.object(5)->x(), 920);
   EXPECT_EQ(first.object(5)->y(), 21);
   // The header texts stay where they are while the staff is stretched; the
-  // annotation, placed at 99 - 4, moves with the music: 70 + 885 * 25 / 58.
+  // annotation, placed at 99 - 4, moves with the music: 70 + 885 * 25 / 111.
   const NwObject& annotation = *first.object(7);
   EXPECT_EQ(annotation.kind(), kind::kText);
   EXPECT_EQ(annotation.text(), "");
   EXPECT_EQ(annotation.y(), 30);
-  EXPECT_EQ(annotation.x(), 451);
-  EXPECT_EQ(first.object(8)->x(), 512);
+  EXPECT_EQ(annotation.x(), 269);
+  EXPECT_EQ(first.object(8)->x(), 301);
   // Only staff 1 carries them.
   EXPECT_EQ(file.staves[1].objects.size(), 3u);
 }

@@ -316,7 +316,7 @@ TEST(WrittenMusic, KeyAndMeterChangesWithinALine) {
 
 TEST(WrittenMusic, TheChangesOfALineMoveWithItsMusic) {
   // A full staff is stretched: the key signature within it moves with the notes.
-  const NwFile file = ConvertToFile("L:1/8\nK:C", "ABcd [K:G] efga|\nB|");
+  const NwFile file = ConvertToFile("L:1/8\nK:C", "ABcd| [K:G] efga|\nB|");
   std::uint16_t d = 0, key = 0, e = 0;
   for (const NwObject& o : file.staves[0].objects) {
     if (o.is_note_head() && o.staff_position() == 2) d = o.x();
