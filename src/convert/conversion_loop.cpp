@@ -1,7 +1,9 @@
 #include "convert/conversion_loop.h"
 
+#include <algorithm>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "abc/body_lines.h"
 #include "abc/field_lines.h"
@@ -19,6 +21,14 @@ namespace stavix {
 
 namespace {
 
+// At most this many field and comment lines stand between two continued lines.
+constexpr std::size_t kMaxFieldLinesBetween = 16;
+
+// Whether the line is a field line of the letter (P:, V:).
+bool IsFieldLine(const Text& line, char letter) {
+  return line.size() >= 2 && UpperCaseLetter(line[0]) == letter && line[1] == ':';
+}
+
 void StartBody(ConversionState& state, Console* console) {
   state.scan.annotation_buffer.Clear();
   if (console != nullptr) console->Write("Writing objects...");
@@ -32,22 +42,119 @@ void StartBody(ConversionState& state, Console* console) {
 // A field line that does not shape the staves: a part's label (P:) shows at
 // the start of the next staff; the others are read over.
 void TakeOtherFieldLine(ConversionState& state, const Text& line) {
-  if (line.size() >= 2 && UpperCaseLetter(line[0]) == 'P' && line[1] == ':') {
+  if (IsFieldLine(line, 'P')) {
     const Text label = TrimBlanks(Text(line.view().substr(2)));
     if (!label.empty()) KeepForNextStaff(state.scan, label, CarriedKind::kPartLabel);
   }
+}
+
+// The lines of the body, with lines the loop gives back to be read again.
+struct BodyLineSource {
+  AbcReader* input;
+  bool in_text_block = false;
+  struct Line {
+    BodyLine kind;
+    Text content;
+  };
+  std::vector<Line> given_back;  // the last one is read first
+};
+
+BodyLine NextLine(BodyLineSource& lines, Text& content) {
+  if (!lines.given_back.empty()) {
+    content = lines.given_back.back().content;
+    const BodyLine kind = lines.given_back.back().kind;
+    lines.given_back.pop_back();
+    return kind;
+  }
+  content.Clear();
+  return NextBodyLine(*lines.input, content, lines.in_text_block);
+}
+
+// Gives back lines, to be read again in their order.
+void GiveBack(BodyLineSource& lines, std::vector<BodyLineSource::Line>& read) {
+  for (auto line = read.rbegin(); line != read.rend(); ++line) lines.given_back.push_back(*line);
+  read.clear();
+}
+
+// A music line that ends in a backslash (a comment may follow it) continues on
+// the next music line.
+bool IsContinued(const Text& line) {
+  const Text music = TrimBlanks(line);
+  return !music.empty() && music[music.size() - 1] == '\\';
+}
+
+// Everything a continued line may change, kept to take back when the line
+// after it does not fit the staff.
+struct StaffSnapshot {
+  TuneHeader header;
+  ScanState scan;
+  StaffScan staff;
+  std::vector<ObjectRecord> objects = std::vector<ObjectRecord>(kMaxObjects + 1);
+  std::vector<SideRecord> sides = std::vector<SideRecord>(kMaxObjects + 1);
+};
+
+void Save(const ConversionState& state, const StaffScan& staff, StaffSnapshot& snapshot) {
+  snapshot.header = state.header;
+  snapshot.scan = state.scan;
+  snapshot.staff = staff;
+  std::copy_n(state.arrays.objects.get(), kMaxObjects + 1, snapshot.objects.begin());
+  std::copy_n(state.arrays.side_records.get(), kMaxObjects + 1, snapshot.sides.begin());
+}
+
+void Restore(ConversionState& state, StaffScan& staff, const StaffSnapshot& snapshot) {
+  state.header = snapshot.header;
+  state.scan = snapshot.scan;
+  staff = snapshot.staff;
+  std::copy_n(snapshot.objects.begin(), kMaxObjects + 1, state.arrays.objects.get());
+  std::copy_n(snapshot.sides.begin(), kMaxObjects + 1, state.arrays.side_records.get());
+}
+
+// Joins the music lines that continue the staff's last line, as long as the
+// joined music fits the staff at its natural spacing. Field lines between
+// them take effect where they stand (a part's label shows there, a key or
+// meter change shows its signature); a voice's line, or a line of music
+// that does not fit, ends the staff at the backslash, and is read again.
+void JoinContinuedLines(ConversionState& state, BodyLineSource& lines, const Text& first, StaffScan& staff,
+                        StaffSnapshot& snapshot) {
+  Text line = first;
+  std::vector<BodyLineSource::Line> read;
+  Text content;
+  while (staff.open && IsContinued(line)) {
+    BodyLine kind;
+    for (;;) {
+      kind = NextLine(lines, content);
+      read.push_back({kind, content});
+      if (kind == BodyLine::kStaff || kind == BodyLine::kEnd || IsFieldLine(content, 'V')) break;
+      if (read.size() > kMaxFieldLinesBetween) break;
+    }
+    if (kind != BodyLine::kStaff) break;
+    Save(state, staff, snapshot);
+    for (const BodyLineSource::Line& between : read) {
+      if (between.kind == BodyLine::kField || IsFieldLine(between.content, 'P')) {
+        TakeFieldWithinStaff(state, between.content.view(), staff);
+      }
+    }
+    ScanMusicLine(state, content, staff);
+    if (state.scan.x_cursor > page::kJustifiedRightEdge || staff.counter - 1 > kMaxObjects) {
+      Restore(state, staff, snapshot);
+      break;
+    }
+    read.clear();
+    line = content;
+  }
+  GiveBack(lines, read);
 }
 
 // Reads the body's lines into staves. With an output, each staff is finished
 // and written, and the loop ends at the staff count (true then); without one,
 // the staves are only counted, into the current staff number.
 bool ScanBody(ConversionState& state, AbcReader& input, OutputSink* output) {
+  BodyLineSource lines{&input, false, {}};
   Text content;
-  bool in_text_block = false;
   StaffScan staff;
+  StaffSnapshot snapshot;
   for (;;) {
-    content.Clear();
-    const BodyLine line_kind = NextBodyLine(input, content, in_text_block);
+    const BodyLine line_kind = NextLine(lines, content);
     state.scan.ending_label.Clear();
     if (line_kind == BodyLine::kEnd) return false;
     if (line_kind == BodyLine::kPassOver) {
@@ -62,6 +169,7 @@ bool ScanBody(ConversionState& state, AbcReader& input, OutputSink* output) {
     ClearStaffObjects(state);
     BeginStaff(state, staff);
     ScanMusicLine(state, content, staff);
+    JoinContinuedLines(state, lines, content, staff, snapshot);
     if (!staff.open) {
       // No note, rest or bar line: no staff. Its texts wait for the next one,
       // and its words have no notes.

@@ -231,6 +231,19 @@ void CarryText(ConversionState& state, StaffScan& staff, const Text& text, Carri
 
 }  // namespace
 
+void TakeFieldWithinStaff(ConversionState& state, std::string_view field, StaffScan& staff) {
+  if (field.size() < 2) return;
+  if (UpperCaseLetter(field[0]) == 'P') {
+    // A part begins here: its label shows above the staff from this point.
+    const Text label = TrimBlanks(Text(field.substr(2)));
+    if (!label.empty()) CarryText(state, staff, label, CarriedKind::kPartLabel);
+  } else if (!staff.open) {
+    TakeLeadingField(state, field);
+  } else {
+    PlaceInlineField(state, field, staff.counter, StaffBaseline(state));
+  }
+}
+
 unsigned ScanStaff(ConversionState& state, const Text& line) {
   StaffScan staff;
   BeginStaff(state, staff);
@@ -249,16 +262,7 @@ void ScanMusicLine(ConversionState& state, const Text& line, StaffScan& staff) {
     const char next = i + 1 < length ? line[i + 1] : ' ';
     if (!annotation_open && OpensInlineField(line, i)) {
       const std::size_t close = std::min(line.view().find(']', i), length);
-      const std::string_view field = line.view().substr(i + 1, close - i - 1);
-      if (UpperCaseLetter(field[0]) == 'P') {
-        // A part begins here: its label shows above the staff from this point.
-        const Text label = TrimBlanks(Text(field.substr(2)));
-        if (!label.empty()) CarryText(state, staff, label, CarriedKind::kPartLabel);
-      } else if (!staff.open) {
-        TakeLeadingField(state, field);
-      } else {
-        PlaceInlineField(state, field, counter, StaffBaseline(state));
-      }
+      TakeFieldWithinStaff(state, line.view().substr(i + 1, close - i - 1), staff);
       prefix.Clear();
       i = close;
       continue;

@@ -1,6 +1,8 @@
 // The staff scan: one line of music becomes the objects of one staff.
 #pragma once
 
+#include <string_view>
+
 #include "core/conversion_state.h"
 #include "core/text_utilities.h"
 
@@ -19,6 +21,12 @@ void BeginStaff(ConversionState& state, StaffScan& staff);
 // Walks one music line onto the staff, opening it at its first note, rest or
 // bar line with the staff-start objects and the texts that waited for it.
 void ScanMusicLine(ConversionState& state, const Text& line, StaffScan& staff);
+
+// A field at this point of the staff: an inline field, or a field line between
+// continued music lines. A part's label shows here; before the staff's first
+// note a key, meter, length, tempo or clef shapes its start; after it a key or
+// meter change shows its signature here.
+void TakeFieldWithinStaff(ConversionState& state, std::string_view field, StaffScan& staff);
 
 // One line as one staff: returns the number of its objects (above 255 the
 // staff cannot be stored), 0 when the line makes no staff.

@@ -172,6 +172,61 @@ TEST(ConversionLoop, LinesWithoutMusicMakeNoStaff) {
   EXPECT_EQ(file.staves[0].objects.at(2).value_code(), 5);
 }
 
+// A music line ending in a backslash continues on the next music line, on the
+// same staff, as long as the joined music fits the staff at its natural
+// spacing; otherwise the staff ends at the backslash, as every line ends.
+TEST(ConversionLoop, ContinuedLinesJoinWhileTheyFit) {
+  const std::string bar = "GABc dBGB|";  // 8 eighths and a bar line: 256 units
+  struct Case {
+    const char* what;
+    std::string body;
+    std::vector<std::size_t> notes;  // note heads of each staff
+  };
+  const Case cases[] = {
+      {"a lone pickup joins the next line", "|:E \\\n" + bar, {9}},
+      {"short lines join", "GA\\\nBc\\\ndB|", {6}},
+      {"while they fit", bar + "\\\n" + bar + "\\\n" + bar + "\\\n" + bar, {24, 8}},
+      {"a line too long for the staff ends it at the backslash", bar + bar + bar + "\\\n" + bar, {24, 8}},
+      {"a comment after the backslash", "GA\\ % two notes\nBc|", {4}},
+      {"comments and lyrics between", "GA\\\n% a comment\nw: la la\nBc|", {4}},
+      {"a voice's line between ends the staff", "GA\\\nV:2\nBc|", {2, 2}},
+      {"without a backslash every line is a staff", "GA\nBc|", {2, 2}},
+      {"a backslash before the end of the tune", "GA|\\", {2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const NwFile file = testing::ConvertToFile("L:1/8\nK:C", c.body);
+    EXPECT_EQ(file.staff_count(), c.notes.size());
+    ASSERT_EQ(file.staves.size(), c.notes.size());
+    for (std::size_t k = 0; k < c.notes.size(); ++k) {
+      EXPECT_EQ(NotePositions(file.staves[k]).size(), c.notes[k]) << "staff " << k + 1;
+    }
+  }
+}
+
+// Field lines between continued lines take effect where they stand.
+TEST(ConversionLoop, FieldLinesBetweenContinuedLines) {
+  const NwFile file = testing::ConvertToFile("L:1/8\nM:6/8\nK:C", "GAB cde|\\\nM:9/8\nP:B\ncde fga bag|");
+  ASSERT_EQ(file.staves.size(), 1u);
+  int bar_x = 0;
+  int label_x = 0;
+  std::vector<int> numbers;
+  std::vector<int> number_xs;
+  for (const NwObject& o : file.staves[0].objects) {
+    if (o.kind() == kind::kBarLine && bar_x == 0) bar_x = o.signed_x();
+    if (o.kind() == kind::kText && o.text() == "B") label_x = o.signed_x();
+    if (o.kind() == kind::kTimeNumber) {
+      numbers.push_back(TimeNumber(o.glyph()));
+      number_xs.push_back(o.signed_x());
+    }
+  }
+  // 6/8 at the staff start, 9/8 after the first bar line, the part's label after it.
+  EXPECT_EQ(numbers, (std::vector<int>{6, 8, 9, 8}));
+  ASSERT_EQ(number_xs.size(), 4u);
+  EXPECT_GT(number_xs[2], bar_x);
+  EXPECT_GE(label_x, number_xs[2]);
+}
+
 TEST(ConversionLoop, EndingLeftOpenAtTheEndOfALineIsDropped) {
   // "|1" opens an ending that no bar closes on its line: the next staff's bar draws no bracket.
   const NwFile file = testing::ConvertToFile("L:1/4\nK:C", "c|1d\nc|d");

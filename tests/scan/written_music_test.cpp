@@ -225,8 +225,9 @@ TEST(WrittenMusic, KeysWithExplicitAccidentals) {
 TEST(WrittenMusic, BarsOverALineBreakAndInvisibleBarLines) {
   const Lines cases[] = {
       // A bar goes on over a line break: its accidentals still hold, drawn again on the new staff.
-      {"A^G\\\nAG|G|", {"A:4 ^G:4", "A:4 ^G:4 | G:4 |"}},
       {"A^G\nG^g|G|", {"A:4 ^G:4", "^G:4 ^g:4 | G:4 |"}},
+      // Continued with a backslash, the bar goes on on the same staff.
+      {"A^G\\\nAG|G|", {"A:4 ^G:4 A:4 G:4 | G:4 |"}},
       {"A^G|\nG|", {"A:4 ^G:4 |", "G:4 |"}},
       // The invisible bar line is read over; the accidentals of the bar before it end.
       {"AB[|]cd|", {"A:4 B:4 c:4 d:4 |"}},
