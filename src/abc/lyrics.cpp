@@ -9,8 +9,6 @@ namespace stavix {
 
 namespace {
 
-constexpr std::size_t kNoVerse = static_cast<std::size_t>(-1);
-
 // Characters that a backslash makes plain text of, instead of alignment marks.
 constexpr std::string_view kEscapable = "-_*|~";
 
@@ -123,41 +121,33 @@ std::vector<SetSyllable> AlignSyllables(std::span<const LyricItem> items, std::s
   return set;
 }
 
-std::vector<std::string> ReadVerseLines(ConversionState& state, AbcReader& input) {
-  const std::uint64_t start = InputOffset(input);
-  std::vector<std::string> verses;
-  bool after_verse = false;  // the line before was a w: line, which "+:" goes on with
-  bool after_words = false;  // the line before was a W: line
-  bool goes_on = false;      // the line before ended in '\'
-  std::size_t open = kNoVerse;  // the verse that the lines going on belong to
-  Text content;
-  bool in_text_block = false;
-  for (;;) {
-    const BodyLine kind = NextBodyLine(input, content, in_text_block);
-    if (kind == BodyLine::kEnd || kind == BodyLine::kStaff) break;
-    if (content.size() < 2) continue;  // a comment line
-    const bool continuation = StartsField(content, '+') && after_verse;
-    if (!StartsField(content, 'w') && !continuation) {
-      TakeWordsField(state, content, after_words);
-      after_verse = goes_on = false;
-      continue;
-    }
-    after_words = false;
-    std::string words = FieldWords(content);
-    const bool continues = TakeContinuation(words);
-    if (goes_on || continuation) {
-      if (open != kNoVerse) AppendWords(verses[open], words);
-    } else if (verses.size() < kMaxVerses) {
-      verses.push_back(std::move(words));
-      open = verses.size() - 1;
-    } else {
-      open = kNoVerse;  // a verse past the last one kept, and the lines that go on with it
-    }
-    after_verse = true;
-    goes_on = continues;
+void ReadWordsLine(ConversionState& state, WordsReading& reading, const Text& line, bool take_words) {
+  if (line.size() < 2) return;  // a comment line
+  const bool continuation = StartsField(line, '+') && reading.after_verse;
+  if (!StartsField(line, 'w') && !continuation) {
+    if (take_words) TakeWordsField(state, line, reading.after_words);
+    reading.after_verse = reading.goes_on = false;
+    return;
   }
-  RewindTo(input, start);
+  reading.after_words = false;
+  std::string words = FieldWords(line);
+  const bool continues = TakeContinuation(words);
+  if (reading.goes_on || continuation) {
+    if (reading.open != kNoVerse) AppendWords(reading.verses[reading.open], words);
+  } else if (reading.verses.size() < kMaxVerses) {
+    reading.verses.push_back(std::move(words));
+    reading.open = reading.verses.size() - 1;
+  } else {
+    reading.open = kNoVerse;  // a verse past the last one kept, and the lines that go on with it
+  }
+  reading.after_verse = true;
+  reading.goes_on = continues;
+}
+
+std::vector<std::string> VersesRead(WordsReading& reading) {
+  std::vector<std::string> verses = std::move(reading.verses);
   std::erase_if(verses, [](const std::string& verse) { return verse.empty(); });
+  reading = WordsReading();
   return verses;
 }
 

@@ -8,7 +8,6 @@
 #include <string_view>
 #include <vector>
 
-#include "abc/abc_input.h"
 #include "core/conversion_state.h"
 
 namespace stavix {
@@ -50,12 +49,25 @@ std::vector<SetSyllable> AlignSyllables(std::span<const LyricItem> items, std::s
 inline constexpr std::size_t kMaxVerses = 16;
 inline constexpr std::size_t kMaxVerseLength = 4096;
 
-// The w: lines that follow the music line just read, up to the next music
-// line or the end of the tune: one verse each, a line ending in '\' or a
-// "+:" line going on with the verse before. Empty w: lines hold no verse.
-// The W: lines on the way go to the words after the tune. The input is left
-// where it was.
-std::vector<std::string> ReadVerseLines(ConversionState& state, AbcReader& input);
+inline constexpr std::size_t kNoVerse = static_cast<std::size_t>(-1);
+
+// The words of the lines that follow a music line (up to the next music line),
+// read one line at a time: each w: line is a verse, a line ending in '\' or a
+// "+:" line goes on with the verse before.
+struct WordsReading {
+  std::vector<std::string> verses;
+  bool after_verse = false;     // the line before was a w: line, which "+:" goes on with
+  bool after_words = false;     // the line before was a W: line
+  bool goes_on = false;         // the line before ended in '\'
+  std::size_t open = kNoVerse;  // the verse that the lines going on belong to
+};
+
+// Reads one of the lines after a music line (its content, as the body lines
+// give it); with `take_words`, a W: line goes to the words after the tune.
+void ReadWordsLine(ConversionState& state, WordsReading& reading, const Text& line, bool take_words);
+
+// The verses read; an empty w: line holds none.
+std::vector<std::string> VersesRead(WordsReading& reading);
 
 // Takes a W: line (a header or body line) into the words after the tune, or a
 // "+:" line into the W: line before it; `after_words` tells whether the line

@@ -114,11 +114,49 @@ void Restore(ConversionState& state, StaffScan& staff, const StaffSnapshot& snap
 // them take effect where they stand (a part's label shows there, a key or
 // meter change shows its signature); a voice's line, or a line of music
 // that does not fit, ends the staff at the backslash, and is read again.
-void JoinContinuedLines(ConversionState& state, BodyLineSource& lines, const Text& first, StaffScan& staff,
-                        StaffSnapshot& snapshot) {
+// The verses of the lines read between two music lines, whose W: lines go to
+// the words after the tune.
+std::vector<std::string> VersesBetween(ConversionState& state, const std::vector<BodyLineSource::Line>& read) {
+  WordsReading reading;
+  for (const BodyLineSource::Line& line : read) {
+    if (line.kind != BodyLine::kStaff) ReadWordsLine(state, reading, line.content, true);
+  }
+  return VersesRead(reading);
+}
+
+// The verses written after the staff's last music line, read without taking
+// the lines: the loop reads them again (those given back first) and takes
+// their W: lines then. After the last staff it reads no more: its W: lines
+// are taken here.
+std::vector<std::string> VersesAfterStaff(ConversionState& state, BodyLineSource& lines) {
+  const bool last = IsLastStaff(state);
+  WordsReading reading;
+  for (auto line = lines.given_back.rbegin(); line != lines.given_back.rend(); ++line) {
+    if (line->kind == BodyLine::kStaff || line->kind == BodyLine::kEnd) return VersesRead(reading);
+    ReadWordsLine(state, reading, line->content, last);
+  }
+  const std::uint64_t offset = InputOffset(*lines.input);
+  bool in_text_block = lines.in_text_block;
+  Text content;
+  for (;;) {
+    content.Clear();
+    const BodyLine kind = NextBodyLine(*lines.input, content, in_text_block);
+    if (kind == BodyLine::kStaff || kind == BodyLine::kEnd) break;
+    ReadWordsLine(state, reading, content, last);
+  }
+  RewindTo(*lines.input, offset);
+  return VersesRead(reading);
+}
+
+// With `with_words`, the verses written after a line that another joins are
+// set to its notes, and to those of the lines before it that have none;
+// returns the first object of the notes that no verse has been set to yet.
+unsigned JoinContinuedLines(ConversionState& state, BodyLineSource& lines, const Text& first, StaffScan& staff,
+                            StaffSnapshot& snapshot, bool with_words) {
   Text line = first;
   std::vector<BodyLineSource::Line> read;
   Text content;
+  unsigned words_start = 2;  // after the clef
   while (staff.open && IsContinued(line)) {
     BodyLine kind;
     for (;;) {
@@ -129,6 +167,7 @@ void JoinContinuedLines(ConversionState& state, BodyLineSource& lines, const Tex
     }
     if (kind != BodyLine::kStaff) break;
     Save(state, staff, snapshot);
+    const unsigned line_end = staff.counter - 1;
     for (const BodyLineSource::Line& between : read) {
       if (between.kind == BodyLine::kField || IsFieldLine(between.content, 'P')) {
         TakeFieldWithinStaff(state, between.content.view(), staff);
@@ -139,10 +178,18 @@ void JoinContinuedLines(ConversionState& state, BodyLineSource& lines, const Tex
       Restore(state, staff, snapshot);
       break;
     }
+    if (with_words) {
+      const std::vector<std::string> verses = VersesBetween(state, read);
+      if (!verses.empty()) {
+        SetStaffWords(state, verses, words_start, line_end);
+        words_start = line_end + 1;
+      }
+    }
     read.clear();
     line = content;
   }
   GiveBack(lines, read);
+  return words_start;
 }
 
 // Reads the body's lines into staves. With an output, each staff is finished
@@ -153,14 +200,17 @@ bool ScanBody(ConversionState& state, AbcReader& input, OutputSink* output) {
   Text content;
   StaffScan staff;
   StaffSnapshot snapshot;
+  bool after_words = false;  // the line before was a W: line, which "+:" goes on with
   for (;;) {
     const BodyLine line_kind = NextLine(lines, content);
     state.scan.ending_label.Clear();
     if (line_kind == BodyLine::kEnd) return false;
     if (line_kind == BodyLine::kPassOver) {
       TakeOtherFieldLine(state, content);
+      if (output != nullptr) TakeWordsField(state, content, after_words);
       continue;
     }
+    after_words = false;
     if (line_kind == BodyLine::kField) {
       ApplyFieldLine(state, content);
       continue;
@@ -169,19 +219,17 @@ bool ScanBody(ConversionState& state, AbcReader& input, OutputSink* output) {
     ClearStaffObjects(state);
     BeginStaff(state, staff);
     ScanMusicLine(state, content, staff);
-    JoinContinuedLines(state, lines, content, staff, snapshot);
+    const unsigned words_start = JoinContinuedLines(state, lines, content, staff, snapshot, output != nullptr);
     if (!staff.open) {
-      // No note, rest or bar line: no staff. Its texts wait for the next one,
-      // and its words have no notes.
+      // No note, rest or bar line: no staff. Its texts wait for the next one.
       --state.scan.current_staff;
-      if (output != nullptr) ReadVerseLines(state, input);
       ApplyPendingFields(state);
       continue;
     }
     const unsigned n = staff.counter - 1;
     if (n > kMaxObjects) FatalExit("Too many objects in staff #" + std::to_string(state.scan.current_staff));
     if (output != nullptr) {
-      SetStaffWords(state, input, 2, n);
+      SetStaffWords(state, VersesAfterStaff(state, lines), words_start, n);
       MakeRoomForWords(state, n);
       FinishStaff(state, n);
       const unsigned objects = PlaceWords(state, n);
@@ -201,7 +249,6 @@ void ConversionLoop(ConversionState& state, AbcReader& input, OutputSink& output
   StartBody(state, &console);
   state.words.syllables.clear();
   state.words.later_verses.clear();
-  ReadVerseLines(state, input);  // the W: lines before the first music line; its w: lines have no notes
   if (ScanBody(state, input, &output)) PrintLine(console, "Done");
 }
 

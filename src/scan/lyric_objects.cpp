@@ -263,8 +263,7 @@ void PlaceWordsAfterTune(ConversionState& state, unsigned& counter, int& room, i
 
 }  // namespace
 
-void SetStaffWords(ConversionState& state, AbcReader& input, unsigned from, unsigned to) {
-  const std::vector<std::string> verses = ReadVerseLines(state, input);
+void SetStaffWords(ConversionState& state, const std::vector<std::string>& verses, unsigned from, unsigned to) {
   if (verses.empty()) return;
   const StaffMusic music = MusicOf(state, from, to);
   for (std::size_t v = 0; v < verses.size(); ++v) {

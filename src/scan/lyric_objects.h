@@ -3,7 +3,9 @@
 // staff, and the W: lines, as lines of text under the last staff.
 #pragma once
 
-#include "abc/abc_input.h"
+#include <string>
+#include <vector>
+
 #include "core/conversion_state.h"
 
 namespace stavix {
@@ -24,10 +26,11 @@ inline constexpr int kWordsLeftX = page::kClefX;
 inline constexpr std::size_t kWordsLineCharacters =
     (page::kStaffEndX - kWordsLeftX) / TextRoomOf(text_style::kAnnotation).advance;
 
-// Reads the w: lines after the music line just read and sets their
-// syllables to the notes among objects `from` to `to`. Verses past the ones
-// a staff can show go to the words after the tune.
-void SetStaffWords(ConversionState& state, AbcReader& input, unsigned from, unsigned to);
+// Sets the syllables of the verses written after a music line to its notes,
+// objects `from` to `to` of the staff (a staff joined from several lines
+// takes the verses of each). Verses past the ones a staff can show go to the
+// words after the tune.
+void SetStaffWords(ConversionState& state, const std::vector<std::string>& verses, unsigned from, unsigned to);
 
 // Makes room for the staff's words before it is finished: the marks shown
 // under a staff (dynamics) go above it, as vocal music has them, and the

@@ -124,6 +124,10 @@ TEST(SongWords, EachSyllableStandsCentredUnderTheNoteItIsSungTo) {
       {"a tied note takes a syllable of its own", "C2- C2 D2|\nw:a b c", {At(1, "a"), At(2, "b"), At(3, "c")}},
       {"a star passes over a rest to the next note", "C z D E|\nw:a * b", {At(1, "a"), At(3, "b")}},
       {"the words go with the music line before them", "C D|\nw:a b\nE F|\nw:c d", {At(1, "a"), At(2, "b")}},
+      {"lines joined by a backslash: the words after each go with its notes", "C D|\\\nw:a b\nE F|\nw:c d",
+       {At(1, "a"), At(2, "b"), At(3, "c"), At(4, "d")}},
+      {"lines joined by a backslash: words after the last start at the first line without any",
+       "C D|\\\nE F|\nw:a b c d", {At(1, "a"), At(2, "b"), At(3, "c"), At(4, "d")}},
   };
   for (const Case& c : cases) {
     const NwFile file = ConvertToFile("L:1/4\nK:C", c.body);
@@ -197,6 +201,8 @@ TEST(SongWords, WordsAfterTheTuneStandUnderTheLastStaff) {
        {{40, 56, 1, "First"}, {40, 67, 1, "Second"}, {40, 89, 1, "Third"}}},
       {"a W: line after the last staff's words", "L:1/4\nK:C", "cd|\nw:a b\nW:End",
        {{40, 56, 1, "End"}}},
+      {"a W: line between two lines joined by a backslash", "L:1/4\nK:C", "cd|\\\nW:Between\nef|\nW:End",
+       {{40, 56, 1, "Between"}, {40, 67, 1, "End"}}},
       {"a +: line goes on with the W: line; texts decoded as the others are", "L:1/4\nK:C",
        "cd|\nW:Caf\\'e\n+:au lait", {{40, 56, 1, "Cafe au lait"}}},
       {"a line longer than the page goes on in the next, parted at a blank", "L:1/4\nK:C", "cd|\n" + long_line,
