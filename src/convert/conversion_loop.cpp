@@ -7,6 +7,8 @@
 
 #include "abc/body_lines.h"
 #include "abc/field_lines.h"
+#include "abc/key_signature.h"
+#include "abc/voices.h"
 #include "convert/nw_layout.h"
 #include "core/fatal_error.h"
 #include "core/object_record.h"
@@ -143,10 +145,19 @@ void JoinContinuedLines(ConversionState& state, BodyLineSource& lines, const Tex
   GiveBack(lines, read);
 }
 
-// Reads the body's lines into staves. With an output, each staff is finished
-// and written, and the loop ends at the staff count (true then); without one,
-// the staves are only counted, into the current staff number.
-bool ScanBody(ConversionState& state, AbcReader& input, OutputSink* output) {
+// Takes a V: line: the music after it is that voice's; declared with a clef,
+// the voice's staves take it.
+void TakeVoiceLine(ConversionState& state, const Text& line) {
+  const std::size_t voice = VoiceIndex(state.header, line.view().substr(2));
+  state.scan.current_voice = static_cast<std::uint8_t>(voice);
+  if (voice == state.scan.converted_voice) SetKeyClef(state.scan, ReadKeyProperties(state.header.voices[voice].properties.view()));
+}
+
+// Reads the lines of the body into the staves of the voice being converted.
+// With an output, each staff is finished and written, and the loop ends at
+// the staff count (true then); without one, the staves are only counted,
+// into the current staff number.
+bool ScanVoice(ConversionState& state, AbcReader& input, OutputSink* output) {
   BodyLineSource lines{&input, false, {}};
   Text content;
   StaffScan staff;
@@ -155,12 +166,17 @@ bool ScanBody(ConversionState& state, AbcReader& input, OutputSink* output) {
     const BodyLine line_kind = NextLine(lines, content);
     state.scan.ending_label.Clear();
     if (line_kind == BodyLine::kEnd) return false;
+    if (IsFieldLine(content, 'V') && line_kind == BodyLine::kPassOver) {
+      TakeVoiceLine(state, content);
+      continue;
+    }
+    const bool this_voice = state.scan.current_voice == state.scan.converted_voice;
     if (line_kind == BodyLine::kPassOver) {
-      TakeOtherFieldLine(state, content);
+      if (this_voice) TakeOtherFieldLine(state, content);
       continue;
     }
     if (line_kind == BodyLine::kField) {
-      ApplyFieldLine(state, content);
+      if (this_voice) ApplyFieldLine(state, content);  // a voice's fields are its own
       continue;
     }
     ++state.scan.current_staff;
@@ -186,6 +202,34 @@ bool ScanBody(ConversionState& state, AbcReader& input, OutputSink* output) {
     }
     ApplyPendingFields(state);
   }
+}
+
+// Reads the body into staves, voice after voice: every staff of the first
+// voice, then of the second, ...; each voice starts from the tune header's
+// fields, and when the tune has several, its first staff shows its name.
+bool ScanBody(ConversionState& state, AbcReader& input, OutputSink* output) {
+  const TuneHeader header = state.header;
+  const ScanState scan = state.scan;
+  const std::size_t voices = std::max<std::size_t>(state.header.voice_count, 1);
+  for (std::size_t voice = 0; voice < voices; ++voice) {
+    if (voice > 0) {
+      RewindToBody(header, input);
+      const std::uint8_t staves = state.scan.current_staff;
+      state.header = header;
+      state.header.tempo_field.Clear();  // the tempo stands once, at the top of the page
+      state.scan = scan;
+      state.scan.current_staff = staves;
+    }
+    state.scan.converted_voice = static_cast<std::uint8_t>(voice);
+    state.scan.current_voice = 0;
+    if (state.header.voice_count > 0) {
+      const Voice& converted = state.header.voices[voice];
+      SetKeyClef(state.scan, ReadKeyProperties(converted.properties.view()));
+      if (state.header.voice_count >= 2) KeepForNextStaff(state.scan, VoiceLabel(converted), CarriedKind::kVoiceName);
+    }
+    if (ScanVoice(state, input, output)) return true;
+  }
+  return false;
 }
 
 }  // namespace
