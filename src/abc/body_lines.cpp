@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "abc/voices.h"
 #include "core/fatal_error.h"
 #include "core/records.h"
 
@@ -75,9 +76,15 @@ void CountStaffLines(TuneHeader& header, AbcReader& input) {
   Text content;
   bool in_text_block = false;
   for (;;) {
+    content.Clear();
     BodyLine kind = NextBodyLine(input, content, in_text_block);
     if (kind == BodyLine::kEnd) break;
-    if (kind == BodyLine::kStaff && ++count > kMaxStaves) break;
+    if (kind == BodyLine::kPassOver && content.size() >= 2 && UpperCaseLetter(content[0]) == 'V' && content[1] == ':') {
+      DeclareVoice(header, content.view().substr(2));
+    }
+    if (kind != BodyLine::kStaff) continue;
+    DeclareInlineVoices(header, content.view());
+    if (++count > kMaxStaves) break;
   }
   if (count > kMaxStaves) FatalExit("Too many staves in song #" + std::to_string(header.reference_number) + ".");
   header.staff_count = static_cast<std::uint8_t>(count);

@@ -39,8 +39,9 @@ Text FieldText(const Text& line);
 
 void RewindToBody(const TuneHeader& header, AbcReader& input);
 
-// Counts the staff lines of the body into the staff count and leaves the
-// input at the first body line. More than 255 staves stop the conversion.
+// Counts the staff lines of the body into the staff count, declares the
+// voices its V: lines and inline [V:...] fields name, and leaves the input at
+// the first body line. More than 255 staves stop the conversion.
 void CountStaffLines(TuneHeader& header, AbcReader& input);
 
 }  // namespace stavix

@@ -7,6 +7,7 @@
 #include "abc/body_lines.h"
 #include "abc/key_signature.h"
 #include "abc/lyrics.h"
+#include "abc/voices.h"
 #include "abc/x_line_search.h"
 #include "core/text_utilities.h"
 
@@ -47,6 +48,7 @@ bool StoreHeaderField(ConversionState& state, char letter, const Text& value) {
     // S: lines of the body (and clef properties of K:) change it, so that a
     // tune keeps the bytes it has always converted to.
     case 'S': state.header.clef_field = ShortField(value, kShortFieldLength); break;
+    case 'V': DeclareVoice(state.header, value.view()); break;
     case 'K': {
       const KeyProperties key = ReadKeyProperties(value.view());
       TakeKeyField(state, key, key.key);
@@ -121,6 +123,7 @@ void ReadTuneHeader(ConversionState& state, AbcReader& input, Console& console) 
   state.header.clef_field.Clear();
   state.header.key_accidentals.fill(kNoAccidental);
   state.header.key_explicit = false;
+  state.header.voice_count = 0;
   state.scan.clef_type = clef_type::kTreble;
   state.scan.clef_shift = 0;
   state.words.words_lines.clear();

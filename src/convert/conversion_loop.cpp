@@ -8,6 +8,8 @@
 #include "abc/body_lines.h"
 #include "abc/field_lines.h"
 #include "abc/lyrics.h"
+#include "abc/key_signature.h"
+#include "abc/voices.h"
 #include "convert/nw_layout.h"
 #include "core/fatal_error.h"
 #include "core/object_record.h"
@@ -114,12 +116,16 @@ void Restore(ConversionState& state, StaffScan& staff, const StaffSnapshot& snap
 // them take effect where they stand (a part's label shows there, a key or
 // meter change shows its signature); a voice's line, or a line of music
 // that does not fit, ends the staff at the backslash, and is read again.
+// The W: lines are taken once, as the pass of the first voice over the body
+// meets them.
+bool TakesWordsLines(const ConversionState& state) { return state.scan.converted_voice == 0; }
+
 // The verses of the lines read between two music lines, whose W: lines go to
 // the words after the tune.
 std::vector<std::string> VersesBetween(ConversionState& state, const std::vector<BodyLineSource::Line>& read) {
   WordsReading reading;
   for (const BodyLineSource::Line& line : read) {
-    if (line.kind != BodyLine::kStaff) ReadWordsLine(state, reading, line.content, true);
+    if (line.kind != BodyLine::kStaff) ReadWordsLine(state, reading, line.content, TakesWordsLines(state));
   }
   return VersesRead(reading);
 }
@@ -129,7 +135,7 @@ std::vector<std::string> VersesBetween(ConversionState& state, const std::vector
 // their W: lines then. After the last staff it reads no more: its W: lines
 // are taken here.
 std::vector<std::string> VersesAfterStaff(ConversionState& state, BodyLineSource& lines) {
-  const bool last = IsLastStaff(state);
+  const bool last = IsLastStaff(state) && TakesWordsLines(state);
   WordsReading reading;
   for (auto line = lines.given_back.rbegin(); line != lines.given_back.rend(); ++line) {
     if (line->kind == BodyLine::kStaff || line->kind == BodyLine::kEnd) return VersesRead(reading);
@@ -192,10 +198,19 @@ unsigned JoinContinuedLines(ConversionState& state, BodyLineSource& lines, const
   return words_start;
 }
 
-// Reads the body's lines into staves. With an output, each staff is finished
-// and written, and the loop ends at the staff count (true then); without one,
-// the staves are only counted, into the current staff number.
-bool ScanBody(ConversionState& state, AbcReader& input, OutputSink* output) {
+// Takes a V: line: the music after it is that voice's; declared with a clef,
+// the voice's staves take it.
+void TakeVoiceLine(ConversionState& state, const Text& line) {
+  const std::size_t voice = VoiceIndex(state.header, line.view().substr(2));
+  state.scan.current_voice = static_cast<std::uint8_t>(voice);
+  if (voice == state.scan.converted_voice) SetKeyClef(state.scan, ReadKeyProperties(state.header.voices[voice].properties.view()));
+}
+
+// Reads the lines of the body into the staves of the voice being converted.
+// With an output, each staff is finished and written, and the loop ends at
+// the staff count (true then); without one, the staves are only counted,
+// into the current staff number.
+bool ScanVoice(ConversionState& state, AbcReader& input, OutputSink* output) {
   BodyLineSource lines{&input, false, {}};
   Text content;
   StaffScan staff;
@@ -205,14 +220,19 @@ bool ScanBody(ConversionState& state, AbcReader& input, OutputSink* output) {
     const BodyLine line_kind = NextLine(lines, content);
     state.scan.ending_label.Clear();
     if (line_kind == BodyLine::kEnd) return false;
+    if (IsFieldLine(content, 'V') && line_kind == BodyLine::kPassOver) {
+      TakeVoiceLine(state, content);
+      continue;
+    }
+    const bool this_voice = state.scan.current_voice == state.scan.converted_voice;
     if (line_kind == BodyLine::kPassOver) {
-      TakeOtherFieldLine(state, content);
-      if (output != nullptr) TakeWordsField(state, content, after_words);
+      if (this_voice) TakeOtherFieldLine(state, content);
+      if (output != nullptr && TakesWordsLines(state)) TakeWordsField(state, content, after_words);
       continue;
     }
     after_words = false;
     if (line_kind == BodyLine::kField) {
-      ApplyFieldLine(state, content);
+      if (this_voice) ApplyFieldLine(state, content);  // a voice's fields are its own
       continue;
     }
     ++state.scan.current_staff;
@@ -241,6 +261,34 @@ bool ScanBody(ConversionState& state, AbcReader& input, OutputSink* output) {
     }
     ApplyPendingFields(state);
   }
+}
+
+// Reads the body into staves, voice after voice: every staff of the first
+// voice, then of the second, ...; each voice starts from the tune header's
+// fields, and when the tune has several, its first staff shows its name.
+bool ScanBody(ConversionState& state, AbcReader& input, OutputSink* output) {
+  const TuneHeader header = state.header;
+  const ScanState scan = state.scan;
+  const std::size_t voices = std::max<std::size_t>(state.header.voice_count, 1);
+  for (std::size_t voice = 0; voice < voices; ++voice) {
+    if (voice > 0) {
+      RewindToBody(header, input);
+      const std::uint8_t staves = state.scan.current_staff;
+      state.header = header;
+      state.header.tempo_field.Clear();  // the tempo stands once, at the top of the page
+      state.scan = scan;
+      state.scan.current_staff = staves;
+    }
+    state.scan.converted_voice = static_cast<std::uint8_t>(voice);
+    state.scan.current_voice = 0;
+    if (state.header.voice_count > 0) {
+      const Voice& converted = state.header.voices[voice];
+      SetKeyClef(state.scan, ReadKeyProperties(converted.properties.view()));
+      if (state.header.voice_count >= 2) KeepForNextStaff(state.scan, VoiceLabel(converted), CarriedKind::kVoiceName);
+    }
+    if (ScanVoice(state, input, output)) return true;
+  }
+  return false;
 }
 
 }  // namespace

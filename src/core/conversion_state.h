@@ -22,6 +22,15 @@ inline constexpr std::size_t kShortFieldLength = 10;
 inline constexpr std::int8_t kNoAccidental = 127;
 inline constexpr std::size_t kRhythmLength = 20;
 
+// A voice of the tune: its id (V:1), the name the page shows for it
+// (name=, else nm=, else the id) and the properties it was declared with.
+struct Voice {
+  Text id;
+  Text name;
+  Text properties;
+};
+inline constexpr std::size_t kMaxVoices = 16;  // further voices join the last one
+
 // The tune search, the header pass and the count pass fill these; field lines
 // of the body change the short fields.
 struct TuneHeader {
@@ -43,6 +52,10 @@ struct TuneHeader {
   Text tempo_field;
   Text clef_field;
   std::uint8_t staff_count = 0;
+  // The voices in the order they are declared or first appear (none in a
+  // tune without V: fields); music before the first V: is the first voice's.
+  std::array<Voice, kMaxVoices> voices;
+  std::size_t voice_count = 0;
 };
 
 // The texts the music carries, by how they stand on the staff.
@@ -117,6 +130,11 @@ struct ScanState {
   // standing right after it would be.
   std::array<Text, 64> pending_fields;  // a line of 255 characters holds at most 51
   std::size_t pending_field_count = 0;
+  // The voice whose staves are being converted, and the voice the music
+  // being read belongs to (indexes into the header's voices); music of
+  // other voices is read over.
+  std::uint8_t converted_voice = 0;
+  std::uint8_t current_voice = 0;
   // Where the staff's music starts: the x cursor after its clef, key and time signatures.
   std::uint16_t music_start_x = page::kMusicStartX;
   // Texts written where no staff has begun yet (a P: line, an annotation

@@ -11,6 +11,7 @@
 #include "abc/field_lines.h"
 #include "abc/key_signature.h"
 #include "abc/meter.h"
+#include "abc/voices.h"
 #include "core/object_record.h"
 #include "notes/accidentals.h"
 #include "notes/bar_lines.h"
@@ -260,6 +261,16 @@ void ScanMusicLine(ConversionState& state, const Text& line, StaffScan& staff) {
     const char c = line[i];
     const char previous = i > 0 ? line[i - 1] : ' ';
     const char next = i + 1 < length ? line[i + 1] : ' ';
+    if (!annotation_open && OpensInlineField(line, i) && UpperCaseLetter(line[i + 1]) == 'V') {
+      // The music after [V:...] is that voice's.
+      const std::size_t close = std::min(line.view().find(']', i), length);
+      state.scan.current_voice =
+          static_cast<std::uint8_t>(VoiceIndex(state.header, line.view().substr(i + 3, close - i - 3)));
+      prefix.Clear();
+      i = close;
+      continue;
+    }
+    if (state.scan.current_voice != state.scan.converted_voice) continue;  // another voice's music
     if (!annotation_open && OpensInlineField(line, i)) {
       const std::size_t close = std::min(line.view().find(']', i), length);
       TakeFieldWithinStaff(state, line.view().substr(i + 1, close - i - 1), staff);

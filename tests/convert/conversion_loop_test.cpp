@@ -227,6 +227,67 @@ TEST(ConversionLoop, FieldLinesBetweenContinuedLines) {
   EXPECT_GE(label_x, number_xs[2]);
 }
 
+// What a staff shows of its voice: the notes' positions, its clef glyph and
+// key signature, and the name at its left (empty when it has none).
+struct VoiceStaff {
+  std::vector<int> notes;
+  int clef_glyph;
+  int key;
+  std::string name;
+  bool operator==(const VoiceStaff&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const VoiceStaff& s) {
+  out << "{notes";
+  for (int n : s.notes) out << ' ' << n;
+  return out << ", clef " << s.clef_glyph << ", key " << s.key << ", name \"" << s.name << "\"}";
+}
+
+VoiceStaff VoiceStaffOf(const NwStaff& staff) {
+  const StaffStart start = StartOf(staff);
+  std::string name;
+  for (const NwObject& o : staff.objects) {
+    if (o.kind() == kind::kText && o.signed_x() == 40) name = o.text();
+  }
+  return {NotePositions(staff), start.clef_glyph, start.key, name};
+}
+
+// Several voices: each is converted as its own block of staves, in the
+// order the voices are declared or first appear, and the first staff of each
+// block shows the voice's name at its left.
+TEST(ConversionLoop, VoicesAreBlocksOfStaves) {
+  struct Case {
+    const char* what;
+    const char* header;
+    const char* body;
+    std::vector<VoiceStaff> staves;
+  };
+  const Case cases[] = {
+      {"V: lines", "K:C", "V:1\nabc|\nV:2\nABC|\nV:1\ndef|\nV:2\nDEF|",
+       {{{6, 7, 1}, 3, 0, "1"}, {{2, 3, 4}, 3, 0, ""}, {{-1, 0, -6}, 3, 0, "2"}, {{-5, -4, -3}, 3, 0, ""}}},
+      {"names and a clef declared in the header", "V:1 name=\"Violin\"\nV:2 nm=\"Vc\" clef=bass\nK:G",
+       "[V:1] abc|\n[V:2] A,B,C|",
+       {{{6, 7, 1}, 3, 1, "Violin"}, {{4, 5, 6}, 2, 1, "Vc"}}},
+      {"voices within one line", "K:C", "[V:1]abc|[V:2]ABC|\n[V:1]def|[V:2]DEF|",
+       {{{6, 7, 1}, 3, 0, "1"}, {{2, 3, 4}, 3, 0, ""}, {{-1, 0, -6}, 3, 0, "2"}, {{-5, -4, -3}, 3, 0, ""}}},
+      {"music before the first V: is the first voice's", "K:C", "abc|\nV:1\ndef|\nV:2\nABC|",
+       {{{6, 7, 1}, 3, 0, "1"}, {{2, 3, 4}, 3, 0, ""}, {{-1, 0, -6}, 3, 0, "2"}}},
+      {"in the order they first appear", "K:C", "V:T\nabc|\nV:B\nABC|\nV:A\nDEF|",
+       {{{6, 7, 1}, 3, 0, "T"}, {{-1, 0, -6}, 3, 0, "B"}, {{-5, -4, -3}, 3, 0, "A"}}},
+      {"a voice's fields are its own", "K:C", "V:1\nabc|\nV:2\nK:D\nABC|\nV:1\ndef|\nV:2\nDEF|",
+       {{{6, 7, 1}, 3, 0, "1"}, {{2, 3, 4}, 3, 0, ""}, {{-1, 0, -6}, 3, 2, "2"}, {{-5, -4, -3}, 3, 2, ""}}},
+      {"one voice shows no name", "V:1\nK:C", "abc|\nV:1\ndef|", {{{6, 7, 1}, 3, 0, ""}, {{2, 3, 4}, 3, 0, ""}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const NwFile file = testing::ConvertToFile(c.header, c.body);
+    EXPECT_EQ(file.staff_count(), c.staves.size());
+    std::vector<VoiceStaff> staves;
+    for (const NwStaff& staff : file.staves) staves.push_back(VoiceStaffOf(staff));
+    EXPECT_EQ(staves, c.staves);
+  }
+}
+
 TEST(ConversionLoop, EndingLeftOpenAtTheEndOfALineIsDropped) {
   // "|1" opens an ending that no bar closes on its line: the next staff's bar draws no bracket.
   const NwFile file = testing::ConvertToFile("L:1/4\nK:C", "c|1d\nc|d");

@@ -201,6 +201,9 @@ TEST(SongWords, WordsAfterTheTuneStandUnderTheLastStaff) {
        {{40, 56, 1, "First"}, {40, 67, 1, "Second"}, {40, 89, 1, "Third"}}},
       {"a W: line after the last staff's words", "L:1/4\nK:C", "cd|\nw:a b\nW:End",
        {{40, 56, 1, "End"}}},
+      {"the W: lines of a tune in two voices, once each", "L:1/4\nK:C",
+       "V:1\ncd|\nW:One\nV:2\nef|\nW:Two",
+       {{40, 56, 1, "One"}, {40, 67, 1, "Two"}}},
       {"a W: line between two lines joined by a backslash", "L:1/4\nK:C", "cd|\\\nW:Between\nef|\nW:End",
        {{40, 56, 1, "Between"}, {40, 67, 1, "End"}}},
       {"a +: line goes on with the W: line; texts decoded as the others are", "L:1/4\nK:C",
@@ -214,6 +217,14 @@ TEST(SongWords, WordsAfterTheTuneStandUnderTheLastStaff) {
   for (const Case& c : cases) {
     EXPECT_EQ(WordsAfterTune(ConvertToFile(c.header, c.body)), c.lines) << c.what;
   }
+}
+
+TEST(SongWords, TheWordsOfEachVoiceStandUnderItsStaves) {
+  const NwFile file = ConvertToFile("L:1/4\nK:C", "V:1\ncd|\nw:a b\nV:2\nef|\nw:c d\nV:1\ngf|\nw:e f");
+  ASSERT_EQ(file.staves.size(), 3u);
+  EXPECT_EQ(SungOn(file.staves[0]), (std::vector<Sung>{At(1, "a"), At(2, "b")}));
+  EXPECT_EQ(SungOn(file.staves[1]), (std::vector<Sung>{At(1, "e"), At(2, "f")}));
+  EXPECT_EQ(SungOn(file.staves[2]), (std::vector<Sung>{At(1, "c"), At(2, "d")}));
 }
 
 TEST(SongWords, WordsWithoutRoomOnTheirStaffGoAfterTheTune) {

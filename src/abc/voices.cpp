@@ -1,0 +1,104 @@
+#include "abc/voices.h"
+
+#include <algorithm>
+
+namespace stavix {
+
+namespace {
+
+std::string_view WithoutBlanks(std::string_view text) {
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+// The id: the first word of the value.
+std::string_view IdOf(std::string_view value) {
+  value = WithoutBlanks(value);
+  std::size_t end = 0;
+  while (end < value.size() && !IsBlank(value[end])) ++end;
+  return value.substr(0, end);
+}
+
+// The value of a property written name="First violin" or name=Violin; empty when absent.
+Text PropertyValue(std::string_view value, std::string_view property) {
+  for (std::size_t at = value.find(property); at != std::string_view::npos; at = value.find(property, at + 1)) {
+    if (at > 0 && !IsBlank(value[at - 1])) continue;
+    std::string_view rest = value.substr(at + property.size());
+    std::size_t end;
+    if (!rest.empty() && rest.front() == '"') {
+      rest.remove_prefix(1);
+      end = std::min(rest.find('"'), rest.size());
+    } else {
+      end = 0;
+      while (end < rest.size() && !IsBlank(rest[end])) ++end;
+    }
+    return Text(WithoutBlanks(rest.substr(0, end)));
+  }
+  return Text();
+}
+
+// The properties after the id, without the names (the rest may name a clef).
+Text PropertiesOf(std::string_view value) {
+  value = WithoutBlanks(value);
+  value.remove_prefix(IdOf(value).size());
+  Text rest;
+  while (!value.empty()) {
+    while (!value.empty() && IsBlank(value.front())) value.remove_prefix(1);
+    std::size_t end = 0;
+    bool quoted = false;
+    while (end < value.size() && (quoted || !IsBlank(value[end]))) {
+      if (value[end] == '"') quoted = !quoted;
+      ++end;
+    }
+    const std::string_view token = value.substr(0, end);
+    value.remove_prefix(end);
+    if (token.empty() || token.starts_with("name=") || token.starts_with("nm=") || token.starts_with("snm=") ||
+        token.starts_with("subname=")) {
+      continue;
+    }
+    if (!rest.empty()) rest.Append(' ');
+    rest.Append(token);
+  }
+  return rest;
+}
+
+}  // namespace
+
+std::size_t DeclareVoice(TuneHeader& header, std::string_view value) {
+  const std::string_view id = IdOf(value);
+  Text name = PropertyValue(value, "name=");
+  if (name.empty()) name = PropertyValue(value, "nm=");
+  for (std::size_t k = 0; k < header.voice_count; ++k) {
+    if (header.voices[k].id == id) {
+      if (header.voices[k].name.empty()) header.voices[k].name = name;
+      return k;
+    }
+  }
+  if (header.voice_count == header.voices.size()) return header.voice_count - 1;
+  header.voices[header.voice_count] = {Text(id), name, PropertiesOf(value)};
+  return header.voice_count++;
+}
+
+void DeclareInlineVoices(TuneHeader& header, std::string_view line) {
+  bool annotation = false;
+  for (std::size_t at = 0; at + 3 < line.size(); ++at) {
+    if (line[at] == '"') annotation = !annotation;
+    if (annotation || line.substr(at, 3) != "[V:") continue;
+    const std::size_t close = std::min(line.find(']', at), line.size());
+    DeclareVoice(header, line.substr(at + 3, close - at - 3));
+    at = close;
+  }
+}
+
+std::size_t VoiceIndex(const TuneHeader& header, std::string_view value) {
+  const std::string_view id = IdOf(value);
+  for (std::size_t k = 0; k < header.voice_count; ++k) {
+    if (header.voices[k].id == id) return k;
+  }
+  return header.voice_count == 0 ? 0 : header.voice_count - 1;  // a voice beyond the last joins it
+}
+
+Text VoiceLabel(const Voice& voice) { return voice.name.empty() ? voice.id : voice.name; }
+
+}  // namespace stavix
