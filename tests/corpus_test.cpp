@@ -105,11 +105,15 @@ struct PageRules {
     }
   }
 
-  // No object starts left of the page or past the staff's end. The header
-  // texts of the first staff (title, subtitle, credits, accent marks) belong
-  // to the page, whose width they take whatever the first staff's end.
+  // No object starts left of the page or past the staff's end, and no text
+  // above the page's top. The header texts of the first staff (title,
+  // subtitle, credits, accent marks) belong to the page, whose width they
+  // take whatever the first staff's end.
   void CheckObjectsOnTheStaff(const NwStaff& staff, bool first_staff, const std::string& where) {
     for (const NwObject& o : staff.objects) {
+      if (o.kind() == kind::kText && o.signed_y() < 0) {
+        broken.push_back(where + ": text " + std::to_string(o.index()) + " at y " + std::to_string(o.signed_y()));
+      }
       const bool page_header = first_staff && o.signed_y() < 22;
       if (o.signed_x() < 0 || (!page_header && o.signed_x() > staff.end_x())) {
         broken.push_back(where + ": object " + std::to_string(o.index()) + " at x " + std::to_string(o.signed_x()) +

@@ -68,6 +68,29 @@ int LowestMusicUnder(const ConversionState& state, unsigned last, int left, int 
   return lowest;
 }
 
+constexpr int kStaffHalfHeight = 12;  // from the middle line to the top line
+
+bool OverlapsAny(const Box& box, const std::vector<Box>& placed) {
+  return std::any_of(placed.begin(), placed.end(), [&](const Box& other) {
+    return Overlap(box, {other.left - kSideGap, other.top, other.right + kSideGap, other.bottom});
+  });
+}
+
+// The box moved up past every text it would overprint (down, under the staff).
+Box Stacked(Box box, bool below, const std::vector<Box>& placed) {
+  const int height = box.bottom - box.top;
+  for (bool moved = true; moved;) {
+    moved = false;
+    for (const Box& other : placed) {
+      if (!OverlapsAny(box, {other})) continue;
+      const int y = below ? other.bottom : other.top - height;
+      box = {box.left, y, box.right, y + height};
+      moved = true;
+    }
+  }
+  return box;
+}
+
 // The pieces of one carried text: its first piece and the count of pieces.
 struct CarriedText {
   unsigned first;
@@ -110,16 +133,21 @@ void PlaceCarriedTexts(ConversionState& state, unsigned count) {
     int y = SignedY(state, text.first);
     if (text.place == text_place::kBelow) y = std::max(y, LowestMusicUnder(state, last, x, x + width) + kUnderNotesGap);
     Box box{x, y, x + width, y + room.height};
-    for (bool moved = true; moved;) {
-      moved = false;
-      for (const Box& other : placed) {
-        const Box widened{other.left - kSideGap, other.top, other.right + kSideGap, other.bottom};
-        if (!Overlap(box, widened)) continue;
-        const int y = text.place == text_place::kBelow ? other.bottom : other.top - room.height;
-        box = {box.left, y, box.right, y + room.height};
-        moved = true;
+    const Box start = box;
+    box = Stacked(box, text.place == text_place::kBelow, placed);
+    if (box.top < 0) {
+      // Above the top of the page there is no room: the first free place
+      // between the text's own place and the staff's top line serves.
+      const int top_line = StaffBaseline(state) - kStaffHalfHeight;
+      for (int y = start.top; y + room.height <= top_line; ++y) {
+        const Box lower{start.left, y, start.right, y + room.height};
+        if (!OverlapsAny(lower, placed)) {
+          box = lower;
+          break;
+        }
       }
     }
+    if (box.top < 0) box = {box.left, 0, box.right, room.height};
     int piece_x = box.left;
     for (unsigned k = 0; k < text.pieces; ++k) {
       ObjectRecord& record = *MutableObjectAt(state, text.first + k);
