@@ -1,6 +1,7 @@
 #include "convert/conversion_loop.h"
 
 #include <algorithm>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -115,7 +116,7 @@ void Restore(ConversionState& state, StaffScan& staff, const StaffSnapshot& snap
 // meter change shows its signature); a voice's line, or a line of music
 // that does not fit, ends the staff at the backslash, and is read again.
 void JoinContinuedLines(ConversionState& state, BodyLineSource& lines, const Text& first, StaffScan& staff,
-                        StaffSnapshot& snapshot) {
+                        std::unique_ptr<StaffSnapshot>& snapshot) {
   Text line = first;
   std::vector<BodyLineSource::Line> read;
   Text content;
@@ -128,7 +129,8 @@ void JoinContinuedLines(ConversionState& state, BodyLineSource& lines, const Tex
       if (read.size() > kMaxFieldLinesBetween) break;
     }
     if (kind != BodyLine::kStaff) break;
-    Save(state, staff, snapshot);
+    if (!snapshot) snapshot = std::make_unique<StaffSnapshot>();
+    Save(state, staff, *snapshot);
     for (const BodyLineSource::Line& between : read) {
       if (between.kind == BodyLine::kField || IsFieldLine(between.content, 'P')) {
         TakeFieldWithinStaff(state, between.content.view(), staff);
@@ -136,7 +138,7 @@ void JoinContinuedLines(ConversionState& state, BodyLineSource& lines, const Tex
     }
     ScanMusicLine(state, content, staff);
     if (state.scan.x_cursor > page::kJustifiedRightEdge || staff.counter - 1 > kMaxObjects) {
-      Restore(state, staff, snapshot);
+      Restore(state, staff, *snapshot);
       break;
     }
     read.clear();
@@ -153,15 +155,20 @@ void TakeVoiceLine(ConversionState& state, const Text& line) {
   if (voice == state.scan.converted_voice) SetKeyClef(state.scan, ReadKeyProperties(state.header.voices[voice].properties.view()));
 }
 
+// Where the scanned staves go: finished and written to an output, or kept.
+struct StaffDestination {
+  OutputSink* output = nullptr;
+  ScannedBody* kept = nullptr;
+};
+
 // Reads the lines of the body into the staves of the voice being converted.
 // With an output, each staff is finished and written, and the loop ends at
-// the staff count (true then); without one, the staves are only counted,
-// into the current staff number.
-bool ScanVoice(ConversionState& state, AbcReader& input, OutputSink* output) {
+// the staff count (true then); otherwise the staves are kept as scanned.
+bool ScanVoice(ConversionState& state, AbcReader& input, StaffDestination destination) {
   BodyLineSource lines{&input, false, {}};
   Text content;
   StaffScan staff;
-  StaffSnapshot snapshot;
+  std::unique_ptr<StaffSnapshot> snapshot;  // made at the first continued line
   for (;;) {
     const BodyLine line_kind = NextLine(lines, content);
     state.scan.ending_label.Clear();
@@ -192,13 +199,15 @@ bool ScanVoice(ConversionState& state, AbcReader& input, OutputSink* output) {
     }
     const unsigned n = staff.counter - 1;
     if (n > kMaxObjects) FatalExit("Too many objects in staff #" + std::to_string(state.scan.current_staff));
-    if (output != nullptr) {
+    state.arrays.objects_in_use = n;  // the next staff clears no more than this one used
+    if (destination.output != nullptr) {
       FinishStaff(state, n);
-      state.arrays.objects_in_use = n;  // the next staff clears no more than this one used
-      WriteObjectBlock(state, n, *output);
+      WriteObjectBlock(state, n, *destination.output);
       if (state.scan.current_staff >= state.header.staff_count) return true;
     } else {
-      state.arrays.objects_in_use = n;
+      destination.kept->staves.push_back({std::vector<ObjectRecord>(&state.arrays.objects[1], &state.arrays.objects[1] + n),
+                                          std::vector<SideRecord>(&state.arrays.side_records[1],
+                                                                  &state.arrays.side_records[1] + n)});
     }
     ApplyPendingFields(state);
   }
@@ -207,17 +216,23 @@ bool ScanVoice(ConversionState& state, AbcReader& input, OutputSink* output) {
 // Reads the body into staves, voice after voice: every staff of the first
 // voice, then of the second, ...; each voice starts from the tune header's
 // fields, and when the tune has several, its first staff shows its name.
-bool ScanBody(ConversionState& state, AbcReader& input, OutputSink* output) {
-  const TuneHeader header = state.header;
-  const ScanState scan = state.scan;
+bool ScanBody(ConversionState& state, AbcReader& input, StaffDestination destination) {
   const std::size_t voices = std::max<std::size_t>(state.header.voice_count, 1);
+  // Each voice starts from the fields and modes the body starts with.
+  std::unique_ptr<const ConversionState> start;
+  if (voices > 1) {
+    auto copy = std::make_unique<ConversionState>();
+    copy->header = state.header;
+    copy->scan = state.scan;
+    start = std::move(copy);
+  }
   for (std::size_t voice = 0; voice < voices; ++voice) {
     if (voice > 0) {
-      RewindToBody(header, input);
+      RewindToBody(start->header, input);
       const std::uint8_t staves = state.scan.current_staff;
-      state.header = header;
+      state.header = start->header;
       state.header.tempo_field.Clear();  // the tempo stands once, at the top of the page
-      state.scan = scan;
+      state.scan = start->scan;
       state.scan.current_staff = staves;
     }
     state.scan.converted_voice = static_cast<std::uint8_t>(voice);
@@ -227,37 +242,58 @@ bool ScanBody(ConversionState& state, AbcReader& input, OutputSink* output) {
       SetKeyClef(state.scan, ReadKeyProperties(converted.properties.view()));
       if (state.header.voice_count >= 2) KeepForNextStaff(state.scan, VoiceLabel(converted), CarriedKind::kVoiceName);
     }
-    if (ScanVoice(state, input, output)) return true;
+    if (ScanVoice(state, input, destination)) return true;
   }
   return false;
 }
 
 }  // namespace
 
-void ConversionLoop(ConversionState& state, AbcReader& input, OutputSink& output, Console& console) {
-  StartBody(state, &console);
-  if (ScanBody(state, input, &output)) PrintLine(console, "Done");
+void ConversionLoop(ConversionState& state, AbcReader& input, OutputSink& output, Console& console,
+                    const ScannedBody* scanned) {
+  if (scanned == nullptr) {
+    StartBody(state, &console);
+    if (ScanBody(state, input, {&output, nullptr})) PrintLine(console, "Done");
+    return;
+  }
+  // The body was scanned before the file was begun: its staves are finished and written.
+  console.Write("Writing objects...");
+  for (std::size_t k = 0; k < scanned->staves.size(); ++k) {
+    const ScannedStaff& staff = scanned->staves[k];
+    const auto n = static_cast<unsigned>(staff.objects.size());
+    state.scan.current_staff = static_cast<std::uint8_t>(k + 1);
+    ClearStaffObjects(state);
+    std::copy(staff.objects.begin(), staff.objects.end(), &state.arrays.objects[1]);
+    std::copy(staff.sides.begin(), staff.sides.end(), &state.arrays.side_records[1]);
+    FinishStaff(state, n);
+    state.arrays.objects_in_use = n;
+    WriteObjectBlock(state, n, output);
+  }
+  if (!scanned->staves.empty()) PrintLine(console, "Done");
 }
 
-std::optional<unsigned> CountStaves(const ConversionState& state, AbcReader& input) {
+std::optional<ScannedBody> ScanBodyAhead(const ConversionState& state, AbcReader& input) {
   ConversionState scratch;
   scratch.header = state.header;
   scratch.scan = state.scan;
   scratch.arrays.objects.reset(new (std::nothrow) ObjectRecord[kMaxObjects + 1]());
   scratch.arrays.side_records.reset(new (std::nothrow) SideRecord[kMaxObjects + 1]());
-  std::optional<unsigned> staves;
+  std::optional<ScannedBody> body;
   if (scratch.arrays.objects && scratch.arrays.side_records) {
     try {
       RewindToBody(state.header, input);
       StartBody(scratch, nullptr);
-      ScanBody(scratch, input, nullptr);
-      staves = scratch.scan.current_staff;
+      ScannedBody scanned;
+      ScanBody(scratch, input, {nullptr, &scanned});
+      body = std::move(scanned);
     } catch (const FatalError&) {
       // The conversion itself stops at the same place, with the same message.
+    } catch (const std::bad_alloc&) {
+      // So does a conversion that runs out of memory where the scan did.
     }
   }
   RewindToBody(state.header, input);
-  return staves;
+  return body;
 }
 
 }  // namespace stavix
