@@ -81,6 +81,7 @@ std::size_t DeclareVoice(TuneHeader& header, std::string_view value) {
 }
 
 void DeclareInlineVoices(TuneHeader& header, std::string_view line) {
+  if (line.find("[V:") == std::string_view::npos) return;
   bool annotation = false;
   for (std::size_t at = 0; at + 3 < line.size(); ++at) {
     if (line[at] == '"') annotation = !annotation;

@@ -1,6 +1,7 @@
 #include "convert/conversion_loop.h"
 
 #include <algorithm>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -111,11 +112,6 @@ void Restore(ConversionState& state, StaffScan& staff, const StaffSnapshot& snap
   std::copy_n(snapshot.sides.begin(), kMaxObjects + 1, state.arrays.side_records.get());
 }
 
-// Joins the music lines that continue the staff's last line, as long as the
-// joined music fits the staff at its natural spacing. Field lines between
-// them take effect where they stand (a part's label shows there, a key or
-// meter change shows its signature); a voice's line, or a line of music
-// that does not fit, ends the staff at the backslash, and is read again.
 // The W: lines are taken once, as the pass of the first voice over the body
 // meets them.
 bool TakesWordsLines(const ConversionState& state) { return state.scan.converted_voice == 0; }
@@ -132,14 +128,13 @@ std::vector<std::string> VersesBetween(ConversionState& state, const std::vector
 
 // The verses written after the staff's last music line, read without taking
 // the lines: the loop reads them again (those given back first) and takes
-// their W: lines then. After the last staff it reads no more: its W: lines
-// are taken here.
-std::vector<std::string> VersesAfterStaff(ConversionState& state, BodyLineSource& lines) {
-  const bool last = IsLastStaff(state) && TakesWordsLines(state);
+// their W: lines then; with `take_words` (the loop reads no more) they are
+// taken here.
+std::vector<std::string> VersesAfterStaff(ConversionState& state, BodyLineSource& lines, bool take_words) {
   WordsReading reading;
   for (auto line = lines.given_back.rbegin(); line != lines.given_back.rend(); ++line) {
     if (line->kind == BodyLine::kStaff || line->kind == BodyLine::kEnd) return VersesRead(reading);
-    ReadWordsLine(state, reading, line->content, last);
+    ReadWordsLine(state, reading, line->content, take_words);
   }
   const std::uint64_t offset = InputOffset(*lines.input);
   bool in_text_block = lines.in_text_block;
@@ -148,17 +143,22 @@ std::vector<std::string> VersesAfterStaff(ConversionState& state, BodyLineSource
     content.Clear();
     const BodyLine kind = NextBodyLine(*lines.input, content, in_text_block);
     if (kind == BodyLine::kStaff || kind == BodyLine::kEnd) break;
-    ReadWordsLine(state, reading, content, last);
+    ReadWordsLine(state, reading, content, take_words);
   }
   RewindTo(*lines.input, offset);
   return VersesRead(reading);
 }
 
-// With `with_words`, the verses written after a line that another joins are
-// set to its notes, and to those of the lines before it that have none;
-// returns the first object of the notes that no verse has been set to yet.
+// Joins the music lines that continue the staff's last line, as long as the
+// joined music fits the staff at its natural spacing. Field lines between
+// them take effect where they stand (a part's label shows there, a key or
+// meter change shows its signature); a voice's line, or a line of music
+// that does not fit, ends the staff at the backslash, and is read again.
+// The verses written after a line that another joins are set to its notes,
+// and to those of the lines before it that have none; returns the first
+// object of the notes that no verse has been set to yet.
 unsigned JoinContinuedLines(ConversionState& state, BodyLineSource& lines, const Text& first, StaffScan& staff,
-                            StaffSnapshot& snapshot, bool with_words) {
+                            std::unique_ptr<StaffSnapshot>& snapshot) {
   Text line = first;
   std::vector<BodyLineSource::Line> read;
   Text content;
@@ -172,7 +172,8 @@ unsigned JoinContinuedLines(ConversionState& state, BodyLineSource& lines, const
       if (read.size() > kMaxFieldLinesBetween) break;
     }
     if (kind != BodyLine::kStaff) break;
-    Save(state, staff, snapshot);
+    if (!snapshot) snapshot = std::make_unique<StaffSnapshot>();
+    Save(state, staff, *snapshot);
     const unsigned line_end = staff.counter - 1;
     for (const BodyLineSource::Line& between : read) {
       if (between.kind == BodyLine::kField || IsFieldLine(between.content, 'P')) {
@@ -181,15 +182,12 @@ unsigned JoinContinuedLines(ConversionState& state, BodyLineSource& lines, const
     }
     ScanMusicLine(state, content, staff);
     if (state.scan.x_cursor > page::kJustifiedRightEdge || staff.counter - 1 > kMaxObjects) {
-      Restore(state, staff, snapshot);
+      Restore(state, staff, *snapshot);
       break;
     }
-    if (with_words) {
-      const std::vector<std::string> verses = VersesBetween(state, read);
-      if (!verses.empty()) {
-        SetStaffWords(state, verses, words_start, line_end);
-        words_start = line_end + 1;
-      }
+    if (const std::vector<std::string> verses = VersesBetween(state, read); !verses.empty()) {
+      SetStaffWords(state, verses, words_start, line_end);
+      words_start = line_end + 1;
     }
     read.clear();
     line = content;
@@ -206,15 +204,30 @@ void TakeVoiceLine(ConversionState& state, const Text& line) {
   if (voice == state.scan.converted_voice) SetKeyClef(state.scan, ReadKeyProperties(state.header.voices[voice].properties.view()));
 }
 
+// Finishes the staff whose last object is `count` with its words under it;
+// returns its object count.
+unsigned FinishStaffWithWords(ConversionState& state, unsigned count) {
+  MakeRoomForWords(state, count);
+  FinishStaff(state, count);
+  const unsigned objects = PlaceWords(state, count);
+  state.arrays.objects_in_use = objects;  // the next staff clears no more than this one used
+  return objects;
+}
+
+// Where the scanned staves go: finished and written to an output, or kept.
+struct StaffDestination {
+  OutputSink* output = nullptr;
+  ScannedBody* kept = nullptr;
+};
+
 // Reads the lines of the body into the staves of the voice being converted.
 // With an output, each staff is finished and written, and the loop ends at
-// the staff count (true then); without one, the staves are only counted,
-// into the current staff number.
-bool ScanVoice(ConversionState& state, AbcReader& input, OutputSink* output) {
+// the staff count (true then); otherwise the staves are kept as scanned.
+bool ScanVoice(ConversionState& state, AbcReader& input, StaffDestination destination) {
   BodyLineSource lines{&input, false, {}};
   Text content;
   StaffScan staff;
-  StaffSnapshot snapshot;
+  std::unique_ptr<StaffSnapshot> snapshot;  // made at the first continued line
   bool after_words = false;  // the line before was a W: line, which "+:" goes on with
   for (;;) {
     const BodyLine line_kind = NextLine(lines, content);
@@ -227,7 +240,7 @@ bool ScanVoice(ConversionState& state, AbcReader& input, OutputSink* output) {
     const bool this_voice = state.scan.current_voice == state.scan.converted_voice;
     if (line_kind == BodyLine::kPassOver) {
       if (this_voice) TakeOtherFieldLine(state, content);
-      if (output != nullptr && TakesWordsLines(state)) TakeWordsField(state, content, after_words);
+      if (TakesWordsLines(state)) TakeWordsField(state, content, after_words);
       continue;
     }
     after_words = false;
@@ -239,7 +252,7 @@ bool ScanVoice(ConversionState& state, AbcReader& input, OutputSink* output) {
     ClearStaffObjects(state);
     BeginStaff(state, staff);
     ScanMusicLine(state, content, staff);
-    const unsigned words_start = JoinContinuedLines(state, lines, content, staff, snapshot, output != nullptr);
+    const unsigned words_start = JoinContinuedLines(state, lines, content, staff, snapshot);
     if (!staff.open) {
       // No note, rest or bar line: no staff. Its texts wait for the next one.
       --state.scan.current_staff;
@@ -248,16 +261,20 @@ bool ScanVoice(ConversionState& state, AbcReader& input, OutputSink* output) {
     }
     const unsigned n = staff.counter - 1;
     if (n > kMaxObjects) FatalExit("Too many objects in staff #" + std::to_string(state.scan.current_staff));
-    if (output != nullptr) {
-      SetStaffWords(state, VersesAfterStaff(state, lines), words_start, n);
-      MakeRoomForWords(state, n);
-      FinishStaff(state, n);
-      const unsigned objects = PlaceWords(state, n);
-      state.arrays.objects_in_use = objects;  // the next staff clears no more than this one used
-      WriteObjectBlock(state, objects, *output);
+    state.arrays.objects_in_use = n;  // the next staff clears no more than this one used
+    // Written at once, the last staff ends the reading: its W: lines after it are taken now.
+    const bool ends_reading = destination.output != nullptr && IsLastStaff(state) && TakesWordsLines(state);
+    SetStaffWords(state, VersesAfterStaff(state, lines, ends_reading), words_start, n);
+    if (destination.output != nullptr) {
+      const unsigned objects = FinishStaffWithWords(state, n);
+      WriteObjectBlock(state, objects, *destination.output);
       if (state.scan.current_staff >= state.header.staff_count) return true;
     } else {
-      state.arrays.objects_in_use = n;
+      destination.kept->staves.push_back({std::vector<ObjectRecord>(&state.arrays.objects[1], &state.arrays.objects[1] + n),
+                                          std::vector<SideRecord>(&state.arrays.side_records[1],
+                                                                  &state.arrays.side_records[1] + n),
+                                          std::move(state.words.syllables)});
+      state.words.syllables.clear();
     }
     ApplyPendingFields(state);
   }
@@ -266,17 +283,23 @@ bool ScanVoice(ConversionState& state, AbcReader& input, OutputSink* output) {
 // Reads the body into staves, voice after voice: every staff of the first
 // voice, then of the second, ...; each voice starts from the tune header's
 // fields, and when the tune has several, its first staff shows its name.
-bool ScanBody(ConversionState& state, AbcReader& input, OutputSink* output) {
-  const TuneHeader header = state.header;
-  const ScanState scan = state.scan;
+bool ScanBody(ConversionState& state, AbcReader& input, StaffDestination destination) {
   const std::size_t voices = std::max<std::size_t>(state.header.voice_count, 1);
+  // Each voice starts from the fields and modes the body starts with.
+  std::unique_ptr<const ConversionState> start;
+  if (voices > 1) {
+    auto copy = std::make_unique<ConversionState>();
+    copy->header = state.header;
+    copy->scan = state.scan;
+    start = std::move(copy);
+  }
   for (std::size_t voice = 0; voice < voices; ++voice) {
     if (voice > 0) {
-      RewindToBody(header, input);
+      RewindToBody(start->header, input);
       const std::uint8_t staves = state.scan.current_staff;
-      state.header = header;
+      state.header = start->header;
       state.header.tempo_field.Clear();  // the tempo stands once, at the top of the page
-      state.scan = scan;
+      state.scan = start->scan;
       state.scan.current_staff = staves;
     }
     state.scan.converted_voice = static_cast<std::uint8_t>(voice);
@@ -286,39 +309,65 @@ bool ScanBody(ConversionState& state, AbcReader& input, OutputSink* output) {
       SetKeyClef(state.scan, ReadKeyProperties(converted.properties.view()));
       if (state.header.voice_count >= 2) KeepForNextStaff(state.scan, VoiceLabel(converted), CarriedKind::kVoiceName);
     }
-    if (ScanVoice(state, input, output)) return true;
+    if (ScanVoice(state, input, destination)) return true;
   }
   return false;
 }
 
 }  // namespace
 
-void ConversionLoop(ConversionState& state, AbcReader& input, OutputSink& output, Console& console) {
-  StartBody(state, &console);
+void ConversionLoop(ConversionState& state, AbcReader& input, OutputSink& output, Console& console,
+                    const ScannedBody* scanned) {
   state.words.syllables.clear();
   state.words.later_verses.clear();
-  if (ScanBody(state, input, &output)) PrintLine(console, "Done");
+  if (scanned == nullptr) {
+    StartBody(state, &console);
+    if (ScanBody(state, input, {&output, nullptr})) PrintLine(console, "Done");
+    return;
+  }
+  // The body was scanned before the file was begun: its staves are finished
+  // and written, with the words the scan read (after the header's W: lines).
+  const std::vector<WordsLine>& body_words = scanned->words.words_lines;
+  state.words.words_lines.insert(state.words.words_lines.end(), body_words.begin(), body_words.end());
+  state.words.later_verses = scanned->words.later_verses;
+  console.Write("Writing objects...");
+  for (std::size_t k = 0; k < scanned->staves.size(); ++k) {
+    const ScannedStaff& staff = scanned->staves[k];
+    const auto n = static_cast<unsigned>(staff.objects.size());
+    state.scan.current_staff = static_cast<std::uint8_t>(k + 1);
+    ClearStaffObjects(state);
+    std::copy(staff.objects.begin(), staff.objects.end(), &state.arrays.objects[1]);
+    std::copy(staff.sides.begin(), staff.sides.end(), &state.arrays.side_records[1]);
+    state.words.syllables = staff.syllables;
+    const unsigned objects = FinishStaffWithWords(state, n);
+    WriteObjectBlock(state, objects, output);
+  }
+  if (!scanned->staves.empty()) PrintLine(console, "Done");
 }
 
-std::optional<unsigned> CountStaves(const ConversionState& state, AbcReader& input) {
+std::optional<ScannedBody> ScanBodyAhead(const ConversionState& state, AbcReader& input) {
   ConversionState scratch;
   scratch.header = state.header;
   scratch.scan = state.scan;
   scratch.arrays.objects.reset(new (std::nothrow) ObjectRecord[kMaxObjects + 1]());
   scratch.arrays.side_records.reset(new (std::nothrow) SideRecord[kMaxObjects + 1]());
-  std::optional<unsigned> staves;
+  std::optional<ScannedBody> body;
   if (scratch.arrays.objects && scratch.arrays.side_records) {
     try {
       RewindToBody(state.header, input);
       StartBody(scratch, nullptr);
-      ScanBody(scratch, input, nullptr);
-      staves = scratch.scan.current_staff;
+      ScannedBody scanned;
+      ScanBody(scratch, input, {nullptr, &scanned});
+      scanned.words = std::move(scratch.words);
+      body = std::move(scanned);
     } catch (const FatalError&) {
       // The conversion itself stops at the same place, with the same message.
+    } catch (const std::bad_alloc&) {
+      // So does a conversion that runs out of memory where the scan did.
     }
   }
   RewindToBody(state.header, input);
-  return staves;
+  return body;
 }
 
 }  // namespace stavix

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <vector>
 
 #include "abc/abc_input.h"
 #include "core/console.h"
@@ -11,13 +12,27 @@
 
 namespace stavix {
 
-// Converts the staves of the body, from the input's current line on.
-void ConversionLoop(ConversionState& state, AbcReader& input, OutputSink& output, Console& console);
+// The staves of a body as the scan left them, before they are finished.
+struct ScannedStaff {
+  std::vector<ObjectRecord> objects;  // the records of indexes 1 to the staff's object count
+  std::vector<SideRecord> sides;
+  std::vector<StaffSyllable> syllables;  // the words set to its notes
+};
+struct ScannedBody {
+  std::vector<ScannedStaff> staves;
+  SongWords words;  // the W: lines of the body and the verses no staff shows, for under the last staff
+};
 
-// The number of staves the body makes (lines without notes, rests or bar
-// lines make none), found by scanning it on a copy of the state; nothing when
-// the scan stops with a message, which the conversion then gives. The input
-// is left at the first body line.
-std::optional<unsigned> CountStaves(const ConversionState& state, AbcReader& input);
+// Scans the body on a copy of the state, before the file is begun: the staves
+// it makes, whose number is the staff count (a line without notes, rests or
+// bar lines makes none; continued lines join). Nothing when the scan stops
+// with a message, which the conversion then gives where it always has. The
+// input is left at the first body line.
+std::optional<ScannedBody> ScanBodyAhead(const ConversionState& state, AbcReader& input);
+
+// Converts the staves of the body: finishes and writes the staves scanned
+// ahead, or, without them, scans the body from the input's current line on.
+void ConversionLoop(ConversionState& state, AbcReader& input, OutputSink& output, Console& console,
+                    const ScannedBody* scanned = nullptr);
 
 }  // namespace stavix

@@ -16,15 +16,14 @@ void ConvertTune(ConversionState& state, AbcReader& input, OutputSink& output, C
 void ConvertFoundTune(ConversionState& state, AbcReader& input, OutputSink& output, Console& console) {
   ReadTuneHeader(state, input, console);
   CountStaffLines(state.header, input);
-  // A line with no note, rest or bar line makes no staff: the staves are
-  // counted by scanning the body once.
-  if (const std::optional<unsigned> staves = CountStaves(state, input)) {
-    state.header.staff_count = static_cast<std::uint8_t>(*staves);
-  }
+  // The staves the body makes are known only once it is scanned: the staff
+  // count is theirs.
+  const std::optional<ScannedBody> scanned = ScanBodyAhead(state, input);
+  if (scanned) state.header.staff_count = static_cast<std::uint8_t>(scanned->staves.size());
   WriteNwHeader(state.header, output, console);
   AllocateWorkingArrays(state);
   StaffTablePass(state, output, console);
-  ConversionLoop(state, input, output, console);
+  ConversionLoop(state, input, output, console, scanned ? &*scanned : nullptr);
   RewriteStaffTable(state, output);
 }
 
