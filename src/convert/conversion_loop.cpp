@@ -201,7 +201,9 @@ unsigned JoinContinuedLines(ConversionState& state, BodyLineSource& lines, const
 void TakeVoiceLine(ConversionState& state, const Text& line) {
   const std::size_t voice = VoiceIndex(state.header, line.view().substr(2));
   state.scan.current_voice = static_cast<std::uint8_t>(voice);
-  if (voice == state.scan.converted_voice) SetKeyClef(state.scan, ReadKeyProperties(state.header.voices[voice].properties.view()));
+  if (voice == state.scan.converted_voice) {
+    SetKeyClef(state.scan, ReadKeyProperties(state.header.voices[voice].properties.view()));
+  }
 }
 
 // Finishes the staff whose last object is `count` with its words under it;
@@ -270,10 +272,10 @@ bool ScanVoice(ConversionState& state, AbcReader& input, StaffDestination destin
       WriteObjectBlock(state, objects, *destination.output);
       if (state.scan.current_staff >= state.header.staff_count) return true;
     } else {
-      destination.kept->staves.push_back({std::vector<ObjectRecord>(&state.arrays.objects[1], &state.arrays.objects[1] + n),
-                                          std::vector<SideRecord>(&state.arrays.side_records[1],
-                                                                  &state.arrays.side_records[1] + n),
-                                          std::move(state.words.syllables)});
+      const ObjectRecord* objects = &state.arrays.objects[1];
+      const SideRecord* sides = &state.arrays.side_records[1];
+      destination.kept->staves.push_back(
+          {{objects, objects + n}, {sides, sides + n}, std::move(state.words.syllables)});
       state.words.syllables.clear();
     }
     ApplyPendingFields(state);

@@ -25,7 +25,8 @@ int Position(const ConversionState& state, unsigned index) {
 // Sets the columns of the accidentals that stand at one x, for one kind of note (grace or not).
 void SetColumns(ConversionState& state, std::vector<Placed>& group) {
   if (group.size() < 2) return;
-  std::stable_sort(group.begin(), group.end(), [](const Placed& a, const Placed& b) { return a.position > b.position; });
+  std::stable_sort(group.begin(), group.end(),
+                   [](const Placed& a, const Placed& b) { return a.position > b.position; });
   for (std::size_t k = 0; k < group.size(); ++k) {
     int column = 0;
     for (bool taken = true; taken; ++column) {

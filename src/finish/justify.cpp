@@ -48,7 +48,8 @@ struct GraceRoom {
 GraceRoom GraceRoomOf(const ConversionState& state, unsigned first, unsigned count, int x0) {
   GraceRoom room;
   for (unsigned j = first; j <= std::min(count, kMaxObjects); ++j) {
-    const bool grace = ObjectKind(state, j) == kind::kNote && ObjectByte(state, j, offset::kGlyph) == glyph::kNoteHead &&
+    const bool grace = ObjectKind(state, j) == kind::kNote &&
+                       ObjectByte(state, j, offset::kGlyph) == glyph::kNoteHead &&
                        ObjectByte(state, j, offset::kGraceFlag) == 1;
     if (grace && !SideAt(state, j).fixed && SignedX(state, j) >= x0) room.starts.push_back(SignedX(state, j));
   }

@@ -62,7 +62,8 @@ int LowestMusicUnder(const ConversionState& state, unsigned last, int left, int 
     // A head drawn from x to x + 8, with a margin on both sides.
     if (x + 2 * kHeadDepth + kSideGap < left || x - kSideGap > right) continue;
     const bool stem_down = ObjectByte(state, j, offset::kGlyph) == glyph::kNoteHead &&
-                           ObjectByte(state, j, offset::kStemDown) == 1 && ObjectByte(state, j, offset::kGraceFlag) == 0;
+                           ObjectByte(state, j, offset::kStemDown) == 1 &&
+                           ObjectByte(state, j, offset::kGraceFlag) == 0;
     lowest = std::max(lowest, SignedY(state, j) + (stem_down ? kStemDepth : kHeadDepth));
   }
   return lowest;
@@ -109,7 +110,8 @@ void PlaceCarriedTexts(ConversionState& state, unsigned count) {
     const std::uint8_t place = SideAt(state, j).text_place;
     if (place == text_place::kAbove || place == text_place::kBelow || place == text_place::kLabel) {
       carried.push_back({j, 1, place});
-    } else if (place == text_place::kContinued && !carried.empty() && carried.back().first + carried.back().pieces == j) {
+    } else if (place == text_place::kContinued && !carried.empty() &&
+               carried.back().first + carried.back().pieces == j) {
       ++carried.back().pieces;
     } else if (!IsBlankPiece(state, j)) {
       placed.push_back(PieceBox(state, j));

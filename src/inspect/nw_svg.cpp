@@ -455,7 +455,8 @@ void DrawAccidental(std::string& out, const NwObject& o, const std::vector<doubl
   const double y = o.signed_y();
   const bool grace = o.at(offset::kAccidentalGrace) == 1;
   const double scale = grace ? kGraceScale : 1;
-  const bool before_note = grace ? std::find(note_xs.begin(), note_xs.end(), x) != note_xs.end() : BeforeNote(x, note_xs);
+  const bool before_note =
+      grace ? std::find(note_xs.begin(), note_xs.end(), x) != note_xs.end() : BeforeNote(x, note_xs);
   // Before a note it stands left of the head; alone it stands where it is.
   const double cx = before_note ? x - 1.5 * scale - AccidentalHalfWidth(o.glyph()) * scale : x + 4;
   DrawAccidentalShape(out, "accidental", o.glyph(), cx, y, scale);

@@ -86,7 +86,8 @@ void PlaceTimeSignature(ConversionState& state, unsigned& counter, std::uint16_t
     place_number(upper, baseline);
     place_number(lower, static_cast<std::uint16_t>(baseline + 12));
     --counter;  // raised once more below, as for a symbol
-    state.scan.x_cursor = static_cast<std::uint16_t>(state.scan.x_cursor + kTimeDigitWidth * static_cast<int>(widest - 1));
+    const int wider = kTimeDigitWidth * static_cast<int>(widest - 1);  // the room of the further digits
+    state.scan.x_cursor = static_cast<std::uint16_t>(state.scan.x_cursor + wider);
   }
   state.header.meter_field.Clear();
   ++counter;
