@@ -47,7 +47,7 @@ bool StoreHeaderField(ConversionState& state, char letter, const Text& value) {
 void PrintSummaryLine(Console& console, std::string_view label, const Text& field) {
   if (field.empty()) return;
   std::string line(label);
-  line += field.view();
+  line += ConsoleSafe(field.view());
   PrintLine(console, line);
 }
 

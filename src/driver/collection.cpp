@@ -88,12 +88,12 @@ struct CollectionPass {
   SilentConsole console;
 };
 
-// The title of the tune whose header starts at `offset`.
+// The title of the tune whose header starts at `offset`, as the console shows it.
 std::string TitleAt(CollectionPass& pass, std::uint64_t offset) {
   RewindTo(pass.reader, offset);
   ConversionState state;
   ReadTuneHeader(state, pass.reader, pass.console);
-  return state.header.title.str();
+  return ConsoleSafe(state.header.title.view());
 }
 
 // Tune `number`, whose X: line ends at `resume`, into its own file.
@@ -131,7 +131,7 @@ CollectionTune ConvertNumberedTune(CollectionPass& pass, std::uint16_t number, s
     return tune;
   }
   tune.outcome = failure->output_exists ? TuneOutcome::kSkipped : TuneOutcome::kFailed;
-  tune.message = std::move(failure->message);
+  tune.message = ConsoleSafe(failure->message);
   tune.title = TitleAt(pass, resume);
   return tune;
 }

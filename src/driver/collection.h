@@ -25,7 +25,8 @@ struct CollectionTune {
   std::uint64_t line = 0;               // its X: line, counted from 1
   TuneOutcome outcome = TuneOutcome::kConverted;
   // Filled for a tune that failed or was skipped: the title as the header
-  // summary shows it, and stavix's message for the tune (or why it was skipped).
+  // summary shows it, and stavix's message for the tune (or why it was
+  // skipped), control characters shown as '?'.
   std::string title;
   std::string message;
 };

@@ -21,8 +21,10 @@ StavixOutcome UsageExit(Console& console) {
   return {kSuccess, std::nullopt};
 }
 
-// The one place where the message of a failed run is printed.
+// The one place where the message of a failed run is printed. Messages quote
+// texts of the ABC file, which the console shows safely.
 StavixOutcome FailureExit(Console& console, FatalError error) {
+  error.message = ConsoleSafe(error.message);
   PrintLine(console, error.message);
   return {kFailure, std::move(error)};
 }

@@ -184,6 +184,15 @@ TEST_F(Binary, NamesAreUsedAsTyped) {
   }
 }
 
+TEST_F(Binary, ControlCharactersOfTheFileNeverReachTheTerminal) {
+  WriteFile("hostile.abc", "X:1\nT:\x1b]0;owned\x07\x1b[2J Reel\nK:G\x1b[H\nGAG|\n");
+  const Process process = Run({"hostile", "out", "1"});
+  EXPECT_EQ(process.status, 1);
+  EXPECT_NE(process.output.find("     Title: ?]0;owned??[2J Reel\n"), std::string::npos) << process.output;
+  EXPECT_EQ(LastLine(process.output), "Writing objects...Unknown key signature: \"?[h\"");
+  for (const char c : process.output) EXPECT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 32) << int{c};
+}
+
 TEST_F(Binary, SignalsEraseThePartlyWrittenOutput) {
   const Process usage = Run({});
   std::size_t banner_length = 0;

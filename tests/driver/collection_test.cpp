@@ -209,6 +209,18 @@ TEST(Collection, WriteFaultsFailTheTuneAndLeaveNoFile) {
   }
 }
 
+TEST(Collection, ReportLinesShowControlCharactersAsQuestionMarks) {
+  const std::string abc =
+      "X:1\nT:\x1b]0;owned\x07\nL:1/3\x1b[2J\nK:G\nabc|\n\n"
+      "X:1\nT:Again\x1b[H\nK:G\nabc|\n";
+  MemoryFileSystem files;
+  const CollectionRun run = ConvertInMemory(abc, files);
+  ASSERT_EQ(run.tunes.size(), 2u);
+  EXPECT_EQ(DescribeTune(run.tunes[0]), "X:1 (line 1) \"?]0;owned?\" failed: Invalid note length: \"1/3?[2J\"");
+  EXPECT_EQ(DescribeTune(run.tunes[1]), "X:1 (line 7) \"Again?[H\" skipped: X:1 came first on line 1");
+  ExpectSameAsStavix(abc, run, files);
+}
+
 TEST(Collection, EveryCorpusTuneAsStavixConvertsIt) {
   std::vector<fs::path> abc_files;
   for (const char* folder : {STAVIX_CORPUS_DIR, STAVIX_SOURCE_DIR "/examples"}) {
@@ -290,6 +302,14 @@ TEST_F(CollectionProgram, ConvertsIntoANewFolderAndNeverOverwrites) {
   EXPECT_EQ(Run({examples}), 2);
   EXPECT_EQ(Run({examples, "missing-parent/new"}), 1);
   EXPECT_FALSE(fs::exists(folder_ / "other"));
+}
+
+TEST_F(CollectionProgram, ReportLinesNeverCarryControlCharacters) {
+  WriteFile("hostile.abc", "X:1\nT:\x1b]0;owned\x07\x1b[2J\nL:1/3\nK:G\nabc|\n");
+  EXPECT_EQ(Run({"hostile.abc", "out"}), 1);
+  EXPECT_EQ(Console(),
+            "X:1 (line 1) \"?]0;owned??[2J\" failed: Invalid note length: \"1/3\"\n"
+            "1 tune: 0 converted, 1 failed, 0 skipped.\n");
 }
 
 TEST_F(CollectionProgram, InterruptLeavesOnlyWholeFiles) {
