@@ -83,6 +83,9 @@ void ReadTuneHeader(ConversionState& state, AbcReader& input, Console& console) 
       continue;  // collections put comments inside headers: they are read over
     }
     if (line.size() < 2 || line[1] != ':') break;
+    // The next tune's X: line ends a header that has no K: line, so that no
+    // header runs on through the tunes after it.
+    if (line[0] == 'X' || line[0] == 'x') break;
     if (TrimBlanks(StripComment(line)).size() == 2) continue;  // an empty field
     Text value = TrimBlanks(StripComment(RightPart(line, static_cast<std::uint8_t>(line.size() - 2))));
     if (StoreHeaderField(state, line[0], value)) {
