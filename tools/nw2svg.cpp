@@ -6,6 +6,7 @@
 
 #include "driver/posix_file_system.h"
 #include "driver/whole_files.h"
+#include "driver/standard_streams.h"
 #include "inspect/nw_reader.h"
 #include "inspect/nw_svg.h"
 
@@ -17,6 +18,7 @@ constexpr const char* kUsage =
 }  // namespace
 
 int main(int argc, char** argv) {
+  stavix::OpenClosedStandardStreams();
   if (argc != 3) {
     std::cerr << kUsage;
     return 2;

@@ -7,6 +7,7 @@
 
 #include "driver/posix_file_system.h"
 #include "driver/whole_files.h"
+#include "driver/standard_streams.h"
 #include "inspect/nw_dump.h"
 #include "inspect/nw_notes.h"
 #include "inspect/nw_reader.h"
@@ -22,6 +23,7 @@ constexpr const char* kUsage =
 }  // namespace
 
 int main(int argc, char** argv) {
+  stavix::OpenClosedStandardStreams();
   std::string mode;
   std::string path;
   if (argc == 2) {

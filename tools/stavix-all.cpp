@@ -14,6 +14,7 @@
 #include "driver/posix_file_system.h"
 #include "driver/signal_guard.h"
 #include "driver/stdout_console.h"
+#include "driver/standard_streams.h"
 
 namespace {
 
@@ -58,6 +59,7 @@ void Advance(Progress& progress) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  stavix::OpenClosedStandardStreams();
   if (argc != 3) {
     std::fputs(kUsage, stderr);
     return 2;

@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -28,6 +29,8 @@
 #include "support/temp_folder.h"
 
 #include "driver/memory_run.h"
+#include "inspect/nw_reader.h"
+#include "inspect/nw_svg.h"
 #include "testing/run_checks.h"
 
 namespace stavix {
@@ -50,8 +53,10 @@ constexpr int kExecFailed = 127;
 
 constexpr uid_t kNobody = 65534;
 
-// How the child is prepared before it becomes stavix.
+// How the child is prepared before it becomes the program.
 struct ChildSetup {
+  std::string program = STAVIX_BINARY;
+  std::vector<int> closed;                // standard descriptors closed when it starts
   rlim_t file_size_limit = RLIM_INFINITY;
   bool as_nobody = false;                 // when the test runs as root
   std::string unwritable_folder;          // checked, as the child, before stavix starts
@@ -108,9 +113,9 @@ class Faults : public testing::TempFolderTest {
     WriteFile("tune.abc", kTune);
   }
 
-  // Starts stavix in the folder, its standard output going to `output`.
+  // Starts the program in the folder, its standard output going to `output`.
   pid_t Start(const std::vector<std::string>& arguments, const ChildSetup& setup, int output) const {
-    std::vector<std::string> argument_strings{STAVIX_BINARY};
+    std::vector<std::string> argument_strings{setup.program};
     argument_strings.insert(argument_strings.end(), arguments.begin(), arguments.end());
     std::vector<std::string> environment = Environment(setup.environment);
     std::vector<char*> argv = Pointers(argument_strings);
@@ -134,7 +139,8 @@ class Faults : public testing::TempFolderTest {
     if (!setup.unwritable_folder.empty() && ::access(setup.unwritable_folder.c_str(), W_OK) == 0) {
       ::_exit(kFolderStillWritable);
     }
-    ::execve(STAVIX_BINARY, argv.data(), envp.data());
+    for (const int fd : setup.closed) ::close(fd);
+    ::execve(setup.program.c_str(), argv.data(), envp.data());
     ::_exit(kExecFailed);
   }
 
@@ -146,7 +152,7 @@ class Faults : public testing::TempFolderTest {
       struct pollfd ready = {output, POLLIN, 0};
       if (::poll(&ready, 1, 1000) < 0 && errno != EINTR) break;
       if (Clock::now() > deadline) {
-        ADD_FAILURE() << "stavix did not end";
+        ADD_FAILURE() << "the program did not end";
         ::kill(child, SIGKILL);
         break;
       }
@@ -243,6 +249,47 @@ TEST_F(Faults, SignalsWhileWaitingOnTheInputLeaveNoFile) {
     EXPECT_EQ(process.status, 1) << process.output;
     EXPECT_EQ(process.output.find("ABC file opened successfully"), std::string::npos) << process.output;
     EXPECT_EQ(Entries(), std::set<std::string>{"tune.abc"});
+  }
+}
+
+// A program started with standard descriptors closed opens them on
+// /dev/null first, so that no file it writes is given one of them and
+// receives the console's text.
+TEST_F(Faults, ClosedStandardDescriptorsNeverBecomeTheOutput) {
+  const MemoryRun whole = RunInMemory(kTune, "1");
+  ASSERT_EQ(RunProblem(whole), "");
+  const std::string nw(whole.output.begin(), whole.output.end());
+  WriteFile("tune.nw", nw);
+  WriteFile("book.abc", std::string(kTune) + "\nX:2\nT:Broken\nL:1/3\nK:G\nabc|\n");
+  std::string error;
+  const std::optional<NwFile> page = ReadNwFile(whole.output, error);
+  ASSERT_TRUE(page.has_value()) << error;
+  struct Case {
+    std::string program;
+    std::vector<std::string> arguments;
+    std::vector<int> closed;
+    int status;
+    std::string written;  // a file the run makes
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {STAVIX_BINARY, {"tune", "out", "1"}, {STDIN_FILENO, STDOUT_FILENO}, 0, "out.nw", nw},
+      {STAVIX_BINARY, {"tune", "out", "1"}, {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}, 0, "out.nw", nw},
+      // Report lines are printed while other tunes' files are being written.
+      {STAVIX_ALL_BINARY, {"book.abc", "all"}, {STDIN_FILENO, STDOUT_FILENO}, 1, "all/1.nw", nw},
+      {STAVIX_ALL_BINARY, {"book.abc", "all"}, {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}, 1, "all/1.nw", nw},
+      {STAVIX_NW2SVG_BINARY, {"tune.nw", "page.svg"}, {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}, 0, "page.svg",
+       RenderSvg(*page)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program + " with " + std::to_string(c.closed.size()) + " descriptors closed");
+    ChildSetup setup;
+    setup.program = c.program;
+    setup.closed = c.closed;
+    const Process process = Run(c.arguments, setup);
+    EXPECT_EQ(process.status, c.status) << process.output;
+    EXPECT_EQ(ReadFile(c.written), c.bytes);
+    fs::remove_all(folder_ / c.written);
   }
 }
 
