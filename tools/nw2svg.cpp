@@ -1,12 +1,16 @@
 // nw2svg: draws the page of an NW file as an SVG picture.
 #include <iostream>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "core/fatal_error.h"
+#include "core/records.h"
 #include "driver/posix_file_system.h"
-#include "driver/whole_files.h"
+#include "driver/signal_guard.h"
 #include "driver/standard_streams.h"
+#include "driver/whole_files.h"
 #include "inspect/nw_reader.h"
 #include "inspect/nw_svg.h"
 
@@ -15,20 +19,12 @@ namespace {
 constexpr const char* kUsage =
     "usage: nw2svg FILE.nw OUT.svg   draw the page of an NW file as SVG (OUT.svg must not exist)\n";
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  stavix::OpenClosedStandardStreams();
-  if (argc != 3) {
-    std::cerr << kUsage;
-    return 2;
-  }
-  const std::string input = argv[1];
-  const std::string output = argv[2];
+int Draw(const std::string& input, const std::string& output) {
   stavix::PosixFileSystem files;
   std::vector<std::uint8_t> bytes;
   std::string reason;
-  switch (stavix::ReadWholeFile(files, input, bytes, reason)) {
+  // One byte more than an NW file can hold tells a longer file from the largest one.
+  switch (stavix::ReadWholeFile(files, input, stavix::kLargestNwFile + 1, bytes, reason)) {
     case stavix::WholeRead::kRead: break;
     case stavix::WholeRead::kNotOpened: std::cerr << "nw2svg: cannot open " << input << ": " << reason << "\n"; return 1;
     case stavix::WholeRead::kNotRead: std::cerr << "nw2svg: cannot read " << input << ": " << reason << "\n"; return 1;
@@ -39,9 +35,33 @@ int main(int argc, char** argv) {
     std::cerr << "nw2svg: " << input << ": " << error << "\n";
     return 1;
   }
-  if (!stavix::WriteNewFile(files, output, stavix::RenderSvg(*file), error)) {
+  std::string picture;
+  try {
+    picture = stavix::RenderSvg(*file);
+  } catch (const stavix::FatalError& refused) {
+    std::cerr << "nw2svg: " << input << ": " << refused.message << "\n";
+    return 1;
+  }
+  if (!stavix::WriteNewFile(files, output, picture, error)) {
     std::cerr << "nw2svg: " << error << "\n";
     return 1;
   }
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  stavix::OpenClosedStandardStreams();
+  if (argc != 3) {
+    std::cerr << kUsage;
+    return 2;
+  }
+  stavix::InstallSignalGuard();
+  try {
+    return Draw(argv[1], argv[2]);
+  } catch (const std::bad_alloc&) {
+    std::cerr << "nw2svg: Out of memory.\n";
+    return 1;
+  }
 }

@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <string>
 
 #include "core/fatal_error.h"
@@ -21,6 +23,8 @@ namespace {
 constexpr const char* kUsage =
     "usage: stavix-all FILE.abc OUTDIR\n"
     "Converts every tune of FILE.abc: tune X into OUTDIR/X.nw, as `stavix FILE.abc OUTDIR/X.nw X` would.\n";
+
+constexpr const char* kReadError = "Error reading from .ABC file.";
 
 void PrintError(const std::string& text) { std::fprintf(stderr, "stavix-all: %s\n", text.c_str()); }
 
@@ -64,17 +68,19 @@ int main(int argc, char** argv) {
     std::fputs(kUsage, stderr);
     return 2;
   }
+  stavix::InstallSignalGuard();
   const std::string input_name = stavix::WithDefaultExtension(argv[1], ".abc");
   const std::string folder = argv[2];
   stavix::PosixFileSystem files;
   stavix::StdoutConsole console;
   Progress progress;
+  stavix::FileFault fault;
+  std::unique_ptr<stavix::ByteSource> input;
   try {
-    std::unique_ptr<stavix::ByteSource> input = stavix::OpenInput(files, input_name);
+    input = stavix::OpenInput(files, input_name, fault);
     if (!MakeFolder(folder)) return 1;
     progress.shown = ::isatty(STDERR_FILENO) == 1;
     if (progress.shown) progress.total = stavix::CountTunes(*input);
-    stavix::InstallSignalGuard();
     stavix::CollectionEvents events;
     events.tune_done = [&](const stavix::CollectionTune& tune) {
       if (tune.outcome != stavix::TuneOutcome::kConverted) {
@@ -83,14 +89,21 @@ int main(int argc, char** argv) {
       }
       Advance(progress);
     };
-    events.file_complete = stavix::ReleaseSignalGuard;
     const stavix::CollectionSummary summary = stavix::ConvertCollection(*input, folder, files, events);
     ClearBar(progress);
     stavix::PrintLine(console, stavix::DescribeSummary(summary));
     return summary.failed == 0 && summary.skipped == 0 && summary.converted > 0 ? 0 : 1;
   } catch (const stavix::FatalError& error) {
     ClearBar(progress);
-    PrintError(error.message);
+    // A read fault says why, in the system's words.
+    std::string message = error.message;
+    const std::string reason = input ? input->Fault() : fault.reason;
+    if (message == kReadError && !reason.empty()) message += " (" + reason + ")";
+    PrintError(message);
+    return 1;
+  } catch (const std::bad_alloc&) {
+    ClearBar(progress);
+    PrintError("Out of memory.");
     return 1;
   }
 }

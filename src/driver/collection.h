@@ -38,8 +38,9 @@ struct CollectionSummary {
 };
 
 struct CollectionEvents {
-  std::function<void(const CollectionTune&)> tune_done;  // every tune, in file order
-  std::function<void()> file_complete;                   // a written file is whole and closed
+  // Every tune, in file order, on the thread that runs the collection, once
+  // its file has its name or the tune has failed or was skipped.
+  std::function<void(const CollectionTune&)> tune_done;
 };
 
 inline constexpr std::size_t kCollectionReadBlock = 256 * 1024;
@@ -47,11 +48,18 @@ inline constexpr std::size_t kCollectionReadBlock = 256 * 1024;
 // FOLDER/X.nw
 std::string TuneFileName(std::string_view folder, std::uint16_t number);
 
-// Converts every tune of the input, read from its start.
+// Converts every tune of the input, read from its start, on `workers`
+// threads (0: one for each core) beside the thread that reads the
+// collection's X: lines and reports the tunes. Each tune's file is written
+// and named as stavix would write and name it, the files in groups that the
+// file system stores with one sync (see OutputFile::CloseInGroup); what is
+// held in memory does not grow with the collection. The input is read
+// through ReadAt only.
 CollectionSummary ConvertCollection(ByteSource& input, std::string_view folder, FileSystem& files,
-                                    const CollectionEvents& events, std::size_t read_block = kCollectionReadBlock);
+                                    const CollectionEvents& events, std::size_t read_block = kCollectionReadBlock,
+                                    unsigned workers = 0);
 
-// The number of tunes (X: lines) of the input; the next read starts at its start again.
+// The number of tunes (X: lines) of the input, read through ReadAt.
 std::size_t CountTunes(ByteSource& input, std::size_t read_block = kCollectionReadBlock);
 
 // The report line of a tune that failed or was skipped.

@@ -33,20 +33,20 @@ namespace fs = std::filesystem;
 struct CollectionRun {
   CollectionSummary summary;
   std::vector<CollectionTune> tunes;
-  unsigned files_completed = 0;
 };
 
-// Converts into the folder "out", which the memory file system gets; the run
-// goes through `through` when it is given (a file system over `files`).
+// Converts into the folder "out", which the memory file system gets, on
+// `workers` threads; the run goes through `through` when it is given (a file
+// system over `files`).
 CollectionRun ConvertInMemory(std::string_view abc, MemoryFileSystem& files,
-                              std::size_t read_block = kCollectionReadBlock, FileSystem* through = nullptr) {
+                              std::size_t read_block = kCollectionReadBlock, FileSystem* through = nullptr,
+                              unsigned workers = 0) {
   files.AddDirectory("out");
   MemorySource input(abc);
   CollectionRun run;
   CollectionEvents events;
   events.tune_done = [&](const CollectionTune& tune) { run.tunes.push_back(tune); };
-  events.file_complete = [&] { ++run.files_completed; };
-  run.summary = ConvertCollection(input, "out", through ? *through : files, events, read_block);
+  run.summary = ConvertCollection(input, "out", through ? *through : files, events, read_block, workers);
   return run;
 }
 
@@ -144,13 +144,14 @@ TEST(Collection, EachTuneAsStavixConvertsIt) {
       {2, TuneOutcome::kSkipped, "X:2 (line 40) \"Late\" skipped: X:2 came first on line 8"},
   };
   for (const char* line_end : {"\n", "\r\n", "\r"}) {
-    for (std::size_t read_block : {kCollectionReadBlock, std::size_t{7}}) {
+    for (const auto& [read_block, workers] : {std::pair{kCollectionReadBlock, 1u}, std::pair{kCollectionReadBlock, 8u},
+                                             std::pair{std::size_t{7}, 3u}}) {
       SCOPED_TRACE(::testing::Message() << "line end " << (line_end[0] == '\n' ? "LF" : line_end[1] ? "CRLF" : "CR")
-                                        << ", read block " << read_block);
+                                        << ", read block " << read_block << ", " << workers << " workers");
       const std::string abc = WithLineEnds(kCollection, line_end);
       MemoryFileSystem files;
       files.AddFile("out/4.nw", "keep");
-      const CollectionRun run = ConvertInMemory(abc, files, read_block);
+      const CollectionRun run = ConvertInMemory(abc, files, read_block, nullptr, workers);
 
       ASSERT_EQ(run.tunes.size(), std::size(expected));
       for (std::size_t i = 0; i < run.tunes.size(); ++i) {
@@ -162,7 +163,6 @@ TEST(Collection, EachTuneAsStavixConvertsIt) {
       }
       ExpectSameAsStavix(abc, run, files);
       EXPECT_EQ(DescribeSummary(run.summary), "8 tunes: 2 converted, 3 failed, 3 skipped.");
-      EXPECT_EQ(run.files_completed, 2u);
       EXPECT_EQ(files.FileCount(), 3u);  // 1.nw, 2.nw and the file that was there
       EXPECT_EQ(files.FileBytes("out/4.nw"), std::vector<std::uint8_t>({'k', 'e', 'e', 'p'}));
       MemorySource input(abc);
@@ -202,7 +202,6 @@ TEST(Collection, WriteFaultsFailTheTuneAndLeaveNoFile) {
     with_fault(faulty);
     const CollectionRun run = ConvertInMemory(kCollection, files, kCollectionReadBlock, &faulty);
     EXPECT_EQ(run.summary.converted, 0u);
-    EXPECT_EQ(run.files_completed, 0u);
     EXPECT_EQ(files.FileCount(), 0u);
     ASSERT_FALSE(run.tunes.empty());
     EXPECT_EQ(run.tunes[0].message, alone.failure->message);

@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "support/nw_files.h"
 #include "support/temp_folder.h"
 
 #include "driver/memory_run.h"
@@ -53,14 +54,31 @@ constexpr int kExecFailed = 127;
 
 constexpr uid_t kNobody = 65534;
 
+// Address space enough for any run of the programs on any input, far less
+// than a whole huge input would take. The sanitizers reserve terabytes of
+// address space, so their builds run without the limit.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr rlim_t kMemoryLimit = RLIM_INFINITY;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr rlim_t kMemoryLimit = RLIM_INFINITY;
+#else
+constexpr rlim_t kMemoryLimit = rlim_t{256} << 20;
+#endif
+#else
+constexpr rlim_t kMemoryLimit = rlim_t{256} << 20;
+#endif
+
 // How the child is prepared before it becomes the program.
 struct ChildSetup {
   std::string program = STAVIX_BINARY;
   std::vector<int> closed;                // standard descriptors closed when it starts
   rlim_t file_size_limit = RLIM_INFINITY;
+  rlim_t memory_limit = RLIM_INFINITY;    // of its address space; see kMemoryLimit
   bool as_nobody = false;                 // when the test runs as root
   std::string unwritable_folder;          // checked, as the child, before stavix starts
   std::vector<std::string> environment;   // NAME=value, over the test's own
+  bool errors_to_output = false;          // standard error goes where standard output goes
 };
 
 struct Process {
@@ -125,11 +143,18 @@ class Faults : public testing::TempFolderTest {
     if (child != 0) return child;
     // The child: only calls that are safe after a fork from here on.
     if (::dup2(output, STDOUT_FILENO) < 0 || ::chdir(folder.c_str()) != 0) ::_exit(kSetupFailed);
+    if (setup.errors_to_output && ::dup2(output, STDERR_FILENO) < 0) ::_exit(kSetupFailed);
     if (setup.file_size_limit != RLIM_INFINITY) {
       struct rlimit limit;
       if (::getrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(kSetupFailed);
       limit.rlim_cur = setup.file_size_limit;
       if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(kSetupFailed);
+    }
+    if (setup.memory_limit != RLIM_INFINITY) {
+      struct rlimit limit;
+      if (::getrlimit(RLIMIT_AS, &limit) != 0) ::_exit(kSetupFailed);
+      limit.rlim_cur = setup.memory_limit;
+      if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(kSetupFailed);
     }
     ::signal(SIGXFSZ, SIG_DFL);  // the program must keep itself alive on an oversize write
     if (setup.as_nobody &&
@@ -291,6 +316,57 @@ TEST_F(Faults, ClosedStandardDescriptorsNeverBecomeTheOutput) {
     EXPECT_EQ(ReadFile(c.written), c.bytes);
     fs::remove_all(folder_ / c.written);
   }
+}
+
+// The NW tools read no more of a file than the largest NW file holds, draw
+// far notes cheaply, refuse a huge drawing, and give every read error with
+// its reason, all in a little memory.
+TEST_F(Faults, NwToolsOnInputsThatAskForTooMuch) {
+  fs::create_directory(folder_ / "folder.nw");
+  {
+    std::ofstream sparse(folder_ / "sparse.nw", std::ios::binary);
+    sparse.seekp((std::streamoff{1} << 30) - 1);
+    sparse.put('\0');
+  }
+  fs::create_symlink("/dev/zero", folder_ / "zero.nw");
+  fs::create_symlink("/proc/self/mem", folder_ / "mem.nw");  // reading its first page fails
+  const std::vector<std::uint8_t> far = testing::FileOfFarNotes(1, 255, 65535, -32768);
+  WriteFile("far.nw", std::string(far.begin(), far.end()));
+  const std::vector<std::uint8_t> huge = testing::FileOfFarNotes(255, 255, 75, -32768);
+  WriteFile("huge.nw", std::string(huge.begin(), huge.end()));
+  const std::string too_long = "not an NW file: longer than 1436182 bytes, the most an NW file holds";
+  struct Case {
+    std::string program;
+    std::vector<std::string> arguments;
+    int status;
+    std::string message;  // the one line on standard error
+  };
+  const Case cases[] = {
+      {STAVIX_NWDUMP_BINARY, {"folder.nw"}, 1, "nwdump: cannot read folder.nw: Is a directory"},
+      {STAVIX_NWDUMP_BINARY, {"--check", "folder.nw"}, 1, "nwdump: cannot read folder.nw: Is a directory"},
+      {STAVIX_NWDUMP_BINARY, {"sparse.nw"}, 1, "nwdump: sparse.nw: " + too_long},
+      {STAVIX_NWDUMP_BINARY, {"zero.nw"}, 1, "nwdump: zero.nw: " + too_long},
+      {STAVIX_NWDUMP_BINARY, {"mem.nw"}, 1, "nwdump: cannot read mem.nw: Input/output error"},
+      {STAVIX_NW2SVG_BINARY, {"folder.nw", "1.svg"}, 1, "nw2svg: cannot read folder.nw: Is a directory"},
+      {STAVIX_NW2SVG_BINARY, {"sparse.nw", "2.svg"}, 1, "nw2svg: sparse.nw: " + too_long},
+      {STAVIX_NW2SVG_BINARY, {"zero.nw", "3.svg"}, 1, "nw2svg: zero.nw: " + too_long},
+      {STAVIX_NW2SVG_BINARY, {"mem.nw", "4.svg"}, 1, "nw2svg: cannot read mem.nw: Input/output error"},
+      {STAVIX_NW2SVG_BINARY, {"far.nw", "far.svg"}, 0, ""},
+      {STAVIX_NW2SVG_BINARY, {"huge.nw", "5.svg"}, 1,
+       "nw2svg: huge.nw: its drawing would take more than 32 MiB; no picture is made"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program + " " + c.arguments.back());
+    ChildSetup setup;
+    setup.program = c.program;
+    setup.memory_limit = kMemoryLimit;
+    setup.errors_to_output = true;
+    const Process process = Run(c.arguments, setup);
+    EXPECT_EQ(process.status, c.status);
+    EXPECT_EQ(process.output, c.message.empty() ? "" : c.message + "\n");
+  }
+  EXPECT_LT(fs::file_size(folder_ / "far.svg"), 400'000u);
+  for (const char* name : {"1.svg", "2.svg", "3.svg", "4.svg", "5.svg"}) EXPECT_FALSE(fs::exists(folder_ / name));
 }
 
 TEST_F(Faults, AnOutputFolderWithoutWritePermission) {
