@@ -8,6 +8,7 @@
 #include <new>
 #include <optional>
 #include <span>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -132,9 +133,15 @@ class BufferedTuneFile final : public OutputFile {
 // workers convert them, and the reading thread reports them in file order.
 class TunePipeline {
  public:
+  // A system that gives fewer threads than asked gets its tunes converted on
+  // those it gives, or else on the reading thread.
   TunePipeline(ByteSource& input, std::string_view folder, FileSystem& files, unsigned workers)
       : input_(input), folder_(folder), files_(files) {
-    for (unsigned k = 0; k < workers; ++k) threads_.emplace_back([this] { Work(); });
+    try {
+      for (unsigned k = 0; k < workers; ++k) threads_.emplace_back([this] { Work(); });
+    } catch (const std::system_error&) {
+      // No more threads: the ones made do the work.
+    }
   }
   // Waits for every worker and for every file still being named.
   ~TunePipeline() {
@@ -151,9 +158,18 @@ class TunePipeline {
   // Adds a tune; first reports the oldest ones while too many are in flight.
   void Add(std::unique_ptr<TuneJob> job, const std::function<void(TuneJob&)>& report) {
     ReportDone(report, kTunesInFlight - 1);
-    const std::lock_guard<std::mutex> lock(mutex_);
-    jobs_.push_back(std::move(job));
-    work_.notify_one();
+    TuneJob& added = *job;
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      jobs_.push_back(std::move(job));
+      if (!threads_.empty()) {
+        work_.notify_one();
+        return;
+      }
+      ++started_;
+    }
+    if (!own_worker_) own_worker_.emplace(input_);
+    Finish(added, Run(added, *own_worker_));
   }
 
   // Reports every finished tune at the front, in order, and waits for the
@@ -176,6 +192,7 @@ class TunePipeline {
   std::string folder_;
   FileSystem& files_;
   std::vector<std::thread> threads_;
+  std::optional<Worker> own_worker_;  // the reading thread's, when there are no workers
 
   std::mutex mutex_;
   std::condition_variable work_;     // a tune to convert, or the end
@@ -203,14 +220,15 @@ class TunePipeline {
   bool Run(TuneJob& job, Worker& worker) {
     try {
       if (job.task == TuneJob::Task::kConvert && Convert(job, worker)) return false;
-      job.tune.title = TitleAt(worker.reader, job.resume);
-    } catch (const FatalError& error) {
-      // The title's header could not be read again.
-      if (job.tune.outcome == TuneOutcome::kConverted) job.tune.outcome = TuneOutcome::kFailed;
-      if (job.tune.message.empty()) job.tune.message = ConsoleSafe(error.message);
     } catch (const std::bad_alloc&) {
       job.tune.outcome = TuneOutcome::kFailed;
       job.tune.message = "Out of memory.";
+    }
+    try {
+      job.tune.title = TitleAt(worker.reader, job.resume);
+    } catch (const FatalError&) {
+      // Its header cannot be read again: the report goes without the title.
+    } catch (const std::bad_alloc&) {
     }
     return true;
   }
@@ -306,7 +324,8 @@ CollectionSummary ConvertCollection(ByteSource& input, std::string_view folder, 
       try {
         job.tune.title = TitleAt(title_reader, job.resume);
       } catch (const FatalError&) {
-        // The file has failed already; its report goes without the title.
+        // Its header cannot be read again: the report goes without the title.
+      } catch (const std::bad_alloc&) {
       }
     }
     switch (job.tune.outcome) {

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -249,10 +250,22 @@ class PosixFileSystem::NamingGroups {
   }
 
   // Takes over the descriptor of a complete, unnamed file.
+  // A system that gives no thread for it gets the file named at once.
   void Add(int fd, const std::string& name, std::function<void(Naming)> named) {
     std::unique_lock<std::mutex> lock(mutex_);
-    if (threads_.empty()) {
-      for (int k = 0; k < kNamingThreads; ++k) threads_.emplace_back([this] { Run(); });
+    if (threads_.empty() && !without_threads_) {
+      try {
+        for (int k = 0; k < kNamingThreads; ++k) threads_.emplace_back([this] { Run(); });
+      } catch (const std::system_error&) {
+        without_threads_ = threads_.empty();
+      }
+    }
+    if (without_threads_) {
+      lock.unlock();
+      std::vector<Waiting> alone;
+      alone.push_back({fd, name, std::move(named)});
+      NameGroup(alone);
+      return;
     }
     room_.wait(lock, [&] { return waiting_.size() + being_named_ < capacity_; });
     waiting_.push_back({fd, name, std::move(named)});
@@ -273,6 +286,7 @@ class PosixFileSystem::NamingGroups {
   std::size_t being_named_ = 0;
   std::size_t capacity_ = 0;
   bool stopping_ = false;
+  bool without_threads_ = false;
   std::vector<std::thread> threads_;
 
   void Run() {

@@ -1,5 +1,6 @@
 #include "driver/signal_guard.h"
 
+#include <sched.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -12,13 +13,9 @@ namespace stavix {
 
 namespace {
 
-// One guarded file. Its version is even while the slot is stable and odd
-// while a thread rewrites it; a handler that runs meanwhile on another thread
-// copies the path and keeps the copy only when the version did not change, so
-// it never erases a half-written name. The thread that rewrites a slot holds
-// the signals back, so a handler never interrupts its own thread's rewrite.
+// One guarded file. Slots change only inside WithGuardedSignalsHeld, which
+// the handler waits for, so it reads them whole.
 struct GuardSlot {
-  std::atomic<unsigned> version{0};
   std::atomic<bool> armed{false};
   char path[PATH_MAX + 1];
 };
@@ -28,34 +25,28 @@ constexpr int kGuardSlots = 256;
 GuardSlot slots[kGuardSlots];
 std::atomic<bool> in_use[kGuardSlots];
 
-static_assert(std::atomic<unsigned>::is_always_lock_free && std::atomic<bool>::is_always_lock_free,
-              "the signal handler reads the slots without locks");
+// A thread that changes what the guard holds (with a file it creates or
+// erases) counts itself in `changing`; the handler says `ending` first and
+// then waits for the count to reach 0, and a thread that finds `ending` said
+// changes nothing more. So the handler never misses a file just created on
+// another thread, nor reads a slot half-written.
+std::atomic<int> changing{0};
+std::atomic<bool> ending{false};
 
-// Copies the slot's path when it is armed and stable; false otherwise.
-bool CopyArmedPath(const GuardSlot& slot, char (&copy)[PATH_MAX + 1]) {
-  for (;;) {
-    const unsigned before = slot.version.load(std::memory_order_acquire);
-    if (before % 2 == 1) continue;  // another thread is rewriting it: it is almost done
-    if (!slot.armed.load(std::memory_order_acquire)) return false;
-    for (std::size_t i = 0; i <= PATH_MAX; ++i) {
-      copy[i] = std::atomic_ref<char>(const_cast<char&>(slot.path[i])).load(std::memory_order_relaxed);
-      if (copy[i] == '\0') break;
-    }
-    std::atomic_thread_fence(std::memory_order_acquire);
-    if (slot.version.load(std::memory_order_relaxed) == before) return true;
-  }
-}
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free,
+              "the signal handler reads them");
 
 extern "C" void EraseGuardedAndExit(int) {
-  char path[PATH_MAX + 1];
+  ending.store(true);
+  while (changing.load() != 0) sched_yield();
   for (const GuardSlot& slot : slots) {
-    if (CopyArmedPath(slot, path)) ::unlink(path);
+    if (slot.armed.load()) ::unlink(slot.path);
   }
   ::_exit(1);
 }
 
-constexpr int kEndingSignals[] = {SIGINT,    SIGTERM, SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2,
-                                  SIGALRM,   SIGVTALRM, SIGPROF, SIGXCPU, SIGIO,   SIGPWR};
+constexpr int kEndingSignals[] = {SIGINT,  SIGTERM,   SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2,
+                                  SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGIO,   SIGPWR};
 
 sigset_t GuardedSignals() {
   sigset_t set;
@@ -65,32 +56,28 @@ sigset_t GuardedSignals() {
   return set;
 }
 
-void Rewrite(GuardSlot& slot, const std::string* path) {
-  slot.version.fetch_add(1, std::memory_order_acq_rel);
-  std::atomic_thread_fence(std::memory_order_release);
-  if (path != nullptr) {
-    for (std::size_t i = 0; i <= path->size(); ++i) {
-      std::atomic_ref<char>(slot.path[i]).store(path->c_str()[i], std::memory_order_relaxed);
-    }
-  }
-  slot.armed.store(path != nullptr, std::memory_order_relaxed);
-  slot.version.fetch_add(1, std::memory_order_release);
-}
-
 }  // namespace
 
 void WithGuardedSignalsHeld(const std::function<void()>& action) {
   sigset_t set = GuardedSignals(), old;
   pthread_sigmask(SIG_BLOCK, &set, &old);
+  changing.fetch_add(1);
+  if (ending.load()) {
+    // A signal is ending the run on another thread: nothing more may change.
+    changing.fetch_sub(1);
+    for (;;) ::pause();
+  }
   action();
+  changing.fetch_sub(1);
   pthread_sigmask(SIG_SETMASK, &old, nullptr);
 }
 
 int ArmGuard(const std::string& path) {
   if (path.size() > PATH_MAX) return -1;
   for (int k = 0; k < kGuardSlots; ++k) {
-    if (in_use[k].exchange(true, std::memory_order_acquire)) continue;
-    Rewrite(slots[k], &path);
+    if (in_use[k].exchange(true)) continue;
+    std::memcpy(slots[k].path, path.c_str(), path.size() + 1);
+    slots[k].armed.store(true);
     return k;
   }
   return -1;
@@ -98,8 +85,8 @@ int ArmGuard(const std::string& path) {
 
 void DisarmGuard(int guard) {
   if (guard < 0 || guard >= kGuardSlots) return;
-  Rewrite(slots[guard], nullptr);
-  in_use[guard].store(false, std::memory_order_release);
+  slots[guard].armed.store(false);
+  in_use[guard].store(false);
 }
 
 void InstallSignalGuard() {
@@ -119,7 +106,7 @@ void InstallSignalGuard() {
 void ReleaseSignalGuard() {
   WithGuardedSignalsHeld([] {
     for (int k = 0; k < kGuardSlots; ++k) {
-      if (slots[k].armed.load(std::memory_order_acquire)) DisarmGuard(k);
+      if (slots[k].armed.load()) DisarmGuard(k);
     }
   });
 }

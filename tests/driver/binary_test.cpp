@@ -60,11 +60,10 @@ class Binary : public testing::TempFolderTest {
     return child;
   }
 
-  // The exit code, or minus the signal that ended it.
   static int ExitStatus(pid_t child) {
     int wait_status = 0;
     ::waitpid(child, &wait_status, 0);
-    return WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -WTERMSIG(wait_status);
+    return WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
   }
 
   // Runs stavix in the folder with these arguments.
@@ -192,60 +191,6 @@ TEST_F(Binary, ControlCharactersOfTheFileNeverReachTheTerminal) {
   EXPECT_NE(process.output.find("     Title: ?]0;owned??[2J Reel\n"), std::string::npos) << process.output;
   EXPECT_EQ(LastLine(process.output), "Writing objects...Unknown key signature: \"?[h\"");
   for (const char c : process.output) EXPECT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 32) << int{c};
-}
-
-// Whether the process holds a file open in the folder, other than `except`:
-// the output it is writing, which has no name there yet.
-bool WritesInto(pid_t process, const fs::path& folder, const fs::path& except) {
-  std::error_code error;
-  for (const fs::directory_entry& fd : fs::directory_iterator("/proc/" + std::to_string(process) + "/fd", error)) {
-    const fs::path target = fs::read_symlink(fd.path(), error);
-    if (error || target == except) continue;
-    if (target.string().starts_with(folder.string() + "/")) return true;
-  }
-  return false;
-}
-
-TEST_F(Binary, ASignalWhileWritingLeavesNoFile) {
-  const Process usage = Run({});
-  std::size_t banner_length = 0;
-  for (int line = 0; line < 8; ++line) banner_length = usage.output.find('\n', banner_length) + 1;
-  struct Case {
-    int signal_number;
-    int status;  // minus the signal for one that cannot be caught
-  };
-  const Case cases[] = {{SIGINT, 1},  {SIGTERM, 1}, {SIGHUP, 1},  {SIGQUIT, 1}, {SIGUSR1, 1},
-                        {SIGUSR2, 1}, {SIGALRM, 1}, {SIGXCPU, 1}, {SIGKILL, -SIGKILL}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(::strsignal(c.signal_number));
-    int pipe_ends[2];
-    ASSERT_EQ(::pipe2(pipe_ends, O_CLOEXEC), 0);
-    const int capacity = ::fcntl(pipe_ends[1], F_SETPIPE_SZ, 1);  // rounded up to one page
-    if (capacity < 0 || static_cast<std::size_t>(capacity) <= banner_length) {
-      ::close(pipe_ends[0]);
-      ::close(pipe_ends[1]);
-      GTEST_SKIP() << "the pipe size cannot be set";
-    }
-    // Only the banner fits into the pipe, so the run stands still at its next
-    // line, printed once the output file has been created.
-    const std::string filler(static_cast<std::size_t>(capacity) - banner_length, '.');
-    ASSERT_EQ(::write(pipe_ends[1], filler.data(), filler.size()), static_cast<ssize_t>(filler.size()));
-    const pid_t child = Start({"tune", "out", "1"}, pipe_ends[1]);
-    ::close(pipe_ends[1]);
-    bool running = true;
-    bool writing = false;
-    for (int poll = 0; poll < 2000 && running && !writing; ++poll) {
-      ::usleep(5000);
-      running = ::waitpid(child, nullptr, WNOHANG) == 0;
-      writing = WritesInto(child, folder_, folder_ / "tune.abc");
-    }
-    EXPECT_TRUE(running) << "the run did not wait for its console";
-    EXPECT_TRUE(writing) << "the run made no output";
-    ::kill(child, c.signal_number);
-    EXPECT_EQ(ExitStatus(child), c.status);
-    EXPECT_EQ(Entries(), std::set<std::string>{"tune.abc"});
-    ::close(pipe_ends[0]);
-  }
 }
 
 }  // namespace

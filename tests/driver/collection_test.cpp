@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -220,6 +222,17 @@ TEST(Collection, ReportLinesShowControlCharactersAsQuestionMarks) {
   ExpectSameAsStavix(abc, run, files);
 }
 
+TEST(Collection, RunningOutOfMemoryFailsTheTune) {
+  MemoryFileSystem files;
+  FaultyFileSystem faulty(files);
+  faulty.out_of_memory_on_create = true;
+  const CollectionRun run = ConvertInMemory(kCollection, files, kCollectionReadBlock, &faulty);
+  ASSERT_FALSE(run.tunes.empty());
+  EXPECT_EQ(DescribeTune(run.tunes[0]), "X:1 (line 2) \"First\" failed: Out of memory.");
+  EXPECT_EQ(run.summary.converted, 0u);
+  EXPECT_EQ(files.FileCount(), 0u);
+}
+
 TEST(Collection, EveryCorpusTuneAsStavixConvertsIt) {
   std::vector<fs::path> abc_files;
   for (const char* folder : {STAVIX_CORPUS_DIR, STAVIX_SOURCE_DIR "/examples"}) {
@@ -242,9 +255,10 @@ class CollectionProgram : public testing::TempFolderTest {
  protected:
   // Starts stavix-all in the folder; its standard output goes to the file
   // "console", its standard error (not a terminal: no progress bar) to "errors".
-  pid_t Start(const std::vector<std::string>& arguments) const {
+  pid_t Start(const std::vector<std::string>& arguments, std::vector<std::string> environment = {}) const {
     const pid_t child = ::fork();
     if (child == 0) {
+      for (std::string& variable : environment) ::putenv(variable.data());
       const int console = ::open((folder_ / "console").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       const int errors = ::open((folder_ / "errors").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       if (console < 0 || errors < 0 || ::dup2(console, STDOUT_FILENO) < 0 || ::dup2(errors, STDERR_FILENO) < 0 ||
@@ -311,7 +325,9 @@ TEST_F(CollectionProgram, ReportLinesNeverCarryControlCharacters) {
             "1 tune: 0 converted, 1 failed, 0 skipped.\n");
 }
 
-TEST_F(CollectionProgram, InterruptLeavesOnlyWholeFiles) {
+// Every signal that ends the run, SIGKILL too, leaves only whole files under
+// the tunes' names.
+TEST_F(CollectionProgram, ASignalLeavesOnlyWholeFiles) {
   // A collection of some thousand tunes: the corpus, renumbered, three times over.
   std::string abc;
   unsigned number = 0;
@@ -328,14 +344,33 @@ TEST_F(CollectionProgram, InterruptLeavesOnlyWholeFiles) {
   const CollectionRun whole = ConvertInMemory(abc, memory);
   ASSERT_EQ(whole.summary.converted, number);
 
-  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
-    SCOPED_TRACE(signal_number);
-    const std::string out = "out" + std::to_string(signal_number);
-    const pid_t child = Start({"big.abc", out});
+  struct Case {
+    int signal_number;
+    bool hidden_names;  // on a file system without unnamed files
+  };
+  const Case cases[] = {{SIGINT, false},  {SIGTERM, false}, {SIGHUP, false}, {SIGQUIT, false}, {SIGUSR1, false},
+                        {SIGALRM, false}, {SIGXCPU, false}, {SIGKILL, false}, {SIGTERM, true},  {SIGKILL, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(::strsignal(c.signal_number)) + (c.hidden_names ? ", hidden names" : ""));
+    const std::string out = "out" + std::to_string(c.signal_number) + (c.hidden_names ? "h" : "");
+    std::vector<std::string> environment;
+    if (c.hidden_names) {
+      const char* asan_options = std::getenv("ASAN_OPTIONS");
+      environment = {"LD_PRELOAD=" STAVIX_NO_TMPFILE_SHIM,
+                     std::string("ASAN_OPTIONS=") + (asan_options != nullptr ? asan_options : "") +
+                         ":verify_asan_link_order=0"};
+    }
+    const pid_t child = Start({"big.abc", out}, environment);
     // Strike once the first file is there, in the middle of the run.
     std::error_code error;
     int status = -1;
-    while (fs::is_empty(folder_ / out, error) || error) {
+    const auto named_file_there = [&] {
+      for (const fs::directory_entry& entry : fs::directory_iterator(folder_ / out, error)) {
+        if (!entry.path().filename().string().starts_with(".")) return true;
+      }
+      return false;
+    };
+    while (!named_file_there()) {
       if (int raw; ::waitpid(child, &raw, WNOHANG) == child) {
         status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
         break;
@@ -344,15 +379,19 @@ TEST_F(CollectionProgram, InterruptLeavesOnlyWholeFiles) {
     }
     const bool signalled = status == -1;
     if (signalled) {
-      ::kill(child, signal_number);
+      ::kill(child, c.signal_number);
       status = Wait(child);
     }
-    const std::map<std::string, std::string> written = Written(out);
+    std::map<std::string, std::string> written = Written(out);
+    if (c.signal_number == SIGKILL && c.hidden_names) {
+      // An uncatchable signal leaves a hidden file behind, never one under a tune's name.
+      std::erase_if(written, [](const auto& file) { return file.first.starts_with(".stavix-"); });
+    }
     if (status == 0) {
       EXPECT_EQ(written.size(), number) << "finished before the signal";
     } else {
       EXPECT_TRUE(signalled) << "ended before the signal, status " << status;
-      EXPECT_EQ(status, 1);
+      EXPECT_EQ(status, c.signal_number == SIGKILL ? 128 + SIGKILL : 1);
     }
     for (const auto& [name, bytes] : written) {
       const std::string path = "out/" + name;

@@ -273,6 +273,26 @@ TEST(Driver, WriteFailuresLeaveNoFile) {
   }
 }
 
+TEST(Driver, RunningOutOfMemoryEndsTheRunAndLeavesNoFile) {
+  struct Case {
+    const char* name;
+    bool on_open, on_create;
+  };
+  const Case cases[] = {{"opening the input", true, false}, {"creating the output", false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryFileSystem files;
+    files.AddFile("tune.abc", kKesh);
+    FaultyFileSystem faulty(files);
+    faulty.out_of_memory_on_open = c.on_open;
+    faulty.out_of_memory_on_create = c.on_create;
+    const DriverRun run = RunWith(faulty, {"tune", "tune", "1"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(run.console.ends_with("\nOut of memory.\n")) << run.console;
+    EXPECT_EQ(files.FileCount(), 1u);
+  }
+}
+
 TEST(Driver, NamesAreUsedAsTyped) {
   const std::string long_name(100, 'n');
   struct Case {
