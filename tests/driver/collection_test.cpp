@@ -317,6 +317,26 @@ TEST_F(CollectionProgram, ConvertsIntoANewFolderAndNeverOverwrites) {
   EXPECT_FALSE(fs::exists(folder_ / "other"));
 }
 
+TEST_F(CollectionProgram, InputsThatCannotBeReadGetOneLine) {
+  fs::create_directory(folder_ / "book.abc");
+  fs::create_symlink("/proc/self/mem", folder_ / "mem.abc");  // reading its first page fails
+  struct Case {
+    const char* input;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"missing.abc", "stavix-all: Error opening file (may not exist): missing.abc\n"},
+      {"book.abc", "stavix-all: Error opening file (may not exist): book.abc\n"},
+      {"mem.abc", "stavix-all: Error reading from .ABC file. (Input/output error)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input);
+    EXPECT_EQ(Run({c.input, "out"}), 1);
+    EXPECT_EQ(ReadWholeFile(folder_ / "errors"), c.error);
+    EXPECT_EQ(Console(), "");
+  }
+}
+
 TEST_F(CollectionProgram, ReportLinesNeverCarryControlCharacters) {
   WriteFile("hostile.abc", "X:1\nT:\x1b]0;owned\x07\x1b[2J\nL:1/3\nK:G\nabc|\n");
   EXPECT_EQ(Run({"hostile.abc", "out"}), 1);
