@@ -1,6 +1,7 @@
 #include "driver/collection.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -34,9 +35,10 @@ class SilentConsole final : public Console {
 
 // A worker reads one tune at a time: a small block holds most of one.
 constexpr std::size_t kTuneReadBlock = 4 * 1024;
-// Tunes in flight at most, from the oldest one not yet reported: enough to
+constexpr std::size_t kBatchTunes = 64;
+// Batches in flight at most, from the oldest one not yet reported: enough to
 // keep every worker busy while a group of files waits for its sync.
-constexpr std::size_t kTunesInFlight = 8192;
+constexpr std::size_t kBatchesInFlight = 128;
 constexpr unsigned kMostWorkers = 64;
 
 enum class LineStart { kOther, kNumberedTune, kUnnumberedTune };
@@ -55,6 +57,8 @@ LineStart ReadTuneStart(AbcReader& reader, std::uint16_t& number, std::string* e
   }
 }
 
+struct TuneBatch;
+
 // One tune of the collection, from the moment its X: line is read to its report.
 struct TuneJob {
   enum class Task {
@@ -65,8 +69,15 @@ struct TuneJob {
   CollectionTune tune;
   std::uint64_t resume = 0;                    // just after its X: line
   std::optional<std::uint64_t> search_from;    // the X: line without a number its search stops at
-  bool done = false;
   bool title_wanted = false;  // failed when its file was named: the reporter reads the title
+  TuneBatch* batch = nullptr;
+};
+
+// Tunes go to the workers in batches, so that a collection of many small
+// tunes costs few handovers between the threads.
+struct TuneBatch {
+  std::vector<TuneJob> jobs;
+  std::atomic<std::size_t> unfinished{0};  // jobs not yet done, their files named
 };
 
 // What a worker keeps from tune to tune.
@@ -146,45 +157,27 @@ class TunePipeline {
   // Waits for every worker and for every file still being named.
   ~TunePipeline() {
     {
-      std::unique_lock<std::mutex> lock(mutex_);
+      const std::lock_guard<std::mutex> lock(mutex_);
       stopping_ = true;
-      work_.notify_all();
     }
+    work_.notify_all();
     for (std::thread& thread : threads_) thread.join();
     std::unique_lock<std::mutex> lock(mutex_);
     changed_.wait(lock, [&] { return being_named_ == 0; });
   }
 
-  // Adds a tune; first reports the oldest ones while too many are in flight.
-  void Add(std::unique_ptr<TuneJob> job, const std::function<void(TuneJob&)>& report) {
-    ReportDone(report, kTunesInFlight - 1);
-    TuneJob& added = *job;
-    {
-      const std::lock_guard<std::mutex> lock(mutex_);
-      jobs_.push_back(std::move(job));
-      if (!threads_.empty()) {
-        work_.notify_one();
-        return;
-      }
-      ++started_;
-    }
-    if (!own_worker_) own_worker_.emplace(input_);
-    Finish(added, Run(added, *own_worker_));
+  // Adds a tune; a full batch goes to the workers, after the oldest ones are
+  // reported while too many are in flight.
+  void Add(TuneJob job, const std::function<void(TuneJob&)>& report) {
+    if (!open_) open_ = std::make_unique<TuneBatch>();
+    open_->jobs.push_back(std::move(job));
+    if (open_->jobs.size() == kBatchTunes) Send(report);
   }
 
-  // Reports every finished tune at the front, in order, and waits for the
-  // oldest until no more than `in_flight` are left.
-  void ReportDone(const std::function<void(TuneJob&)>& report, std::size_t in_flight) {
-    for (;;) {
-      std::unique_lock<std::mutex> lock(mutex_);
-      changed_.wait(lock, [&] { return jobs_.size() <= in_flight || jobs_.front()->done; });
-      if (jobs_.empty() || !jobs_.front()->done) return;
-      std::unique_ptr<TuneJob> job = std::move(jobs_.front());
-      jobs_.pop_front();
-      --started_;
-      lock.unlock();
-      report(*job);
-    }
+  // Sends the batch being filled, and reports every tune.
+  void ReportAll(const std::function<void(TuneJob&)>& report) {
+    if (open_) Send(report);
+    ReportDone(report, 0);
   }
 
  private:
@@ -193,27 +186,76 @@ class TunePipeline {
   FileSystem& files_;
   std::vector<std::thread> threads_;
   std::optional<Worker> own_worker_;  // the reading thread's, when there are no workers
+  std::unique_ptr<TuneBatch> open_;   // being filled by the reading thread
 
   std::mutex mutex_;
-  std::condition_variable work_;     // a tune to convert, or the end
-  std::condition_variable changed_;  // a tune done, or a file named
-  std::deque<std::unique_ptr<TuneJob>> jobs_;
-  std::size_t started_ = 0;      // jobs_ from the front that a worker has taken
+  std::condition_variable work_;     // a batch to convert, or the end
+  std::condition_variable changed_;  // a batch done, or a file named
+  std::deque<std::unique_ptr<TuneBatch>> batches_;
+  std::size_t started_ = 0;      // batches_ from the front that a worker has taken
   std::size_t being_named_ = 0;  // files handed over and not yet named
   bool stopping_ = false;
+
+  void Send(const std::function<void(TuneJob&)>& report) {
+    ReportDone(report, kBatchesInFlight - 1);
+    std::unique_ptr<TuneBatch> batch = std::move(open_);
+    TuneBatch& sent = *batch;
+    // One for each job, and one that the sender holds until every job has started.
+    sent.unfinished = sent.jobs.size() + 1;
+    for (TuneJob& job : sent.jobs) job.batch = &sent;
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      batches_.push_back(std::move(batch));
+      if (!threads_.empty()) {
+        work_.notify_one();
+        return;
+      }
+      ++started_;
+    }
+    if (!own_worker_) own_worker_.emplace(input_);
+    Convert(sent, *own_worker_);
+  }
+
+  // Reports every finished batch at the front, in order, and waits for the
+  // oldest until no more than `in_flight` are left.
+  void ReportDone(const std::function<void(TuneJob&)>& report, std::size_t in_flight) {
+    for (;;) {
+      std::unique_lock<std::mutex> lock(mutex_);
+      changed_.wait(lock, [&] { return batches_.size() <= in_flight || batches_.front()->unfinished == 0; });
+      if (batches_.empty() || batches_.front()->unfinished != 0) return;
+      std::unique_ptr<TuneBatch> batch = std::move(batches_.front());
+      batches_.pop_front();
+      --started_;
+      lock.unlock();
+      for (TuneJob& job : batch->jobs) report(job);
+    }
+  }
 
   void Work() {
     Worker worker(input_);
     for (;;) {
-      TuneJob* job = nullptr;
+      TuneBatch* batch = nullptr;
       {
         std::unique_lock<std::mutex> lock(mutex_);
-        work_.wait(lock, [&] { return stopping_ || started_ < jobs_.size(); });
-        if (started_ == jobs_.size()) return;
-        job = jobs_[started_++].get();
+        work_.wait(lock, [&] { return stopping_ || started_ < batches_.size(); });
+        if (started_ == batches_.size()) return;
+        batch = batches_[started_++].get();
       }
-      Finish(*job, Run(*job, worker));
+      Convert(*batch, worker);
     }
+  }
+
+  void Convert(TuneBatch& batch, Worker& worker) {
+    for (TuneJob& job : batch.jobs) {
+      if (Run(job, worker)) Finished(batch);
+    }
+    Finished(batch);  // every job has started
+  }
+
+  void Finished(TuneBatch& batch) {
+    if (batch.unfinished.fetch_sub(1) != 1) return;
+    { const std::lock_guard<std::mutex> lock(mutex_); }
+    changed_.notify_all();
   }
 
   // True when the job is done; false when its file is being named.
@@ -262,10 +304,7 @@ class TunePipeline {
       }
       failure = WriteTuneFile(state, worker.reader, start, buffered, files_, path, worker.console);
       handed_over = !failure;
-      if (!handed_over) {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        --being_named_;
-      }
+      if (!handed_over) NoLongerNamed();
     } catch (const FatalError& error) {
       failure = error;
     }
@@ -283,19 +322,14 @@ class TunePipeline {
       job.tune.message = naming == Naming::kNameTaken ? OutputAlreadyFound(path).message : "Error writing to file!";
       job.title_wanted = true;
     }
-    {
-      const std::lock_guard<std::mutex> lock(mutex_);
-      job.done = true;
-      --being_named_;
-    }
-    changed_.notify_all();
+    Finished(*job.batch);
+    NoLongerNamed();
   }
 
-  void Finish(TuneJob& job, bool done) {
-    if (!done) return;
+  void NoLongerNamed() {
     {
       const std::lock_guard<std::mutex> lock(mutex_);
-      job.done = true;
+      --being_named_;
     }
     changed_.notify_all();
   }
@@ -347,27 +381,27 @@ CollectionSummary ConvertCollection(ByteSource& input, std::string_view folder, 
     ++line_number;
     const LineStart line_start = ReadTuneStart(reader, number, &error);
     if (line_start == LineStart::kOther) continue;
-    auto job = std::make_unique<TuneJob>();
-    job->resume = InputOffset(reader);
-    job->tune.line = line_number;
+    TuneJob job;
+    job.resume = InputOffset(reader);
+    job.tune.line = line_number;
     if (line_start == LineStart::kUnnumberedTune) {
       if (!unnumbered_start) unnumbered_start = start;
-      job->task = TuneJob::Task::kReport;
-      job->tune.outcome = TuneOutcome::kFailed;
-      job->tune.message = error;
+      job.task = TuneJob::Task::kReport;
+      job.tune.outcome = TuneOutcome::kFailed;
+      job.tune.message = error;
     } else if (const std::uint64_t first = first_line[number]; first != 0) {
-      job->task = TuneJob::Task::kReport;
-      job->tune.number = number;
-      job->tune.outcome = TuneOutcome::kSkipped;
-      job->tune.message = "X:" + std::to_string(number) + " came first on line " + std::to_string(first);
+      job.task = TuneJob::Task::kReport;
+      job.tune.number = number;
+      job.tune.outcome = TuneOutcome::kSkipped;
+      job.tune.message = "X:" + std::to_string(number) + " came first on line " + std::to_string(first);
     } else {
       first_line[number] = line_number;
-      job->tune.number = number;
-      job->search_from = unnumbered_start;
+      job.tune.number = number;
+      job.search_from = unnumbered_start;
     }
     pipeline.Add(std::move(job), report);
   }
-  pipeline.ReportDone(report, 0);
+  pipeline.ReportAll(report);
   return summary;
 }
 
