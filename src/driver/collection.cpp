@@ -284,7 +284,10 @@ class TunePipeline {
     std::optional<FatalError> failure;
     bool handed_over = false;
     try {
-      std::unique_ptr<OutputFile> output = CreateOutput(files_, path);
+      // Without stavix's existence test first: a file of that name is found
+      // when the tune has failed, or when its file is named, so that
+      // thousands of files cost no look-up each in the folder.
+      std::unique_ptr<OutputFile> output = CreateOutputFile(files_, path);
       ConversionState state;
       state.header.reference_number = number;
       TuneStart start = TuneStart::kAfterXLine;
@@ -309,10 +312,13 @@ class TunePipeline {
       failure = error;
     }
     if (handed_over) return true;
+    // Skipped, as the existence test before stavix's conversion skips it.
+    if (!failure->output_exists && files_.Exists(path)) failure = OutputAlreadyFound(path);
     job.tune.outcome = failure->output_exists ? TuneOutcome::kSkipped : TuneOutcome::kFailed;
     job.tune.message = ConsoleSafe(failure->message);
     return false;
   }
+
 
   // What became of a converted tune's file, on whatever thread named it.
   void Named(TuneJob& job, const std::string& path, Naming naming) {

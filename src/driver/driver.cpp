@@ -101,6 +101,11 @@ FatalError OutputAlreadyFound(const std::string& output_name) {
 }
 
 std::unique_ptr<OutputFile> CreateOutput(FileSystem& files, const std::string& output_name) {
+  if (files.Exists(output_name)) throw OutputAlreadyFound(output_name);
+  return CreateOutputFile(files, output_name);
+}
+
+std::unique_ptr<OutputFile> CreateOutputFile(FileSystem& files, const std::string& output_name) {
   FileFault fault;
   std::unique_ptr<OutputFile> output = files.CreateNew(output_name, fault);
   if (output) return output;

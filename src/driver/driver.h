@@ -30,10 +30,12 @@ std::unique_ptr<ByteSource> OpenInput(FileSystem& files, const std::string& inpu
 // The failure of an output whose name is taken by an entry of any kind.
 FatalError OutputAlreadyFound(const std::string& output_name);
 
-// Makes the output of a run: the create, which tests first that no entry has
-// the name and never replaces one. Throws FatalError when no file is made,
-// marked when the name was taken.
+// Makes the output of a run: the existence test, then the create, which
+// never replaces an entry. Throws FatalError when no file is made, marked
+// when the name was taken.
 std::unique_ptr<OutputFile> CreateOutput(FileSystem& files, const std::string& output_name);
+// The create alone, for runs that find a taken name after the conversion.
+std::unique_ptr<OutputFile> CreateOutputFile(FileSystem& files, const std::string& output_name);
 
 enum class TuneStart {
   kSearch,      // the tune search runs first

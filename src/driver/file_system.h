@@ -58,8 +58,9 @@ class FileSystem {
   // Whether a directory entry of any kind has this name (a dangling link included).
   virtual bool Exists(const std::string& path) = 0;
   // Creates a new file, never replacing an existing entry: nullptr with the
-  // fault when it makes none, already_exists when an entry has the name.
-  // Safe to call from several threads at once.
+  // fault when it makes none, already_exists when it finds an entry of the
+  // name. A file layer that names its files only when they are complete may
+  // find the entry only then. Safe to call from several threads at once.
   virtual std::unique_ptr<OutputFile> CreateNew(const std::string& path, FileFault& fault) = 0;
   // Erases the unfinished output of that name, closed unfinished; an entry
   // that the run did not make is never erased.

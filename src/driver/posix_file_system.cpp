@@ -449,11 +449,6 @@ bool PosixFileSystem::Exists(const std::string& path) {
 }
 
 std::unique_ptr<OutputFile> PosixFileSystem::CreateNew(const std::string& path, FileFault& fault) {
-  if (Exists(path)) {
-    fault.already_exists = true;
-    fault.reason = std::strerror(EEXIST);
-    return nullptr;
-  }
   const std::string folder = FolderOf(path);
 #ifdef O_TMPFILE
   if (UnnamedFilesCanBeNamed()) {

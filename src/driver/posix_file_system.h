@@ -28,8 +28,10 @@ class PosixFileSystem final : public FileSystem {
   std::unique_ptr<ByteSource> OpenForReading(const std::string& path, FileFault& fault) override;
   std::unique_ptr<ByteSource> OpenForReadingOnce(const std::string& path, FileFault& fault) override;
   bool Exists(const std::string& path) override;
-  // Tests first that no entry has the name; the file it makes is unnamed
-  // until it is closed, and a name taken meanwhile is found then.
+  // The file it makes is unnamed until it is closed: an entry of the name is
+  // found then, and left alone (Close throws, CloseInGroup says so). No test
+  // comes first: a test before the write would only cost a look-up in the
+  // folder, which many files written at once pay dearly for.
   std::unique_ptr<OutputFile> CreateNew(const std::string& path, FileFault& fault) override;
   // Nothing to do: an unfinished output is erased when it is closed
   // unfinished, and the name was never given to it.

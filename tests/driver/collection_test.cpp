@@ -317,6 +317,26 @@ TEST_F(CollectionProgram, ConvertsIntoANewFolderAndNeverOverwrites) {
   EXPECT_FALSE(fs::exists(folder_ / "other"));
 }
 
+// A tune whose file is there is skipped, whether it would convert or fail,
+// as stavix's existence test before the conversion skips it.
+TEST_F(CollectionProgram, ATuneWhoseFileIsThereIsSkipped) {
+  WriteFile("book.abc",
+            "X:1\nT:Converts\nK:G\nabc|\n\n"
+            "X:2\nT:Fails\nL:1/3\nK:G\nabc|\n\n"
+            "X:\nT:No number\nK:G\nabc|\n\n"
+            "X:3\nT:After it\nK:G\nabc|\n");
+  fs::create_directory(folder_ / "out");
+  for (const char* name : {"1.nw", "2.nw", "3.nw"}) WriteFile(std::string("out/") + name, "keep");
+  EXPECT_EQ(Run({"book.abc", "out"}), 1);
+  EXPECT_EQ(Console(),
+            "X:1 (line 1) \"Converts\" skipped: Output file already found: \"out/1.nw\"  Not overwriting!\n"
+            "X:2 (line 6) \"Fails\" skipped: Output file already found: \"out/2.nw\"  Not overwriting!\n"
+            "X:? (line 12) \"No number\" failed: Error - reference number expected after X:\n"
+            "X:3 (line 17) \"After it\" skipped: Output file already found: \"out/3.nw\"  Not overwriting!\n"
+            "4 tunes: 0 converted, 1 failed, 3 skipped.\n");
+  EXPECT_EQ(Written("out"), (std::map<std::string, std::string>{{"1.nw", "keep"}, {"2.nw", "keep"}, {"3.nw", "keep"}}));
+}
+
 TEST_F(CollectionProgram, InputsThatCannotBeReadGetOneLine) {
   fs::create_directory(folder_ / "book.abc");
   fs::create_symlink("/proc/self/mem", folder_ / "mem.abc");  // reading its first page fails
