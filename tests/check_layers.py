@@ -7,7 +7,7 @@ usage: check_layers.py REPOSITORY     check src/ and tools/
 
 Each folder of src/ is one layer; a file may include files of its own folder
 and of the folders below it in LAYERS, never of a folder above. The programs
-(src/main.cpp, tools/) may include any layer but the test fakes of testing/.
+(src/main.cpp, tools/, web/) may include any layer but the test fakes of testing/.
 Prints one line per broken rule and exits 1 when there is any.
 """
 import os
@@ -101,7 +101,7 @@ def check(repository):
                 edges.setdefault(source, set()).add(target)
     for group in loops(edges):
         problems.append("modules that include each other in a loop: " + ", ".join(group))
-    for folder in ("tools",):
+    for folder in ("tools", "web"):
         for path in sources(os.path.join(repository, folder)):
             for included in includes(path):
                 if included.split("/")[0] == TEST_ONLY:

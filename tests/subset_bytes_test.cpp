@@ -1,7 +1,10 @@
 // Tunes written in the ABC that STAVIX has always read give the bytes they gave
 // before it learnt ABC 2.1's decorations, inline fields, clef properties,
 // meters without a value, placement marks and text mnemonics. The bytes of
-// then are kept as one hash per tune in tests/data/subset-tunes.fnv.
+// then are kept as one hash per tune in tests/data/subset-tunes.fnv; a tune
+// whose notes were read wrong then (a tie written "c2 -c2", a chord's length
+// after its bracket, a line holding only "|", ...) holds the hash of its
+// mended bytes.
 #include <gtest/gtest.h>
 
 #include <cctype>

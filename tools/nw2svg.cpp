@@ -1,5 +1,4 @@
 // nw2svg: draws the page of an NW file as an SVG picture.
-#include <iostream>
 #include <new>
 #include <optional>
 #include <string>
@@ -7,9 +6,8 @@
 
 #include "core/fatal_error.h"
 #include "core/records.h"
-#include "driver/posix_file_system.h"
+#include "driver/program_shell.h"
 #include "driver/signal_guard.h"
-#include "driver/standard_streams.h"
 #include "driver/whole_files.h"
 #include "inspect/nw_reader.h"
 #include "inspect/nw_svg.h"
@@ -20,30 +18,37 @@ constexpr const char* kUsage =
     "usage: nw2svg FILE.nw OUT.svg   draw the page of an NW file as SVG (OUT.svg must not exist)\n";
 
 int Draw(const std::string& input, const std::string& output) {
-  stavix::PosixFileSystem files;
+  stavix::NativeFileSystem files;
   std::vector<std::uint8_t> bytes;
   std::string reason;
   // One byte more than an NW file can hold tells a longer file from the largest one.
   switch (stavix::ReadWholeFile(files, input, stavix::kLargestNwFile + 1, bytes, reason)) {
     case stavix::WholeRead::kRead: break;
-    case stavix::WholeRead::kNotOpened: std::cerr << "nw2svg: cannot open " << input << ": " << reason << "\n"; return 1;
-    case stavix::WholeRead::kNotRead: std::cerr << "nw2svg: cannot read " << input << ": " << reason << "\n"; return 1;
+    case stavix::WholeRead::kNotOpened:
+      stavix::WriteStandardError("nw2svg: cannot open " + input + ": " + reason + "\n");
+      return 1;
+    case stavix::WholeRead::kNotRead:
+      stavix::WriteStandardError("nw2svg: cannot read " + input + ": " + reason + "\n");
+      return 1;
   }
   std::string error;
   const std::optional<stavix::NwFile> file = stavix::ReadNwFile(bytes, error);
   if (!file) {
-    std::cerr << "nw2svg: " << input << ": " << error << "\n";
+    stavix::WriteStandardError("nw2svg: " + input + ": " + error + "\n");
     return 1;
   }
   std::string picture;
   try {
     picture = stavix::RenderSvg(*file);
   } catch (const stavix::FatalError& refused) {
-    std::cerr << "nw2svg: " << input << ": " << refused.message << "\n";
+    stavix::WriteStandardError("nw2svg: " + input + ": " + refused.message + "\n");
     return 1;
   }
-  if (!stavix::WriteNewFile(files, output, picture, error)) {
-    std::cerr << "nw2svg: " << error << "\n";
+  stavix::InstallSignalGuard();  // an interrupt leaves no unfinished picture
+  const bool written = stavix::WriteNewFile(files, output, picture, error);
+  stavix::ReleaseSignalGuard();
+  if (!written) {
+    stavix::WriteStandardError("nw2svg: " + error + "\n");
     return 1;
   }
   return 0;
@@ -53,15 +58,15 @@ int Draw(const std::string& input, const std::string& output) {
 
 int main(int argc, char** argv) {
   stavix::OpenClosedStandardStreams();
-  if (argc != 3) {
-    std::cerr << kUsage;
+  const std::vector<std::string> arguments = stavix::ProgramArguments(argc, argv);
+  if (arguments.size() != 2) {
+    stavix::WriteStandardError(kUsage);
     return 2;
   }
-  stavix::InstallSignalGuard();
   try {
-    return Draw(argv[1], argv[2]);
+    return Draw(arguments[0], arguments[1]);
   } catch (const std::bad_alloc&) {
-    std::cerr << "nw2svg: Out of memory.\n";
+    stavix::WriteStandardError("nw2svg: Out of memory.\n");
     return 1;
   }
 }

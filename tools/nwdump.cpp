@@ -1,14 +1,12 @@
 // nwdump: prints an NW file in readable form, as JSON, as the notes it plays,
 // or checks its structure.
-#include <iostream>
 #include <new>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "core/records.h"
-#include "driver/posix_file_system.h"
-#include "driver/standard_streams.h"
+#include "driver/program_shell.h"
 #include "driver/whole_files.h"
 #include "inspect/nw_dump.h"
 #include "inspect/nw_notes.h"
@@ -23,31 +21,37 @@ constexpr const char* kUsage =
     "       nwdump --check FILE.nw   check the structure; one line per problem\n";
 
 int Dump(const std::string& mode, const std::string& path) {
-  stavix::PosixFileSystem files;
+  stavix::NativeFileSystem files;
   std::vector<std::uint8_t> bytes;
   std::string reason;
   // One byte more than an NW file can hold tells a longer file from the largest one.
   switch (stavix::ReadWholeFile(files, path, stavix::kLargestNwFile + 1, bytes, reason)) {
     case stavix::WholeRead::kRead: break;
-    case stavix::WholeRead::kNotOpened: std::cerr << "nwdump: cannot open " << path << ": " << reason << "\n"; return 1;
-    case stavix::WholeRead::kNotRead: std::cerr << "nwdump: cannot read " << path << ": " << reason << "\n"; return 1;
+    case stavix::WholeRead::kNotOpened:
+      stavix::WriteStandardError("nwdump: cannot open " + path + ": " + reason + "\n");
+      return 1;
+    case stavix::WholeRead::kNotRead:
+      stavix::WriteStandardError("nwdump: cannot read " + path + ": " + reason + "\n");
+      return 1;
   }
   if (mode == "--check") {
     const std::vector<std::string> problems = stavix::CheckNwFile(bytes);
-    for (const std::string& problem : problems) std::cout << path << ": " << problem << "\n";
-    if (problems.empty()) std::cout << path << ": sound NW file\n";
+    std::string report;
+    for (const std::string& problem : problems) report += path + ": " + problem + "\n";
+    if (problems.empty()) report += path + ": sound NW file\n";
+    stavix::WriteStandardOutput(report);
     return problems.empty() ? 0 : 1;
   }
   std::string error;
   const std::optional<stavix::NwFile> file = stavix::ReadNwFile(bytes, error);
   if (!file) {
-    std::cerr << "nwdump: " << path << ": " << error << "\n";
+    stavix::WriteStandardError("nwdump: " + path + ": " + error + "\n");
     return 1;
   }
   if (mode == "--notes") {
-    std::cout << stavix::FormatPlayedNotes(stavix::ReadPlayedNotes(*file));
+    stavix::WriteStandardOutput(stavix::FormatPlayedNotes(stavix::ReadPlayedNotes(*file)));
   } else {
-    std::cout << (mode == "--json" ? stavix::DumpNwFileJson(*file) : stavix::DumpNwFile(*file));
+    stavix::WriteStandardOutput(mode == "--json" ? stavix::DumpNwFileJson(*file) : stavix::DumpNwFile(*file));
   }
   return 0;
 }
@@ -56,22 +60,23 @@ int Dump(const std::string& mode, const std::string& path) {
 
 int main(int argc, char** argv) {
   stavix::OpenClosedStandardStreams();
+  const std::vector<std::string> arguments = stavix::ProgramArguments(argc, argv);
   std::string mode;
   std::string path;
-  if (argc == 2) {
-    path = argv[1];
-  } else if (argc == 3 && (std::string(argv[1]) == "--json" || std::string(argv[1]) == "--check" ||
-                        std::string(argv[1]) == "--notes")) {
-    mode = argv[1];
-    path = argv[2];
+  if (arguments.size() == 1) {
+    path = arguments[0];
+  } else if (arguments.size() == 2 &&
+             (arguments[0] == "--json" || arguments[0] == "--check" || arguments[0] == "--notes")) {
+    mode = arguments[0];
+    path = arguments[1];
   } else {
-    std::cerr << kUsage;
+    stavix::WriteStandardError(kUsage);
     return 2;
   }
   try {
     return Dump(mode, path);
   } catch (const std::bad_alloc&) {
-    std::cerr << "nwdump: Out of memory.\n";
+    stavix::WriteStandardError("nwdump: Out of memory.\n");
     return 1;
   }
 }

@@ -1,22 +1,16 @@
 // stavix-all: converts every tune of an ABC file, tune X into OUTDIR/X.nw.
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "core/fatal_error.h"
 #include "driver/collection.h"
 #include "driver/command_line.h"
 #include "driver/driver.h"
-#include "driver/posix_file_system.h"
+#include "driver/program_shell.h"
 #include "driver/signal_guard.h"
 #include "driver/stdout_console.h"
-#include "driver/standard_streams.h"
 
 namespace {
 
@@ -26,17 +20,7 @@ constexpr const char* kUsage =
 
 constexpr const char* kReadError = "Error reading from .ABC file.";
 
-void PrintError(const std::string& text) { std::fprintf(stderr, "stavix-all: %s\n", text.c_str()); }
-
-// Creates the folder when it is missing (its parent must exist).
-bool MakeFolder(const std::string& folder) {
-  if (::mkdir(folder.c_str(), 0777) == 0) return true;
-  const int error = errno;
-  struct stat info;
-  if (error == EEXIST && ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return true;
-  PrintError("cannot create folder " + folder + ": " + (error == EEXIST ? "not a folder" : std::strerror(error)));
-  return false;
-}
+void PrintError(const std::string& text) { stavix::WriteStandardError("stavix-all: " + text + "\n"); }
 
 // The progress bar on standard error, drawn only when it is a terminal.
 struct Progress {
@@ -47,7 +31,7 @@ struct Progress {
 };
 
 void ClearBar(Progress& progress) {
-  if (progress.shown && progress.drawn != 0) std::fputs("\r\033[K", stderr);
+  if (progress.shown && progress.drawn != 0) stavix::WriteStandardError("\r\033[K");
   progress.drawn = 0;
 }
 
@@ -56,7 +40,9 @@ void Advance(Progress& progress) {
   const std::size_t step = progress.total / 200 + 1;
   if (!progress.shown || (progress.drawn != 0 && progress.done - progress.drawn < step && progress.done != progress.total))
     return;
-  std::fprintf(stderr, "\r%s", stavix::ProgressBar(progress.done, progress.total).c_str());
+  std::string line = "\r";
+  line += stavix::ProgressBar(progress.done, progress.total);
+  stavix::WriteStandardError(line);
   progress.drawn = progress.done;
 }
 
@@ -64,22 +50,26 @@ void Advance(Progress& progress) {
 
 int main(int argc, char** argv) {
   stavix::OpenClosedStandardStreams();
-  if (argc != 3) {
-    std::fputs(kUsage, stderr);
+  const std::vector<std::string> arguments = stavix::ProgramArguments(argc, argv);
+  if (arguments.size() != 2) {
+    stavix::WriteStandardError(kUsage);
     return 2;
   }
   stavix::InstallSignalGuard();
-  const std::string input_name = stavix::WithDefaultExtension(argv[1], ".abc");
-  const std::string folder = argv[2];
-  stavix::PosixFileSystem files;
+  const std::string input_name = stavix::WithDefaultExtension(arguments[0], ".abc");
+  const std::string& folder = arguments[1];
+  stavix::NativeFileSystem files;
   stavix::StdoutConsole console;
   Progress progress;
   stavix::FileFault fault;
   std::unique_ptr<stavix::ByteSource> input;
   try {
     input = stavix::OpenInput(files, input_name, fault);
-    if (!MakeFolder(folder)) return 1;
-    progress.shown = ::isatty(STDERR_FILENO) == 1;
+    if (std::string error; !stavix::MakeFolder(folder, error)) {
+      PrintError("cannot create folder " + folder + ": " + error);
+      return 1;
+    }
+    progress.shown = stavix::StandardErrorIsTerminal();
     if (progress.shown) progress.total = stavix::CountTunes(*input);
     stavix::CollectionEvents events;
     events.tune_done = [&](const stavix::CollectionTune& tune) {
@@ -89,6 +79,7 @@ int main(int argc, char** argv) {
       }
       Advance(progress);
     };
+    events.file_complete = stavix::ReleaseSignalGuard;
     const stavix::CollectionSummary summary = stavix::ConvertCollection(*input, folder, files, events);
     ClearBar(progress);
     stavix::PrintLine(console, stavix::DescribeSummary(summary));

@@ -20,12 +20,26 @@ bool ShapesStaves(char c) {
 
 }  // namespace
 
-BodyLine ClassifyBodyLine(std::string_view line, Text& content) {
+bool OpensTextBlock(std::string_view line) { return TrimBlanks(Text(line)).view().starts_with("%%begintext"); }
+
+bool ClosesTextBlock(std::string_view line) { return TrimBlanks(Text(line)).view().starts_with("%%endtext"); }
+
+BodyLine ClassifyBodyLine(std::string_view line, Text& content, bool& in_text_block) {
   Text trimmed = TrimBlanks(Text(line));
-  if (trimmed.size() < 2) return BodyLine::kEnd;
-  if ((trimmed[0] == 'X' || trimmed[0] == 'x') && trimmed[1] == ':') return BodyLine::kEnd;
+  if (trimmed.size() >= 2 && (trimmed[0] == 'X' || trimmed[0] == 'x') && trimmed[1] == ':') {
+    in_text_block = false;
+    return BodyLine::kEnd;
+  }
+  if (in_text_block) {
+    in_text_block = !ClosesTextBlock(trimmed.view());
+    return BodyLine::kPassOver;
+  }
+  if (trimmed.empty()) return BodyLine::kEnd;
+  in_text_block = OpensTextBlock(trimmed.view());
   content = StripComment(trimmed);
-  if (content.size() < 2) return BodyLine::kPassOver;
+  if (content.empty()) return BodyLine::kPassOver;
+  // One character is music: a tune may close with a line holding only '|'.
+  if (content.size() < 2) return BodyLine::kStaff;
   if (ShapesStaves(content[0])) return BodyLine::kField;
   if (IsFieldLetter(content[0]) && content[1] == ':') return BodyLine::kPassOver;
   return BodyLine::kStaff;
@@ -46,14 +60,21 @@ Text FieldText(const Text& line) {
   return Text(text.view().substr(at));
 }
 
+BodyLine NextBodyLine(AbcReader& input, Text& content, bool& in_text_block) {
+  const bool at_end = AtEndOfInput(input);
+  const BodyLine kind = ClassifyBodyLine(ReadLine(input), content, in_text_block);
+  return at_end ? BodyLine::kEnd : kind;
+}
+
 void RewindToBody(const TuneHeader& header, AbcReader& input) { RewindTo(input, header.body_start); }
 
 void CountStaffLines(TuneHeader& header, AbcReader& input) {
   RewindToBody(header, input);
   unsigned count = 0;
   Text content;
+  bool in_text_block = false;
   for (;;) {
-    BodyLine kind = ClassifyBodyLine(ReadLine(input), content);
+    BodyLine kind = NextBodyLine(input, content, in_text_block);
     if (kind == BodyLine::kEnd) break;
     if (kind == BodyLine::kStaff && ++count > kMaxStaves) break;
   }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/text_utilities.h"
+
 namespace stavix {
 
 namespace {
@@ -40,7 +42,22 @@ std::optional<Decoration> ReadDecoration(std::string_view line, std::size_t at) 
   for (std::string_view prefix : kReadOverPrefixes) {
     if (name.starts_with(prefix)) return decoration;
   }
+  // An unknown word between two '!' is a decoration the page cannot show
+  // (!beamon!, !invisible!); with a blank in it, or none at all, the '!' is
+  // an older file's line break.
+  const bool word = !name.empty() && std::none_of(name.begin(), name.end(), IsBlank);
+  if (opening == '!' && word) return decoration;
   return std::nullopt;
+}
+
+bool OpensOlderChord(std::string_view line, std::size_t at) {
+  if (line[at] != '+' || ReadDecoration(line, at)) return false;
+  bool annotation = false;
+  for (std::size_t k = at + 1; k < line.size(); ++k) {
+    if (line[k] == '"') annotation = !annotation;
+    if (line[k] == '+' && !annotation) return true;
+  }
+  return false;
 }
 
 }  // namespace stavix

@@ -23,22 +23,29 @@ std::uint8_t UnitLengthOrFail(const TuneHeader& header) {
 
 void ApplyFieldLine(ConversionState& state, const Text& line) {
   const char letter = UpperCaseLetter(line[0]);
-  Text value = letter == 'K' ? RemoveBlanks(KeyWithoutProperties(state, FieldText(line).view())) : FieldValue(line);
+  if (letter == 'K') {
+    const KeyProperties key = ReadKeyProperties(FieldText(line).view());
+    TakeKeyField(state, key, RemoveBlanks(key.key));
+    return;
+  }
+  Text value = FieldValue(line);
   value.CutTo(kShortFieldLength);
   switch (letter) {
-    case 'K': state.header.key_field = value; break;
     case 'L':
       state.header.length_field = value;
       state.scan.unit_length_code = UnitLengthOrFail(state.header);
       break;
     case 'M':
       state.header.meter_field = value;
-      state.scan.unit_length_code = UnitLengthOrFail(state.header);
+      // The unit note length comes from the meter before the music starts;
+      // a later change of meter keeps it, as ABC reads it.
+      if (!state.scan.music_started) state.scan.unit_length_code = UnitLengthOrFail(state.header);
       break;
     case 'Q': state.header.tempo_field = value; break;
     case 'S':
       state.header.clef_field = value;
       state.scan.clef_shift = ReadClefName(state.header.clef_field);
+      state.scan.clef_type = ClefTypeOfShift(state.scan.clef_shift);
       break;
     default: break;
   }

@@ -23,7 +23,8 @@ bool OpensInlineField(const Text& line, std::size_t at);
 
 // Takes the inside of an inline field: [L:...] applies at once; [K:...],
 // [M:...], [Q:...] and [S:...] wait for the end of the music line, as the
-// same field line after it would; any other inline field is read over.
+// same field line after it would; any other inline field is read over. (The
+// staff scan places key and meter changes itself, where they stand.)
 void TakeInlineField(ConversionState& state, std::string_view field);
 
 // Applies the inline fields that waited for the end of the music line.

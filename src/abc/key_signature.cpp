@@ -1,5 +1,8 @@
 #include "abc/key_signature.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -58,44 +61,93 @@ bool IsClefName(std::string_view token) {
   return false;
 }
 
-// ^f, _b, =c and runs of them: accidentals written out after the key.
-bool IsAccidentalRun(std::string_view token) {
+// The accidental marks ^^ ^ = _ __ and their alterations.
+std::optional<std::int8_t> AccidentalOf(std::string_view marks) {
+  if (marks == "^") return 1;
+  if (marks == "^^") return 2;
+  if (marks == "=") return 0;
+  if (marks == "_") return -1;
+  if (marks == "__") return -2;
+  return std::nullopt;
+}
+
+bool IsAccidentalMark(char c) { return c == '^' || c == '_' || c == '='; }
+
+// ^f, _b, =c and runs of them (^f^c): accidentals written out after the key,
+// stored by letter. False, with nothing stored, for any other text.
+bool ReadAccidentalRun(std::string_view token, std::array<std::int8_t, 7>& accidentals) {
   if (token.empty()) return false;
+  std::array<std::int8_t, 7> read = accidentals;
   while (!token.empty()) {
     std::size_t marks = 0;
-    while (marks < token.size() && marks < 2 && std::string_view("^_=").find(token[marks]) != std::string_view::npos) {
-      ++marks;
-    }
+    while (marks < token.size() && marks < 2 && IsAccidentalMark(token[marks])) ++marks;
     if (marks == 0 || marks >= token.size()) return false;
+    const std::optional<std::int8_t> alteration = AccidentalOf(token.substr(0, marks));
     const char letter = LowerCaseLetter(token[marks]);
-    if (letter < 'a' || letter > 'g') return false;
+    if (!alteration || letter < 'a' || letter > 'g') return false;
+    read[static_cast<std::size_t>(letter - 'a' + 5) % 7] = *alteration;  // C = 0 ... B = 6
     token.remove_prefix(marks + 1);
   }
+  accidentals = read;
   return true;
 }
 
-// A clef or voice property; a clef name in it sets the clef shift.
-bool TakeProperty(ConversionState& state, std::string_view token) {
+// The treble staff position of a note written as ABC writes it: B is the
+// middle line, c above it, C, an octave and a sixth below it.
+std::optional<int> TreblePosition(std::string_view note) {
+  if (note.empty()) return std::nullopt;
+  const std::size_t low = std::string_view("CDEFGAB").find(note.front());
+  const std::size_t high = std::string_view("cdefgab").find(note.front());
+  if (low == std::string_view::npos && high == std::string_view::npos) return std::nullopt;
+  int position = low != std::string_view::npos ? static_cast<int>(low) - 6 : static_cast<int>(high) + 1;
+  for (char mark : note.substr(1)) {
+    if (mark == '\'') {
+      position += 7;
+    } else if (mark == ',') {
+      position -= 7;
+    } else {
+      return std::nullopt;
+    }
+  }
+  return position;
+}
+
+std::uint8_t ClefTypeOfName(std::string_view name) {
+  const std::string lower = LowerCased(name);
+  for (std::uint8_t type = 0; type < std::size(kClefs); ++type) {
+    if (std::string_view(lower).starts_with(kClefs[type].name)) return type;
+  }
+  return clef_type::kTreble;
+}
+
+// A clef or voice property, taken into `properties`; false for any other text.
+bool TakeProperty(KeyProperties& properties, std::string_view token) {
   const std::string lower = LowerCased(token);
   std::string_view clef;
   if (std::string_view(lower).starts_with("clef=")) {
     clef = token.substr(5);
   } else if (IsClefName(token)) {
     clef = token;
+  } else if (std::string_view(lower).starts_with("middle=")) {
+    // A note that names no staff position is read over.
+    if (const std::optional<int> position = TreblePosition(token.substr(7))) properties.middle_position = *position;
+    return true;
   } else {
-    for (std::string_view property : {"middle=", "transpose=", "t=", "octave=", "stafflines=", "staffscale=", "m="}) {
+    for (std::string_view property : {"transpose=", "t=", "octave=", "stafflines=", "staffscale=", "m="}) {
       if (std::string_view(lower).starts_with(property)) return true;
     }
-    return IsAccidentalRun(token);
+    return ReadAccidentalRun(token, properties.accidentals);
   }
-  if (IsClefName(clef)) state.scan.clef_shift = ReadClefName(Text(clef));
+  if (IsClefName(clef)) properties.clef_type = ClefTypeOfName(clef);
   return true;
 }
 
 }  // namespace
 
-Text KeyWithoutProperties(ConversionState& state, std::string_view value) {
+KeyProperties ReadKeyProperties(std::string_view value) {
   const std::string_view written = value;
+  KeyProperties properties;
+  properties.accidentals.fill(kNoAccidental);
   Text key;
   bool first = true;
   bool has_key = true;
@@ -104,22 +156,98 @@ Text KeyWithoutProperties(ConversionState& state, std::string_view value) {
     while (!value.empty() && IsBlank(value.front())) value.remove_prefix(1);
     std::size_t end = 0;
     while (end < value.size() && !IsBlank(value[end])) ++end;
-    const std::string_view token = value.substr(0, end);
+    std::string_view token = value.substr(0, end);
     value.remove_prefix(end);
     if (token.empty()) break;
-    if (TakeProperty(state, token)) {
+    const std::string lower = LowerCased(token);
+    if (TakeProperty(properties, token)) {
       taken = true;
       if (first) has_key = false;
-    } else if (first && (LowerCased(token) == "none" || LowerCased(token) == "exp")) {
+    } else if (lower == "exp") {
+      // The accidentals that follow are the whole signature, whatever key came before.
+      properties.explicit_signature = true;
+      has_key = false;
+      taken = true;
+    } else if (first && lower == "none") {
       has_key = false;
     } else if (has_key) {
+      // Accidentals written onto the key: K:C^f^c, K:Dphr^f.
+      const std::size_t marks = token.find_first_of("^_=");
+      if (marks != 0 && marks != std::string_view::npos &&
+          ReadAccidentalRun(token.substr(marks), properties.accidentals)) {
+        token = token.substr(0, marks);
+        taken = true;
+      }
       if (!key.empty()) key.Append(' ');
       key.Append(token);
     }
     first = false;
   }
-  if (!taken && has_key) return Text(written);  // a plain key stays as it was written
-  return has_key ? key : Text();
+  if (!taken && has_key) {
+    properties.key = Text(written);  // a plain key stays as it was written
+  } else if (has_key) {
+    properties.key = key;
+  }
+  return properties;
+}
+
+void TakeKeyField(ConversionState& state, const KeyProperties& properties, const Text& key) {
+  state.header.key_field = key;
+  state.header.key_field.CutTo(kShortFieldLength);
+  state.header.key_accidentals = properties.accidentals;
+  state.header.key_explicit = properties.explicit_signature;
+  SetKeyClef(state.scan, properties);
+}
+
+void SetKeyClef(ScanState& scan, const KeyProperties& properties) {
+  if (properties.clef_type) scan.clef_type = *properties.clef_type;
+  if (properties.middle_position) {
+    scan.clef_shift = static_cast<std::int8_t>(-*properties.middle_position);
+  } else if (properties.clef_type) {
+    scan.clef_shift = PitchShiftOfType(*properties.clef_type);
+  }
+}
+
+std::array<std::int8_t, 7> SignatureAlterations(std::int8_t sharps) {
+  // The letters, C = 0, in the order a signature adds them: sharps F C G D A E B, flats B E A D G C F.
+  constexpr std::size_t kSharpOrder[] = {3, 0, 4, 1, 5, 2, 6};
+  constexpr std::size_t kFlatOrder[] = {6, 2, 5, 1, 4, 0, 3};
+  std::array<std::int8_t, 7> alterations{};
+  if (sharps == kNoKeySignature) return alterations;
+  const int count = std::min(std::abs(static_cast<int>(sharps)), 7);
+  for (int k = 0; k < count; ++k) {
+    if (sharps > 0) {
+      alterations[kSharpOrder[k]] = 1;
+    } else {
+      alterations[kFlatOrder[k]] = -1;
+    }
+  }
+  return alterations;
+}
+
+KeySignature ReadKeySignature(ConversionState& state) {
+  KeySignature signature;
+  const std::array<std::int8_t, 7>& written = state.header.key_accidentals;
+  signature.shown = ReadKey(state);
+  if (state.header.key_explicit) {
+    // The accidentals written out are the signature: shown when a standard
+    // signature holds exactly them, else none is.
+    signature.shown = kNoKeySignature;
+    const bool any = std::any_of(written.begin(), written.end(), [](std::int8_t a) { return a != kNoAccidental; });
+    std::array<std::int8_t, 7> wanted{};
+    for (std::size_t letter = 0; letter < 7; ++letter) wanted[letter] = written[letter] == kNoAccidental ? 0 : written[letter];
+    for (int sharps = -7; any && sharps <= 7; ++sharps) {
+      if (SignatureAlterations(static_cast<std::int8_t>(sharps)) == wanted) signature.shown = static_cast<std::int8_t>(sharps);
+    }
+    signature.alterations = wanted;
+  } else {
+    signature.alterations = SignatureAlterations(signature.shown);
+    for (std::size_t letter = 0; letter < 7; ++letter) {
+      if (written[letter] != kNoAccidental) signature.alterations[letter] = written[letter];
+    }
+  }
+  signature.shown_alterations = SignatureAlterations(signature.shown);
+  return signature;
 }
 
 std::int8_t ReadKey(ConversionState& state) {

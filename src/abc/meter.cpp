@@ -82,8 +82,8 @@ std::optional<std::uint8_t> DeriveUnitLength(const TuneHeader& header) {
   Text length = RemoveBlanks(header.length_field);
   if (length.empty()) {
     Meter meter = ReadMeter(header);
-    if (meter.lower == kNoMeter || meter.lower == kCommonTime) return 4;
-    if (meter.lower == kCutTime) return 5;
+    // Common and cut time are 4/4 and 2/2: both 0.75 or more, so the eighth.
+    if (meter.lower == kNoMeter || meter.lower == kCommonTime || meter.lower == kCutTime) return 4;
     return static_cast<double>(meter.upper) / meter.lower < 0.75 ? 5 : 4;
   }
   std::string_view denominator = length.view();

@@ -1,6 +1,8 @@
 #include "abc/tune_header.h"
 
+#include "abc/body_lines.h"
 #include "abc/key_signature.h"
+#include "abc/x_line_search.h"
 #include "core/text_utilities.h"
 
 namespace stavix {
@@ -36,9 +38,11 @@ bool StoreHeaderField(ConversionState& state, char letter, const Text& value) {
     // S: lines of the body (and clef properties of K:) change it, so that a
     // tune keeps the bytes it has always converted to.
     case 'S': state.header.clef_field = ShortField(value, kShortFieldLength); break;
-    case 'K':
-      state.header.key_field = ShortField(KeyWithoutProperties(state, value.view()), kShortFieldLength);
+    case 'K': {
+      const KeyProperties key = ReadKeyProperties(value.view());
+      TakeKeyField(state, key, key.key);
       return true;
+    }
     default: break;
   }
   return false;
@@ -49,6 +53,18 @@ void PrintSummaryLine(Console& console, std::string_view label, const Text& fiel
   std::string line(label);
   line += ConsoleSafe(field.view());
   PrintLine(console, line);
+}
+
+void SkipTextBlock(AbcReader& input) {
+  while (!AtEndOfInput(input)) {
+    const std::uint64_t start = InputOffset(input);
+    const std::string_view line = ReadLine(input);
+    if (ClosesTextBlock(line)) return;
+    if (StartsLikeXLine(line)) {
+      RewindTo(input, start);
+      return;
+    }
+  }
 }
 
 }  // namespace
@@ -75,12 +91,18 @@ void ReadTuneHeader(ConversionState& state, AbcReader& input, Console& console) 
   state.header.meter_field.Clear();
   state.header.tempo_field.Clear();
   state.header.clef_field.Clear();
+  state.header.key_accidentals.fill(kNoAccidental);
+  state.header.key_explicit = false;
+  state.scan.clef_type = clef_type::kTreble;
   state.scan.clef_shift = 0;
   for (;;) {
     state.header.body_start = InputOffset(input);
     Text line(ReadLine(input));
     if (!line.empty() && line[0] == '%') {
-      continue;  // collections put comments inside headers: they are read over
+      // Collections put comments inside headers: they are read over, and so
+      // is a text block, up to its end (or the next tune).
+      if (OpensTextBlock(line.view())) SkipTextBlock(input);
+      continue;
     }
     if (line.size() < 2 || line[1] != ':') break;
     // The next tune's X: line ends a header that has no K: line, so that no

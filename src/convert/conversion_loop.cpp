@@ -8,6 +8,7 @@
 #include "core/fatal_error.h"
 #include "core/object_record.h"
 #include "finish/finish_staff.h"
+#include "notes/accidentals.h"
 #include "scan/staff_scan.h"
 
 namespace stavix {
@@ -18,10 +19,12 @@ void ConversionLoop(ConversionState& state, AbcReader& input, OutputSink& output
   state.scan.unit_length_code = UnitLengthOrFail(state.header);
   state.scan.current_staff = 0;
   state.scan.pipes_mode = 0;
+  EndBarAccidentals(state.scan);
   Text content;
+  bool in_text_block = false;
   for (;;) {
-    BodyLine line_kind = ClassifyBodyLine(ReadLine(input), content);
-    state.scan.ending_number = 0;
+    BodyLine line_kind = NextBodyLine(input, content, in_text_block);
+    state.scan.ending_label.Clear();
     if (line_kind == BodyLine::kEnd) return;
     if (line_kind == BodyLine::kPassOver) continue;
     if (line_kind == BodyLine::kField) {

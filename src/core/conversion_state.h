@@ -15,6 +15,9 @@
 namespace stavix {
 
 inline constexpr std::size_t kShortFieldLength = 10;
+
+// A letter with no accidental written for it.
+inline constexpr std::int8_t kNoAccidental = 127;
 inline constexpr std::size_t kRhythmLength = 20;
 
 // The tune search, the header pass and the count pass fill these; field lines
@@ -27,6 +30,11 @@ struct TuneHeader {
   Text origin;
   Text rhythm;        // at most 20 characters
   Text key_field;     // the short fields hold at most 10 characters
+  // The accidentals the K: field writes out after its key, by letter (C to B,
+  // kNoAccidental where none), and whether they are the whole signature (exp).
+  std::array<std::int8_t, 7> key_accidentals{kNoAccidental, kNoAccidental, kNoAccidental, kNoAccidental,
+                                             kNoAccidental, kNoAccidental, kNoAccidental};
+  bool key_explicit = false;
   Text length_field;
   Text meter_field;
   Text tempo_field;
@@ -34,15 +42,49 @@ struct TuneHeader {
   std::uint8_t staff_count = 0;
 };
 
+// The accidentals that hold in a bar, each for its pitch or staff position
+// (a step count, as staff positions are) to the end of the bar.
+struct BarAccidentals {
+  struct Held {
+    int step;
+    std::int8_t alteration;
+  };
+  std::array<Held, 64> held;  // a bar holding more keeps the first 64
+  std::size_t count = 0;
+};
+
 // Where the scan stands on the page, and the modes it is in.
 struct ScanState {
   std::uint8_t current_staff = 0;
+  // A note or rest of the tune has been read: from then on a meter change
+  // leaves the unit note length as the header made it.
+  std::uint8_t music_started = 0;
   std::uint8_t unit_length_code = 4;
+  // The clef of the staves and the steps a note's treble staff position
+  // moves on its staff: the S: field's shift, or a K: clef's pitch shift.
+  std::uint8_t clef_type = clef_type::kTreble;
   std::int8_t clef_shift = 0;
   std::uint8_t pipes_mode = 0;
+  // What each letter (C to B) plays in the key, and what the key signature on
+  // the staff gives it; they differ for accidentals written out in K:.
+  std::array<std::int8_t, 7> key_alterations{};
+  std::array<std::int8_t, 7> shown_alterations{};
+  // The bar's accidentals as the tune writes them, by pitch (they go on over a
+  // line break), and as the page shows them, by staff position.
+  BarAccidentals written_in_bar;
+  BarAccidentals shown_in_bar;
   std::uint16_t x_cursor = 0;
   std::uint8_t chord_mode = 0;
+  // The chord being written: the bracket that opened it ('[' or '+'), its
+  // first regular note and that note's length in whole notes, and the
+  // broken-rhythm marks written before it, which apply to the whole chord.
+  char chord_opening = 0;
+  unsigned chord_first_note = 0;
+  double chord_first_length = 0;
+  Text chord_broken_marks;
   std::uint8_t grace_mode = 0;
+  // Broken-rhythm marks written before a grace group, for the note after it.
+  Text marks_before_grace;
   std::uint8_t slur_open = 0;
   // Record indexes are kept wider than a byte so that an index beyond 255
   // stays beyond 255 (the staff is rejected later, and nothing reads a wrong record).
@@ -50,11 +92,13 @@ struct ScanState {
   unsigned slur_end_note = 0;
   std::uint8_t tuplet_pending = 0;
   std::uint8_t pending_tuplet_count = 0;
-  std::uint8_t ending_number = 0;
+  std::uint8_t pending_tuplet_notes = 0;
+  Text ending_label;  // the number of the ending waiting for its bracket ("1", "3", "1,3"), or empty
   std::uint16_t ending_start_x = 0;
   Text annotation_buffer;
-  // Inline K:, M:, Q: and S: fields of the music line being scanned, applied
-  // after it as field lines standing right after it would be.
+  // Inline fields of the music line being scanned that take effect from the
+  // next staff (a tempo, a clef), applied after the line as field lines
+  // standing right after it would be.
   std::array<Text, 64> pending_fields;  // a line of 255 characters holds at most 51
   std::size_t pending_field_count = 0;
 };

@@ -154,12 +154,18 @@ struct TempoNote {
 };
 inline constexpr TempoNote kTempoNotes[] = {{2, 79}, {3, 57}, {4, 59}, {5, 61}};  // half to sixteenth
 
-// Clefs: the clef type (their index here), their glyph, and the clef shift, the
-// staff positions their notes lie below those of a treble staff.
+// Clefs: the clef type (their index here), their glyph, and two ways to place
+// a note on their staff, as steps added to its treble staff position:
+// - shift, the clef shift of the older S: field, which reads the notes two
+//   octaves up in bass clef (B on the bass staff's second line, as files
+//   written for it expect); on the staff it names the same letters;
+// - pitch shift, a clef given in K:, which places each note at its pitch
+//   (C, on the bass staff's second space, C on the alto staff's middle line).
 struct Clef {
   const char* name;
   std::uint8_t glyph;
   std::int8_t shift;
+  std::int8_t pitch_shift;
 };
 namespace clef_type {
 inline constexpr std::uint8_t kTreble = 0;
@@ -167,7 +173,7 @@ inline constexpr std::uint8_t kBass = 1;
 inline constexpr std::uint8_t kAlto = 2;
 inline constexpr std::uint8_t kTenor = 3;
 }  // namespace clef_type
-inline constexpr Clef kClefs[] = {{"treble", 3, 0}, {"bass", 2, -2}, {"alto", 0, -1}, {"tenor", 1, 1}};
+inline constexpr Clef kClefs[] = {{"treble", 3, 0, 0}, {"bass", 2, -2, 12}, {"alto", 0, -1, 6}, {"tenor", 1, 1, 8}};
 
 // The clef type of a clef shift; treble for a shift no clef has.
 inline constexpr std::uint8_t ClefTypeOfShift(std::int8_t shift) {
@@ -180,6 +186,11 @@ inline constexpr std::uint8_t ClefTypeOfShift(std::int8_t shift) {
 // The clef shift of a clef type; 0 for a type no clef has.
 inline constexpr std::int8_t ClefShiftOfType(std::uint8_t type) {
   return type < std::size(kClefs) ? kClefs[type].shift : 0;
+}
+
+// The pitch shift of a clef type; 0 for a type no clef has.
+inline constexpr std::int8_t PitchShiftOfType(std::uint8_t type) {
+  return type < std::size(kClefs) ? kClefs[type].pitch_shift : 0;
 }
 
 namespace bar_style {
@@ -207,6 +218,13 @@ struct SideRecord {
   std::uint8_t chord_member = 0;
   std::uint8_t fixed = 0;
   std::uint8_t tuplet_count = 0;
+  // The notes and rests the tuplet mark stands over (r of ABC's (p:q:r), p
+  // when it is not written); set with the tuplet count.
+  std::uint8_t tuplet_notes = 0;
+  // Where the tie's three curve points go when they do not follow the note
+  // directly (a tie written after a chord's bracket ties every note of it);
+  // 0 for the three indexes after the note.
+  std::uint8_t tie_slot = 0;
 };
 
 // Parameter bytes 8 to 21 of an object record, addressed by record offset.

@@ -146,8 +146,9 @@ class TunePipeline {
  public:
   // A system that gives fewer threads than asked gets its tunes converted on
   // those it gives, or else on the reading thread.
-  TunePipeline(ByteSource& input, std::string_view folder, FileSystem& files, unsigned workers)
-      : input_(input), folder_(folder), files_(files) {
+  TunePipeline(ByteSource& input, std::string_view folder, FileSystem& files, const CollectionEvents& events,
+               unsigned workers)
+      : input_(input), folder_(folder), files_(files), events_(events) {
     try {
       for (unsigned k = 0; k < workers; ++k) threads_.emplace_back([this] { Work(); });
     } catch (const std::system_error&) {
@@ -184,6 +185,7 @@ class TunePipeline {
   ByteSource& input_;
   std::string folder_;
   FileSystem& files_;
+  const CollectionEvents& events_;
   std::vector<std::thread> threads_;
   std::optional<Worker> own_worker_;  // the reading thread's, when there are no workers
   std::unique_ptr<TuneBatch> open_;   // being filled by the reading thread
@@ -322,6 +324,7 @@ class TunePipeline {
 
   // What became of a converted tune's file, on whatever thread named it.
   void Named(TuneJob& job, const std::string& path, Naming naming) {
+    if (naming == Naming::kNamed && events_.file_complete) events_.file_complete();
     if (naming != Naming::kNamed) {
       files_.Remove(path);
       job.tune.outcome = naming == Naming::kNameTaken ? TuneOutcome::kSkipped : TuneOutcome::kFailed;
@@ -344,8 +347,13 @@ class TunePipeline {
 }  // namespace
 
 std::string TuneFileName(std::string_view folder, std::uint16_t number) {
+#ifdef _WIN32
+  constexpr std::string_view kSeparators = "/\\:";  // "C:" alone is the drive's current folder
+#else
+  constexpr std::string_view kSeparators = "/";
+#endif
   std::string name(folder);
-  if (!name.empty() && name.back() != '/') name += '/';
+  if (!name.empty() && kSeparators.find(name.back()) == std::string_view::npos) name += '/';
   name += std::to_string(number);
   name += ".nw";
   return name;
@@ -376,7 +384,7 @@ CollectionSummary ConvertCollection(ByteSource& input, std::string_view folder, 
     if (events.tune_done) events.tune_done(job.tune);
   };
 
-  TunePipeline pipeline(input, folder, files, workers);
+  TunePipeline pipeline(input, folder, files, events, workers);
   std::vector<std::uint64_t> first_line(65536, 0);  // by number: line of its first X: line, 0 before it
   std::optional<std::uint64_t> unnumbered_start;      // offset of the first X: line without a number
   std::uint64_t line_number = 0;

@@ -41,11 +41,13 @@ struct CollectionEvents {
   // Every tune, in file order, on the thread that runs the collection, once
   // its file has its name or the tune has failed or was skipped.
   std::function<void(const CollectionTune&)> tune_done;
+  // A file has its name and is whole, on whatever thread named it.
+  std::function<void()> file_complete;
 };
 
 inline constexpr std::size_t kCollectionReadBlock = 256 * 1024;
 
-// FOLDER/X.nw
+// FOLDER/X.nw; on Windows a folder given as "out\" or "C:" is followed by X.nw at once.
 std::string TuneFileName(std::string_view folder, std::uint16_t number);
 
 // Converts every tune of the input, read from its start, on `workers`

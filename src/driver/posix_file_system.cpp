@@ -23,6 +23,7 @@
 #include "core/fatal_error.h"
 #include "driver/driver.h"
 #include "driver/signal_guard.h"
+#include "driver/slurped_source.h"
 
 namespace stavix {
 

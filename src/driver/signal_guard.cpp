@@ -103,12 +103,8 @@ void InstallSignalGuard() {
   ::signal(SIGXFSZ, SIG_IGN);
 }
 
-void ReleaseSignalGuard() {
-  WithGuardedSignalsHeld([] {
-    for (int k = 0; k < kGuardSlots; ++k) {
-      if (slots[k].armed.load()) DisarmGuard(k);
-    }
-  });
-}
+// A named output is never guarded: only the hidden files of outputs still
+// being written are, and each is disarmed by its own output.
+void ReleaseSignalGuard() {}
 
 }  // namespace stavix

@@ -15,13 +15,16 @@ namespace stavix {
 // From here on every signal that would end the run (SIGINT, SIGTERM, SIGHUP,
 // SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGIO,
 // SIGPWR and the real-time signals) ends it with status 1, erasing the
-// temporary files the guard is armed for. SIGPIPE and SIGXFSZ are ignored, so
+// temporary files the guard is armed for (on Windows the console's control
+// events, see windows_file_system.h). SIGPIPE and SIGXFSZ are ignored, so
 // that a failed write is reported and cleaned up instead of killing the run.
 void InstallSignalGuard();
-// The outputs are complete: a signal from now on erases nothing.
+// The outputs made so far are complete: a signal from now on must not erase
+// them. (The POSIX guard never holds a complete output.)
 void ReleaseSignalGuard();
 
-// Runs `action` with the guarded signals held back in the calling thread, so
+// For the POSIX file layer (the Windows one keeps its outputs under a lock):
+// runs `action` with the guarded signals held back in the calling thread, so
 // that the guard never sees a half-made state: a file created but not yet
 // guarded, or erased but still guarded.
 void WithGuardedSignalsHeld(const std::function<void()>& action);

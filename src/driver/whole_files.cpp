@@ -54,7 +54,7 @@ bool WriteNewFile(FileSystem& files, const std::string& path, std::string_view t
   try {
     if (file->Close()) return true;
     error = "cannot write " + path + ": " + file->Fault();
-  } catch (const FatalError& failure) {  // a file layer that names files on close found the name taken
+  } catch (const FatalError& failure) {  // a file layer that publishes on close found the name taken
     error = failure.output_exists ? path + " already exists; it is left as it is" : failure.message;
   }
   files.Remove(path);

@@ -18,30 +18,49 @@ unsigned FirstMusicObject(const ConversionState& state, unsigned count) {
   return first;
 }
 
-// Where the tie that starts at `start` ends: the next note, else the last
-// object; a slot still waiting for a tie's curve makes it end on itself.
+std::int8_t StaffPosition(const ConversionState& state, unsigned index) {
+  return static_cast<std::int8_t>(ObjectByte(state, index, offset::kStaffPosition));
+}
+
+// The next note after `start` that stands at another x: a note of the same
+// chord is no note the tie can go to.
+unsigned NextNoteElsewhere(const ConversionState& state, unsigned start, unsigned count) {
+  unsigned note = NextNote(state, start, count);
+  if (!SideAt(state, start).chord_member) return note;
+  while (note != 0 && ObjectX(state, note) == ObjectX(state, start)) note = NextNote(state, note, count);
+  return note;
+}
+
+// Where the tie that starts at `start` ends: the next note, or in a chord
+// there the note of the same staff position; without a next note the last
+// object, and a slot still waiting for a tie's curve makes it end on itself.
 unsigned TieEnd(const ConversionState& state, unsigned start, unsigned count) {
-  if (unsigned note = NextNote(state, start, count); note != 0) return note;
-  for (unsigned tie = start; tie <= count; ++tie) {
-    if (SideAt(state, tie).tie_start && count > tie && count <= tie + 3) return start;
+  if (unsigned note = NextNoteElsewhere(state, start, count); note != 0) {
+    for (unsigned member = note; member != 0 && ObjectX(state, member) == ObjectX(state, note);
+         member = NextNote(state, member, count)) {
+      if (StaffPosition(state, member) == StaffPosition(state, start)) return member;
+    }
+    return note;
+  }
+  for (unsigned tie = 1; tie <= count; ++tie) {
+    const SideRecord& side = SideAt(state, tie);
+    const unsigned slot = side.tie_slot != 0 ? side.tie_slot : tie + 1;
+    if (side.tie_start && count >= slot && count <= slot + 2) return start;
   }
   return count;
 }
 
 void PlaceTies(ConversionState& state, unsigned first, unsigned count) {
   for (unsigned j = first; j <= count; ++j) {
-    if (!SideAt(state, j).tie_start) continue;
-    unsigned slot = j + 1;
+    const SideRecord& side = SideAt(state, j);
+    if (!side.tie_start) continue;
+    unsigned slot = side.tie_slot != 0 ? side.tie_slot : j + 1;
     PlaceCurve(state, j, TieEnd(state, j, count), slot);
   }
 }
 
 bool IsNoteHead(const ConversionState& state, unsigned index) {
   return ObjectKind(state, index) == kind::kNote && ObjectByte(state, index, offset::kGlyph) == glyph::kNoteHead;
-}
-
-std::int8_t StaffPosition(const ConversionState& state, unsigned index) {
-  return static_cast<std::int8_t>(ObjectByte(state, index, offset::kStaffPosition));
 }
 
 // Gives the note heads of one chord a common stem and value; only the note at
@@ -106,7 +125,8 @@ void LinkBeams(ConversionState& state, unsigned count) {
 
 void PlaceTupletMarks(ConversionState& state, unsigned first, unsigned count) {
   for (unsigned j = first; j <= count; ++j) {
-    if (std::uint8_t n = SideAt(state, j).tuplet_count; n > 0) PlaceTupletMark(state, j - 1, n, count);
+    const SideRecord& side = SideAt(state, j);
+    if (side.tuplet_count > 0) PlaceTupletMark(state, j - 1, side.tuplet_count, side.tuplet_notes, count);
   }
 }
 

@@ -7,7 +7,8 @@
 
 namespace stavix {
 
-// Writes the mark of an n-tuplet into the slot kept before its first note.
-void PlaceTupletMark(ConversionState& state, unsigned slot, std::uint8_t n, unsigned count);
+// Writes the mark of an n-tuplet into the slot kept before its first note or
+// rest, over (or under) the `notes` notes and rests of the group.
+void PlaceTupletMark(ConversionState& state, unsigned slot, std::uint8_t n, std::uint8_t notes, unsigned count);
 
 }  // namespace stavix

@@ -204,7 +204,7 @@ std::string JsonString(std::string_view s) {
 }  // namespace
 
 std::string NoteName(int staff_position, std::uint8_t clef_type) {
-  const int steps_from_low_c = staff_position - ClefShiftOfType(clef_type) + 6;
+  const int steps_from_low_c = staff_position - PitchShiftOfType(clef_type) + 6;
   const int octave = steps_from_low_c >= 0 ? steps_from_low_c / 7 : -((-steps_from_low_c + 6) / 7);
   const int step = steps_from_low_c - 7 * octave;
   std::string name(1, "CDEFGAB"[step]);
@@ -231,7 +231,9 @@ std::string DumpNwFile(const NwFile& file) {
       for (std::size_t i = 0; i < fields.size(); ++i) {
         out += i == 0 ? "  " : ", ";
         const Field& field = fields[i];
-        out += field.name == "text" ? field.name + " \"" + field.value + "\"" : field.name + " " + field.value;
+        // Texts and note names are quoted: the comma of G, would read as the separator.
+        const bool quoted = field.name == "text" || field.name == "note name";
+        out += quoted ? field.name + " \"" + field.value + "\"" : field.name + " " + field.value;
       }
       out += "\n";
     }

@@ -8,8 +8,10 @@
 
 namespace stavix {
 
-// The note name of a staff position on a staff with this clef type
-// (0 treble, 1 bass, 2 alto, 3 tenor), in ABC spelling: C, c, c', C, ...
+// The name of the note a musician reads at a staff position on a staff with
+// this clef type (0 treble, 1 bass, 2 alto, 3 tenor), in ABC spelling: the
+// middle line is B on a treble staff, D, on a bass staff, C on an alto staff
+// and A, on a tenor staff.
 std::string NoteName(int staff_position, std::uint8_t clef_type);
 
 // One line per staff record and per object record.

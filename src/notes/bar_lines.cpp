@@ -6,35 +6,64 @@
 
 #include "core/fatal_error.h"
 #include "core/object_record.h"
-#include "notes/convert_note.h"
+#include "notes/accidentals.h"
 
 namespace stavix {
 
 namespace {
 
+// '#' stands for the number of the ending a bar opens.
 struct BarForm {
   std::string_view text;
   std::uint8_t style;
-  std::uint8_t opens_ending;  // 0, or the ending this bar opens
+  bool opens_ending;
 };
 
 constexpr BarForm kBarForms[] = {
-    {"|", bar_style::kSingle, 0},       {"||", bar_style::kDouble, 0},
-    {":|", bar_style::kRepeatClose, 0}, {":||", bar_style::kRepeatClose, 0},
-    {"|:", bar_style::kRepeatOpen, 0},  {"|]", bar_style::kFinal, 0},
-    {"[|", bar_style::kDouble, 0},      {":|:", bar_style::kDoubleRepeat, 0},
-    {":|2", bar_style::kRepeatClose, 2}, {"|1", bar_style::kSingle, 1},
+    {"|", bar_style::kSingle, false},       {"||", bar_style::kDouble, false},
+    {":|", bar_style::kRepeatClose, false}, {":||", bar_style::kRepeatClose, false},
+    {"|:", bar_style::kRepeatOpen, false},  {"|]", bar_style::kFinal, false},
+    {"[|", bar_style::kDouble, false},      {":|:", bar_style::kDoubleRepeat, false},
+    {":|#", bar_style::kRepeatClose, true}, {"|#", bar_style::kSingle, true},
 };
 
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The bar's form: ':' or '[' before the '|', and after it one of "|:]" or
+// the ending number.
 std::string BarText(char previous, char next) {
   std::string text;
   if (previous == ':' || previous == '[') text += previous;
   text += '|';
-  if (std::string_view("12|:]").find(next) != std::string_view::npos) text += next;
+  if (IsDigit(next)) {
+    text += '#';
+  } else if (std::string_view("|:]").find(next) != std::string_view::npos) {
+    text += next;
+  }
+  return text;
+}
+
+// The ending's number as its bracket shows it, with a period: "1.", "1,3.".
+std::string EndingNumberText(const Text& label) {
+  std::string text = label.str();
+  text += '.';
+  if (text.size() > kTextPieceLength) text.resize(kTextPieceLength);
   return text;
 }
 
 }  // namespace
+
+Text ReadEndingLabel(std::string_view text) {
+  Text label;
+  for (std::size_t k = 0; k < text.size(); ++k) {
+    const char c = text[k];
+    const bool joins = (c == ',' || c == '-') && !label.empty() && k + 1 < text.size() && IsDigit(text[k + 1]);
+    if (!IsDigit(c) && !joins) break;
+    label.Append(c);
+  }
+  label.CutTo(kTextPieceLength - 1);
+  return label;
+}
 
 void CloseEnding(ConversionState& state, unsigned& counter, std::uint16_t baseline) {
   const std::uint16_t start = state.scan.ending_start_x;
@@ -42,32 +71,39 @@ void CloseEnding(ConversionState& state, unsigned& counter, std::uint16_t baseli
               ObjectParameters().SetWord(offset::kDx, 0).SetWord(offset::kDy, -10));
   BuildObject(state, counter++, start, static_cast<std::uint16_t>(baseline - 37), glyph::kPlain, kind::kLine,
               ObjectParameters().SetWord(offset::kDx, state.scan.x_cursor - start).SetWord(offset::kDy, 0));
-  const std::string number = std::to_string(state.scan.ending_number);
+  const std::string number = EndingNumberText(state.scan.ending_label);
+  ObjectParameters text;
+  text.Set(offset::kTextStyle, text_style::kAnnotation)
+      .Set(offset::kCharacterCount, static_cast<std::uint8_t>(number.size()));
+  for (std::size_t k = 0; k < number.size(); ++k) {
+    text.Set(offset::kCharacters + static_cast<int>(k), static_cast<std::uint8_t>(number[k]));
+  }
   BuildObject(state, counter++, static_cast<std::uint16_t>(start + 3), static_cast<std::uint16_t>(baseline - 34),
-              glyph::kPlain, kind::kText,
-              ObjectParameters()
-                  .Set(offset::kTextStyle, text_style::kAnnotation)
-                  .Set(offset::kCharacterCount, 2)
-                  .Set(offset::kCharacters, static_cast<std::uint8_t>(number[0]))
-                  .Set(offset::kCharacters + 1, '.'));
-  state.scan.ending_number = 0;
+              glyph::kPlain, kind::kText, text);
+  state.scan.ending_label.Clear();
 }
 
-void PlaceBarLine(ConversionState& state, char previous, char next, unsigned& counter) {
+void PlaceBarLine(ConversionState& state, char previous, char next, unsigned& counter, std::string_view after) {
   const std::uint16_t baseline = StaffBaseline(state);
-  if (state.scan.ending_number != 0) CloseEnding(state, counter, baseline);
+  if (!state.scan.ending_label.empty()) CloseEnding(state, counter, baseline);
+  const Text label = after.empty() ? ReadEndingLabel(std::string_view(&next, 1)) : ReadEndingLabel(after);
   const std::string text = BarText(previous, next);
   const BarForm* form = std::find_if(std::begin(kBarForms), std::end(kBarForms),
                                      [&](const BarForm& f) { return f.text == text; });
-  if (form == std::end(kBarForms)) FatalExit("Invalid bar line: \"" + text + "\"");
-  if (form->opens_ending != 0) {
-    state.scan.ending_number = form->opens_ending;
+  if (form == std::end(kBarForms)) {
+    std::string written = text;
+    if (written.back() == '#') written.replace(written.size() - 1, 1, label.view());
+    FatalExit("Invalid bar line: \"" + written + "\"");
+  }
+  if (form->opens_ending) {
+    state.scan.ending_label = label;
     state.scan.ending_start_x = state.scan.x_cursor;
   }
   if (unsigned note = PreviousNote(state, counter); note != 0) {
     SideRecord* side = MutableSideAt(state, note);
     if (side->beam_state == 2) side->beam_state = 1;
   }
+  EndBarAccidentals(state.scan);
   BuildObject(state, counter, state.scan.x_cursor, baseline, glyph::kBarLine, kind::kBarLine,
               ObjectParameters().Set(offset::kBarStyle, form->style));
   ++counter;
@@ -79,12 +115,6 @@ std::uint16_t LastBarLineX(const ConversionState& state, unsigned index) {
     if (ObjectKind(state, k) == kind::kBarLine) return ObjectX(state, k);
   }
   return page::kMusicStartX;
-}
-
-void EndChord(ConversionState& state, unsigned index) {
-  unsigned note = PreviousNote(state, index);
-  if (note == 0) return;
-  AdvanceCursor(state.scan, ObjectByte(state, note, offset::kValueCode), ObjectByte(state, note, offset::kDots));
 }
 
 }  // namespace stavix

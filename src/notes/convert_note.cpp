@@ -1,8 +1,10 @@
 #include "notes/convert_note.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "core/object_record.h"
+#include "notes/accidentals.h"
 #include "notes/curves.h"
 #include "notes/durations.h"
 
@@ -31,19 +33,22 @@ std::int8_t LetterPosition(char letter) {
   }
 }
 
-struct Accidental {
-  std::int8_t value;
-  std::uint8_t glyph;
-};
-
 // Later entries that match replace earlier ones.
 struct AccidentalMark {
   std::string_view mark;
-  Accidental accidental;
+  std::int8_t value;
 };
-constexpr AccidentalMark kAccidentals[] = {
-    {"_", {-1, glyph::kFlat}},  {"__", {-2, glyph::kDoubleFlat}},  {"=", {0, glyph::kNatural}},
-    {"^", {1, glyph::kSharp}}, {"^^", {2, glyph::kDoubleSharp}}};
+constexpr AccidentalMark kAccidentals[] = {{"_", -1}, {"__", -2}, {"=", 0}, {"^", 1}, {"^^", 2}};
+
+std::uint8_t AccidentalGlyph(std::int8_t value) {
+  switch (value) {
+    case -2: return glyph::kDoubleFlat;
+    case -1: return glyph::kFlat;
+    case 1: return glyph::kSharp;
+    case 2: return glyph::kDoubleSharp;
+    default: return glyph::kNatural;
+  }
+}
 
 struct SymbolMark {
   char mark;
@@ -64,22 +69,36 @@ bool HasDigit(const Text& text) {
 
 }  // namespace
 
-void ScanNoteSuffix(ConversionState& state, Text& text, unsigned index) {
-  Text suffix;
-  for (char c : text.view()) {
+NoteSuffix ReadNoteSuffix(std::string_view rest) {
+  NoteSuffix suffix;
+  for (std::size_t i = 0; i < rest.size(); ++i) {
+    const char c = rest[i];
     bool kept = c == ')' || c == '>' || c == '<' || c == ',' || c == '\'' || c == '/' || (c >= '0' && c <= '9');
     if (kept) {
-      suffix.Append(c);
+      suffix.text.Append(c);
       continue;
     }
     if (IsBlank(c)) {
-      if (SideRecord* side = MutableSideAt(state, index)) side->space_follows = 1;
-    } else if (c == '-') {
-      if (SideRecord* side = MutableSideAt(state, index)) side->tie_start = 1;
+      suffix.space_follows = true;
+      // A dash after blanks still ties the note: "c2 -c2" is "c2-c2".
+      std::size_t next = i;
+      while (next < rest.size() && IsBlank(rest[next])) ++next;
+      suffix.tie = next < rest.size() && rest[next] == '-';
+    } else {
+      suffix.tie = c == '-';
     }
     break;
   }
-  text = suffix;
+  return suffix;
+}
+
+void ScanNoteSuffix(ConversionState& state, Text& text, unsigned index) {
+  const NoteSuffix suffix = ReadNoteSuffix(text.view());
+  if (SideRecord* side = MutableSideAt(state, index)) {
+    if (suffix.space_follows) side->space_follows = 1;
+    if (suffix.tie) side->tie_start = 1;
+  }
+  text = suffix.text;
 }
 
 Text LengthCharacters(const Text& text) {
@@ -118,25 +137,36 @@ void AdvanceCursor(ScanState& scan, unsigned value_code, std::uint8_t dots) {
 void ConvertNote(ConversionState& state, char letter, Text prefix, Text remainder, unsigned& counter,
                  bool is_rest) {
   const std::uint16_t baseline = StaffBaseline(state);
-  if (!is_rest && state.scan.tuplet_pending) {
+  // A tuplet starts at its first note or rest.
+  if (state.scan.tuplet_pending) {
     state.scan.tuplet_pending = 0;
     SetFixedFlag(state, counter);  // the slot of the tuplet mark
     ++counter;
-    if (SideRecord* side = MutableSideAt(state, counter)) side->tuplet_count = state.scan.pending_tuplet_count;
+    if (SideRecord* side = MutableSideAt(state, counter)) {
+      side->tuplet_count = state.scan.pending_tuplet_count;
+      side->tuplet_notes = state.scan.pending_tuplet_notes;
+    }
   }
   ScanNoteSuffix(state, remainder, counter);
   Text& suffix = remainder;
   const unsigned note_index = counter;
   BrokenRhythm broken = ReadBrokenRhythm(prefix, suffix);
 
+  // Every octave mark right after the letter counts: G,, is two octaves below G.
   int octave = 0;
-  if (!suffix.empty() && (suffix[0] == '\'' || suffix[0] == ',')) {
-    octave = suffix[0] == '\'' ? 7 : -7;
-    suffix = RightPart(suffix, static_cast<std::uint8_t>(suffix.size() - 1));
+  std::size_t marks = 0;
+  for (; marks < suffix.size() && (suffix[marks] == '\'' || suffix[marks] == ','); ++marks) {
+    octave += suffix[marks] == '\'' ? 7 : -7;
   }
+  suffix = Text(suffix.view().substr(marks));
   Text length_text = LengthCharacters(suffix);
   length_text.CutTo(10);
   Duration duration = NoteDuration(state.scan.unit_length_code, length_text, broken);
+  if (state.scan.chord_mode && !state.scan.grace_mode && !is_rest && state.scan.chord_first_note == 0) {
+    // A chord takes the length written on its first note.
+    state.scan.chord_first_note = note_index;
+    state.scan.chord_first_length = ScaledLength(kUnitTable[state.scan.unit_length_code & 7], length_text);
+  }
 
   const auto position = static_cast<std::int8_t>(LetterPosition(letter) + octave + state.scan.clef_shift);
   const std::uint16_t note_y = NoteY(baseline, position);
@@ -149,6 +179,12 @@ void ConvertNote(ConversionState& state, char letter, Text prefix, Text remainde
                     .Set(offset::kValueCode, duration.value_code)
                     .Set(offset::kDots, duration.dots)
                     .Set(offset::kRestFlag, 1));
+    // A blank after a rest ends the beam group, as a blank after a note does.
+    if (SideAt(state, note_index).space_follows) {
+      if (SideRecord* before = MutableSideAt(state, PreviousNote(state, note_index)); before && before->beam_state == 2) {
+        before->beam_state = 1;
+      }
+    }
   } else if (state.scan.grace_mode) {
     BuildObject(state, note_index, state.scan.x_cursor, note_y, glyph::kNoteHead, kind::kNote,
                 ObjectParameters()
@@ -184,15 +220,16 @@ void ConvertNote(ConversionState& state, char letter, Text prefix, Text remainde
     PlaceCurve(state, state.scan.slur_start_note, state.scan.slur_end_note, counter);
   }
 
-  const Accidental* accidental = nullptr;
+  std::optional<std::int8_t> accidental;
   for (const AccidentalMark& entry : kAccidentals) {
-    if (prefix.Contains(entry.mark)) accidental = &entry.accidental;
+    if (prefix.Contains(entry.mark)) accidental = entry.value;
   }
-  if (accidental != nullptr) {
-    BuildObject(state, counter, state.scan.x_cursor, note_y, accidental->glyph, kind::kAccidental,
+  if (!is_rest) accidental = AccidentalToDraw(state.scan, LetterPosition(letter) + octave, position, accidental);
+  if (accidental) {
+    BuildObject(state, counter, state.scan.x_cursor, note_y, AccidentalGlyph(*accidental), kind::kAccidental,
                 ObjectParameters()
                     .SetSigned(offset::kAccidentalPosition, position)
-                    .SetSigned(offset::kAccidentalValue, accidental->value)
+                    .SetSigned(offset::kAccidentalValue, *accidental)
                     .Set(offset::kAccidentalGrace, state.scan.grace_mode ? 1 : 0));
     ++counter;
   }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "core/conversion_state.h"
 #include "core/text_utilities.h"
@@ -15,8 +16,18 @@ namespace stavix {
 void ConvertNote(ConversionState& state, char letter, Text prefix, Text remainder, unsigned& counter,
                  bool is_rest);
 
-// Cuts the text down to the note's suffix (octave marks, length, broken rhythm,
-// slur closing) and records on `index` whether a blank or a tie follows it.
+// What follows a note, or a chord's closing bracket, in the music line: its
+// suffix (octave marks, length, broken rhythm, slur closing) and whether a
+// blank or a tie comes after it.
+struct NoteSuffix {
+  Text text;
+  bool space_follows = false;
+  bool tie = false;
+};
+NoteSuffix ReadNoteSuffix(std::string_view rest_of_line);
+
+// Cuts the text down to the note's suffix and records on `index` whether a
+// blank or a tie follows it.
 void ScanNoteSuffix(ConversionState& state, Text& text, unsigned index);
 
 // The slashes and digits 1 to 9 of the text, in order.

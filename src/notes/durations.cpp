@@ -63,6 +63,25 @@ Duration LengthToValueCode(double length) {
   return d;
 }
 
+double ScaledLength(double unit, const Text& length_text) {
+  if (length_text.empty()) return unit;
+  const Fraction f = ReadLengthText(length_text.view());
+  if (f.numerator == 0 || f.denominator == 0) return unit;
+  return unit * f.numerator / f.denominator;
+}
+
+Duration ApplyBrokenRhythm(Duration value, BrokenRhythm broken) {
+  if (broken.direction == BrokenDirection::kNone) return value;
+  const double base = kUnitTable[value.value_code & 7];
+  double factor;
+  if (broken.direction == BrokenDirection::kLengthen) {
+    factor = broken.strength == BrokenStrength::kSingle ? 1.5 : 1.75;
+  } else {
+    factor = broken.strength == BrokenStrength::kSingle ? 0.5 : 0.25;
+  }
+  return LengthToValueCode(base * factor);
+}
+
 Duration NoteDuration(std::uint8_t unit_length_code, const Text& length_text, BrokenRhythm broken) {
   Duration d{unit_length_code, 0};
   if (!length_text.empty()) {
@@ -71,17 +90,7 @@ Duration NoteDuration(std::uint8_t unit_length_code, const Text& length_text, Br
       d = LengthToValueCode(kUnitTable[d.value_code & 7] * f.numerator / f.denominator);
     }
   }
-  if (broken.direction != BrokenDirection::kNone) {
-    double base = kUnitTable[d.value_code & 7];
-    double factor;
-    if (broken.direction == BrokenDirection::kLengthen) {
-      factor = broken.strength == BrokenStrength::kSingle ? 1.5 : 1.75;
-    } else {
-      factor = broken.strength == BrokenStrength::kSingle ? 0.5 : 0.25;
-    }
-    d = LengthToValueCode(base * factor);
-  }
-  return d;
+  return ApplyBrokenRhythm(d, broken);
 }
 
 BrokenRhythm ReadBrokenRhythm(Text& prefix, Text& suffix) {

@@ -32,6 +32,15 @@ Duration LengthToValueCode(double length);
 // and digits 1 to 9) and the broken rhythm around it.
 Duration NoteDuration(std::uint8_t unit_length_code, const Text& length_text, BrokenRhythm broken);
 
+// The length in whole notes that a length text gives a note of `unit` whole
+// notes: the unit times the text's fraction, the unit alone when the text is
+// empty or names no fraction.
+double ScaledLength(double unit, const Text& length_text);
+
+// The plain note value of `value` lengthened or shortened by broken rhythm;
+// `value` unchanged without broken rhythm.
+Duration ApplyBrokenRhythm(Duration value, BrokenRhythm broken);
+
 // Reads and removes the broken-rhythm marks '<' and '>' of the text before a
 // note and of its suffix.
 BrokenRhythm ReadBrokenRhythm(Text& prefix, Text& suffix);

@@ -5,12 +5,15 @@
 #include <optional>
 #include <string_view>
 
+#include "abc/body_lines.h"
 #include "abc/decorations.h"
 #include "abc/field_lines.h"
 #include "abc/key_signature.h"
 #include "abc/meter.h"
 #include "core/object_record.h"
+#include "notes/accidentals.h"
 #include "notes/bar_lines.h"
+#include "notes/chords.h"
 #include "notes/convert_note.h"
 #include "scan/tempo_marking.h"
 #include "scan/text_objects.h"
@@ -19,46 +22,98 @@ namespace stavix {
 
 namespace {
 
-void PlaceFixed(ConversionState& state, unsigned index, std::uint16_t y, std::uint8_t glyph_code,
-                std::uint8_t object_kind, const ObjectParameters& parameters = {}) {
+// Places an object at the x cursor: at the staff start outside the music
+// flow (fixed: justification leaves it where it is), within a line in it.
+void Place(ConversionState& state, unsigned index, std::uint16_t y, std::uint8_t glyph_code, std::uint8_t object_kind,
+           const ObjectParameters& parameters, bool fixed) {
   BuildObject(state, index, state.scan.x_cursor, y, glyph_code, object_kind, parameters);
-  SetFixedFlag(state, index);
+  if (fixed) SetFixedFlag(state, index);
 }
 
-void PlaceKeySignature(ConversionState& state, unsigned& counter, std::uint16_t baseline) {
-  const std::int8_t sharps = ReadKey(state);
-  if (sharps == kNoKeySignature) return;
-  PlaceFixed(state, counter, baseline, glyph::kPlain, kind::kKeySignature,
-             ObjectParameters().SetSigned(offset::kSharps, sharps));
+// The key signature of the key field, at the staff start or where a key
+// changes within a line; the notes after it take its key.
+void PlaceKeySignature(ConversionState& state, unsigned& counter, std::uint16_t baseline, bool at_staff_start) {
+  const KeySignature key = ReadKeySignature(state);
+  state.scan.key_alterations = key.alterations;
+  state.scan.shown_alterations = key.shown_alterations;
+  std::int8_t sharps = key.shown;
+  if (sharps == kNoKeySignature) {
+    if (at_staff_start) return;
+    sharps = 0;  // within a line, the change to a key without signature shows as an empty one
+  }
+  Place(state, counter, baseline, glyph::kPlain, kind::kKeySignature, ObjectParameters().SetSigned(offset::kSharps, sharps),
+        at_staff_start);
   const int accidentals = std::abs(sharps);
   state.scan.x_cursor = static_cast<std::uint16_t>(state.scan.x_cursor + 16 * (accidentals < 2 ? 2 : accidentals));
   ++counter;
   if (state.scan.pipes_mode == 2) {
     // The natural on g that bagpipe music shows after its key signature.
-    PlaceFixed(state, counter, static_cast<std::uint16_t>(baseline - 15 - 3 * state.scan.clef_shift), glyph::kNatural,
-               kind::kAccidental, ObjectParameters().SetSigned(offset::kAccidentalPosition, 5 + state.scan.clef_shift));
+    Place(state, counter, static_cast<std::uint16_t>(baseline - 15 - 3 * state.scan.clef_shift), glyph::kNatural,
+          kind::kAccidental, ObjectParameters().SetSigned(offset::kAccidentalPosition, 5 + state.scan.clef_shift),
+          at_staff_start);
     ++counter;
     state.scan.x_cursor = static_cast<std::uint16_t>(state.scan.x_cursor + 6);
   }
 }
 
-void PlaceTimeSignature(ConversionState& state, unsigned& counter, std::uint16_t baseline) {
+// The time signature of the meter field, at the staff start or where the
+// meter changes within a line; once placed, the field is emptied.
+void PlaceTimeSignature(ConversionState& state, unsigned& counter, std::uint16_t baseline, bool at_staff_start) {
   const Meter meter = ReadMeter(state.header);
   if (meter.lower == kNoMeter) return;
   if (meter.lower == kCommonTime || meter.lower == kCutTime) {
     const bool cut = meter.lower == kCutTime;
-    PlaceFixed(state, counter, baseline, cut ? glyph::kCutTime : glyph::kCommonTime, kind::kTimeSymbol,
-               ObjectParameters().Set(offset::kCutFlag, cut ? 1 : 0));
+    Place(state, counter, baseline, cut ? glyph::kCutTime : glyph::kCommonTime, kind::kTimeSymbol,
+          ObjectParameters().Set(offset::kCutFlag, cut ? 1 : 0), at_staff_start);
   } else {
-    PlaceFixed(state, counter, baseline, TimeDigitCode(meter.upper), kind::kTimeNumber);
+    Place(state, counter, baseline, TimeDigitCode(meter.upper), kind::kTimeNumber, {}, at_staff_start);
     ++counter;
-    PlaceFixed(state, counter, static_cast<std::uint16_t>(baseline + 12), TimeDigitCode(meter.lower),
-               kind::kTimeNumber);
+    Place(state, counter, static_cast<std::uint16_t>(baseline + 12), TimeDigitCode(meter.lower), kind::kTimeNumber,
+          {}, at_staff_start);
   }
   state.header.meter_field.Clear();
   ++counter;
   state.scan.x_cursor = static_cast<std::uint16_t>(state.scan.x_cursor + 25);
 }
+
+// A key or meter change within a line takes effect where it stands, with its
+// signature there; a clef it names waits for the next staff. Other inline
+// fields are taken as the field lines are.
+void PlaceInlineField(ConversionState& state, std::string_view field, unsigned& counter, std::uint16_t baseline) {
+  const char letter = UpperCaseLetter(field[0]);
+  if (letter == 'K') {
+    KeyProperties key = ReadKeyProperties(FieldText(Text(field)).view());
+    const bool names_clef = key.clef_type || key.middle_position;
+    key.clef_type.reset();
+    key.middle_position.reset();
+    TakeKeyField(state, key, RemoveBlanks(key.key));
+    PlaceKeySignature(state, counter, baseline, false);
+    if (names_clef) TakeInlineField(state, field);
+  } else if (letter == 'M') {
+    ApplyFieldLine(state, Text(field));
+    PlaceTimeSignature(state, counter, baseline, false);
+  } else {
+    TakeInlineField(state, field);
+  }
+}
+
+// Where the music of a line starts: after the blanks and inline fields it
+// begins with, which the staff start shows (a key or a meter) or takes.
+std::size_t ApplyLeadingFields(ConversionState& state, const Text& line) {
+  std::size_t at = 0;
+  for (;;) {
+    while (at < line.size() && IsBlank(line[at])) ++at;
+    if (at >= line.size() || !OpensInlineField(line, at)) return at;
+    const std::size_t close = std::min(line.view().find(']', at), line.size());
+    const char letter = UpperCaseLetter(line[at + 1]);
+    if (letter == 'K' || letter == 'L' || letter == 'M' || letter == 'Q' || letter == 'S') {
+      ApplyFieldLine(state, Text(line.view().substr(at + 1, close - at - 1)));
+    }
+    at = close + 1;
+  }
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 bool IsNoteLetter(char c) { return (c >= 'a' && c <= 'g') || (c >= 'A' && c <= 'G'); }
 
@@ -66,22 +121,50 @@ bool IsNoteLetter(char c) { return (c >= 'a' && c <= 'g') || (c >= 'A' && c <= '
 // accidentals and broken rhythm.
 bool JoinsPrefix(char c) { return std::string_view(".=^_uv~<>").find(c) != std::string_view::npos && c != 0; }
 
+// A tuplet written after its '(': p, and with ABC 2.1's colons p:q:r, p::r
+// or p:q; the mark p stands over r notes, p when r is not written.
+struct Tuplet {
+  std::uint8_t p;
+  std::uint8_t r;
+  std::size_t length;  // characters after the '('
+};
+
+Tuplet ReadTuplet(std::string_view text) {
+  Tuplet tuplet{static_cast<std::uint8_t>(text[0] - '0'), 0, 1};
+  unsigned r = 0;
+  for (int colon = 0; colon < 2; ++colon) {
+    const std::size_t at = tuplet.length;
+    if (at >= text.size() || text[at] != ':') break;
+    // A colon belongs to the tuplet before a number or another colon only (not in "(3:|").
+    if (at + 1 >= text.size() || !(IsDigit(text[at + 1]) || (colon == 0 && text[at + 1] == ':'))) break;
+    std::size_t end = at + 1;
+    unsigned number = 0;
+    while (end < text.size() && IsDigit(text[end])) number = std::min(number * 10 + static_cast<unsigned>(text[end++] - '0'), 255u);
+    tuplet.length = end;
+    if (colon == 1) r = number;
+  }
+  tuplet.r = static_cast<std::uint8_t>(r > 0 ? r : tuplet.p);
+  return tuplet;
+}
+
 }  // namespace
 
 unsigned PlaceStaffStart(ConversionState& state) {
   state.scan.chord_mode = 0;
+  state.scan.chord_opening = 0;
+  state.scan.chord_first_note = 0;
   state.scan.grace_mode = 0;
   state.scan.slur_open = 0;
   state.scan.tuplet_pending = 0;
-  state.scan.pending_field_count = 0;
   state.scan.x_cursor = page::kMusicStartX;
+  StartStaffAccidentals(state.scan);
   const std::uint16_t baseline = StaffBaseline(state);
   unsigned counter = 2;
-  const std::uint8_t clef_type = ClefTypeOfShift(state.scan.clef_shift);
+  const std::uint8_t clef_type = state.scan.clef_type;
   BuildObject(state, 1, page::kClefX, baseline, kClefs[clef_type].glyph, kind::kClef,
               ObjectParameters().Set(offset::kClefType, clef_type));
-  PlaceKeySignature(state, counter, baseline);
-  PlaceTimeSignature(state, counter, baseline);
+  PlaceKeySignature(state, counter, baseline, true);
+  PlaceTimeSignature(state, counter, baseline, true);
   if (state.scan.current_staff == 1) {
     PlaceTitleObjects(state, counter);
     PlaceCreditObjects(state, counter);
@@ -94,27 +177,33 @@ unsigned PlaceStaffStart(ConversionState& state) {
 }
 
 unsigned ScanStaff(ConversionState& state, const Text& line) {
+  state.scan.pending_field_count = 0;
+  const std::size_t music_start = ApplyLeadingFields(state, line);
   unsigned counter = PlaceStaffStart(state);
   const std::uint16_t baseline = StaffBaseline(state);
   Text prefix;
   bool annotation_open = false;
   const std::size_t length = line.size();
-  for (std::size_t i = 0; i < length; ++i) {
+  for (std::size_t i = music_start; i < length; ++i) {
     const char c = line[i];
     const char previous = i > 0 ? line[i - 1] : ' ';
     const char next = i + 1 < length ? line[i + 1] : ' ';
     if (!annotation_open && OpensInlineField(line, i)) {
       const std::size_t close = std::min(line.view().find(']', i), length);
-      TakeInlineField(state, line.view().substr(i + 1, close - i - 1));
+      PlaceInlineField(state, line.view().substr(i + 1, close - i - 1), counter, baseline);
       prefix.Clear();
       i = close;
       continue;
     }
-    if (c == '[' && next != '|' && next != '1' && next != '2') state.scan.chord_mode = 1;
-    if (c == ']' && previous != '|') {
-      state.scan.chord_mode = 0;
-      EndChord(state, counter);
+    if (!annotation_open && line.view().substr(i, 3) == "[|]") {
+      // The invisible bar line: nothing on the page, but the bar's accidentals end.
+      EndWrittenBar(state.scan);
+      prefix.Clear();
+      i += 2;
+      continue;
     }
+    if (c == '[' && next != '|' && !IsDigit(next)) OpenChord(state.scan, '[', prefix);
+    if (c == ']' && previous != '|') CloseChord(state, line.view().substr(i + 1), counter);
     // The buffer is emptied when an annotation closes, not when a line starts:
     // the text of one left open at the end of a line goes in front of the
     // next annotation, on a later staff too, so that a tune keeps the bytes
@@ -134,34 +223,57 @@ unsigned ScanStaff(ConversionState& state, const Text& line) {
     if (annotation_open) continue;
 
     bool keep_prefix = false;
+    if (c == '+' && state.scan.chord_opening == '+') {
+      CloseChord(state, line.view().substr(i + 1), counter);
+      prefix.Clear();
+      continue;
+    }
+    if (OpensOlderChord(line.view(), i)) {
+      OpenChord(state.scan, '+', prefix);
+      prefix.Clear();
+      continue;
+    }
     if (const std::optional<Decoration> decoration = ReadDecoration(line.view(), i)) {
       if (decoration->prefix_mark != 0) prefix.Append(decoration->prefix_mark);
       i += decoration->length - 1;
       continue;
     }
     if (IsNoteLetter(c) || c == 'z' || c == 'Z') {
+      state.scan.music_started = 1;
       const Text remainder(line.view().substr(i + 1));
       ConvertNote(state, c, prefix, remainder, counter, c == 'z' || c == 'Z');
     } else if (c == '|') {
-      if (previous != '|') PlaceBarLine(state, previous, next, counter);
+      if (previous != '|') PlaceBarLine(state, previous, next, counter, line.view().substr(i + 1));
     } else if (c == ':') {
       if (next == ':') PlaceBarLine(state, ':', ':', counter);
     } else if (c == '(') {
       if (next >= '2' && next <= '9') {
-        state.scan.pending_tuplet_count = static_cast<std::uint8_t>(next - '0');
+        const Tuplet tuplet = ReadTuplet(line.view().substr(i + 1));
+        state.scan.pending_tuplet_count = tuplet.p;
+        state.scan.pending_tuplet_notes = tuplet.r;
         state.scan.tuplet_pending = 1;
+        i += tuplet.length - 1;
       } else {
         keep_prefix = true;
       }
     } else if (c == '[') {
-      if (next == '1' || next == '2') {
+      if (IsDigit(next)) {
+        // An ending: [1, [2, [3, [1,3.
         state.scan.ending_start_x = LastBarLineX(state, counter);
-        state.scan.ending_number = static_cast<std::uint8_t>(next - '0');
+        state.scan.ending_label = ReadEndingLabel(line.view().substr(i + 1));
       }
     } else if (c == '{') {
+      // Broken rhythm pairs the notes on either side of a grace group: c<{GdG}e.
+      state.scan.marks_before_grace.Clear();
+      for (char mark : prefix.view()) {
+        if (mark == '<' || mark == '>') state.scan.marks_before_grace.Append(mark);
+      }
       state.scan.grace_mode = 1;
     } else if (c == '}') {
       state.scan.grace_mode = 0;
+      prefix = state.scan.marks_before_grace;  // nothing else of the prefix goes on past the group
+      state.scan.marks_before_grace.Clear();
+      continue;
     } else if (JoinsPrefix(c)) {
       keep_prefix = true;
     }

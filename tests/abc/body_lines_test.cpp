@@ -31,18 +31,23 @@ TEST(BodyLines, Classification) {
     const char* content;  // for fields and staves: the line without outer blanks and comment
   };
   const Case cases[] = {
-      // The body ends at a short line or at the next tune.
+      // The body ends at an empty or blank line or at the next tune.
       {"", BodyLine::kEnd, ""},
-      {"a", BodyLine::kEnd, ""},
-      {"   a   ", BodyLine::kEnd, ""},
       {"     ", BodyLine::kEnd, ""},
+      {" \t ", BodyLine::kEnd, ""},
       {"X:2", BodyLine::kEnd, ""},
       {"x:2", BodyLine::kEnd, ""},
       {"  X:2 % next tune", BodyLine::kEnd, ""},
-      // Comment-only lines, and one character before a comment.
+      // Comment-only lines.
       {"%c", BodyLine::kPassOver, ""},
+      {"%", BodyLine::kPassOver, ""},
       {"   % a comment", BodyLine::kPassOver, ""},
-      {"a%b", BodyLine::kPassOver, ""},
+      // One character is music, also before a comment.
+      {"|", BodyLine::kStaff, "|"},
+      {"a", BodyLine::kStaff, "a"},
+      {"   a   ", BodyLine::kStaff, "a"},
+      {"a%b", BodyLine::kStaff, "a"},
+      {"K", BodyLine::kStaff, "K"},
       // The fields that shape the staves, in either case; the second character is not examined.
       {"K:D", BodyLine::kField, "K:D"},
       {"k:D", BodyLine::kField, "k:D"},
@@ -79,10 +84,37 @@ TEST(BodyLines, Classification) {
   };
   for (const Case& c : cases) {
     Text content;
-    const BodyLine kind = ClassifyBodyLine(c.line, content);
+    bool in_text_block = false;
+    const BodyLine kind = ClassifyBodyLine(c.line, content, in_text_block);
     EXPECT_STREQ(KindName(kind), KindName(c.kind)) << '"' << c.line << '"';
     if (kind == BodyLine::kField || kind == BodyLine::kStaff) {
       EXPECT_EQ(content.str(), c.content) << '"' << c.line << '"';
+    }
+  }
+}
+
+TEST(BodyLines, TextBlocksAreReadOver) {
+  struct Case {
+    const char* name;
+    std::vector<const char*> lines;
+    std::vector<BodyLine> kinds;
+  };
+  using enum BodyLine;
+  const Case cases[] = {
+      {"a text block between staves",
+       {"abc|", "%%begintext", "Some words", "abc def|", "", "K:G", "%%endtext", "def|"},
+       {kStaff, kPassOver, kPassOver, kPassOver, kPassOver, kPassOver, kPassOver, kStaff}},
+      {"with an argument, and blanks before it", {" %%begintext justify", "g|", "  %%endtext", "g|", ""},
+       {kPassOver, kPassOver, kPassOver, kStaff, kEnd}},
+      {"the next tune ends an open block", {"%%begintext", "text", "X:2", "abc|"}, {kPassOver, kPassOver, kEnd, kStaff}},
+      {"a comment that is no text block", {"%%text a line", "abc|", ""}, {kPassOver, kStaff, kEnd}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool in_text_block = false;
+    for (std::size_t k = 0; k < c.lines.size(); ++k) {
+      Text content;
+      EXPECT_STREQ(KindName(ClassifyBodyLine(c.lines[k], content, in_text_block)), KindName(c.kinds[k])) << c.lines[k];
     }
   }
 }
@@ -131,7 +163,8 @@ TEST(BodyLines, CountPass) {
       {"a lower-case field first", Tune("K:G", "m:3/4\nabc|\ndef|\n\n"), 2, "m:3/4"},
       {"a late title", "X:1\nK:G\nT:Late\nabc|\n", 1, "T:Late"},
       {"the next tune ends the body", Tune("K:G", "abc|\nX:2\ndef|\n"), 1, "abc|"},
-      {"one character before a comment", Tune("K:G", "a%x\nabc|\n"), 1, "a%x"},
+      {"one character before a comment", Tune("K:G", "a%x\nabc|\n"), 2, "a%x"},
+      {"a closing bar line alone", Tune("K:G", "abc\n|\ndef|\n%\nga|\n\nX:2\n"), 4, "abc"},
       {"repeat after a note", Tune("K:G", "d:|\n"), 1, "d:|"},
       {"no body", Tune("K:G", ""), 0, ""},
       {"an empty line after the header", Tune("K:G", "\nabc|\n"), 0, ""},
@@ -141,6 +174,9 @@ TEST(BodyLines, CountPass) {
       {"CR LF lines", "X:1\r\nK:G\r\nabc|\r\nw:la\r\ndef|\r\n\r\nX:2\r\n", 2, "abc|"},
       {"CR lines", "X:1\rK:G\rabc|\rw:la\rdef|\r\rX:2\r", 2, "abc|"},
       {"Ctrl-Z", "X:1\nK:G\nabc|\ndef|\x1A" "ga|\n", 2, "abc|"},
+      {"a text block", Tune("K:G", "abc|\n%%begintext\nwords\n\nmore words\n%%endtext\ndef|\n"), 2, "abc|"},
+      {"a text block left open to the end", Tune("K:G", "abc|\n%%begintext\nwords\n\n"), 1, "abc|"},
+      {"a text block in the header", "X:1\nT:Tune\n%%begintext\nK:D\n\n%%endtext\nK:G\nabc|\n", 1, "abc|"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

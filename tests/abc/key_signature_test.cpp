@@ -86,6 +86,110 @@ TEST(KeySignature, ReadsEveryFormOfTheKeyField) {
   }
 }
 
+// Alterations by letter, C to B, as "+" sharp, "-" flat, "=" natural, "." none.
+std::string Letters(const std::array<std::int8_t, 7>& alterations) {
+  std::string text;
+  for (std::int8_t a : alterations) {
+    text += a == kNoAccidental ? '.' : a == 0 ? '=' : a == 1 ? '+' : a == -1 ? '-' : a == 2 ? 'x' : a == -2 ? 'b' : '?';
+  }
+  return text;
+}
+
+TEST(KeySignature, KeyPropertiesTakeTheValueApart) {
+  struct Case {
+    const char* value;
+    const char* key;
+    bool explicit_signature;
+    const char* accidentals;  // C D E F G A B
+    int clef_type;            // -1: none named
+    int middle;               // -100: no middle=
+  };
+  const Case cases[] = {
+      {"G", "G", false, ".......", -1, -100},
+      {"G mixolydian", "G mixolydian", false, ".......", -1, -100},
+      {"D phr ^f", "D phr", false, "...+...", -1, -100},
+      {"Dphr ^F", "Dphr", false, "...+...", -1, -100},
+      {"A =g", "A", false, "....=..", -1, -100},
+      {"C^f^c", "C", false, "+..+...", -1, -100},
+      {"Dphr^f", "Dphr", false, "...+...", -1, -100},
+      {"D ^^f __b", "D", false, "...x..b", -1, -100},
+      {"G exp ^f", "", true, "...+...", -1, -100},
+      {"exp _b _e ^f", "", true, "..-+..-", -1, -100},
+      {"none", "", false, ".......", -1, -100},
+      {"C clef=bass", "C", false, ".......", 1, -100},
+      {"F alto", "F", false, ".......", 2, -100},
+      {"Bb tenor4", "Bb", false, ".......", 3, -100},
+      {"D treble-8", "D", false, ".......", 0, -100},
+      {"bass middle=d", "", false, ".......", 1, 2},
+      {"C middle=B,", "C", false, ".......", -1, -7},
+      {"C middle=x", "C", false, ".......", -1, -100},
+      {"Ador clef=perc", "Ador", false, ".......", -1, -100},
+      {"C xyz", "C xyz", false, ".......", -1, -100},
+      {"C ^x", "C ^x", false, ".......", -1, -100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    const KeyProperties key = ReadKeyProperties(c.value);
+    EXPECT_EQ(key.key, c.key);
+    EXPECT_EQ(key.explicit_signature, c.explicit_signature);
+    EXPECT_EQ(Letters(key.accidentals), c.accidentals);
+    EXPECT_EQ(key.clef_type ? int(*key.clef_type) : -1, c.clef_type);
+    EXPECT_EQ(key.middle_position ? *key.middle_position : -100, c.middle);
+  }
+}
+
+TEST(KeySignature, TheSignatureShownAndWhatEachLetterPlays) {
+  struct Case {
+    const char* value;
+    int shown;
+    const char* shown_letters;  // C D E F G A B
+    const char* plays;
+  };
+  const Case cases[] = {
+      {"D", 2, "+==+===", "+==+==="},
+      {"Bb", -2, "==-===-", "==-===-"},
+      {"D phr ^f", -2, "==-===-", "==-+==-"},
+      {"A =g", 3, "+==++==", "+==+==="},
+      {"A =g ^^d", 3, "+==++==", "+x=+==="},
+      {"C#lyd", 8, "+++++++", "+++++++"},
+      {"G exp ^f", 1, "===+===", "===+==="},
+      {"exp ^f ^c", 2, "+==+===", "+==+==="},
+      {"D exp _b _e ^f", kNone, "=======", "==-+==-"},
+      {"exp", kNone, "=======", "======="},
+      {"none", kNone, "=======", "======="},
+      {"HP", kNone, "=======", "======="},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    ConversionState state;
+    TakeKeyField(state, ReadKeyProperties(c.value), ReadKeyProperties(c.value).key);
+    const KeySignature signature = ReadKeySignature(state);
+    EXPECT_EQ(signature.shown, c.shown);
+    EXPECT_EQ(Letters(signature.shown_alterations), c.shown_letters);
+    EXPECT_EQ(Letters(signature.alterations), c.plays);
+  }
+}
+
+TEST(KeySignature, KeyClefsPlaceNotesAtTheirPitch) {
+  struct Case {
+    const char* value;
+    int clef_type;
+    int shift;
+  };
+  const Case cases[] = {
+      {"C", 0, 0}, {"C bass", 1, 12}, {"C clef=alto", 2, 6}, {"C tenor", 3, 8}, {"C treble", 0, 0},
+      {"C bass middle=d", 1, -2}, {"C middle=c", 0, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    ConversionState state;
+    const KeyProperties key = ReadKeyProperties(c.value);
+    TakeKeyField(state, key, key.key);
+    EXPECT_EQ(state.scan.clef_type, c.clef_type);
+    EXPECT_EQ(state.scan.clef_shift, c.shift);
+  }
+}
+
 TEST(KeySignature, UnknownModeEndsTheRunWithItsMessage) {
   const MemoryRun run = testing::Convert(testing::Tune("K: C xyz", "CDEF|"));
   EXPECT_EQ(run.status, 1);

@@ -62,7 +62,7 @@ TEST(Meter, UnitLengthComesFromTheLengthFieldOrElseTheMeter) {
       // From the meter.
       {"", "", 4},
       {"", "C", 4},
-      {"", "C|", 5},
+      {"", "C|", 4},  // 2/2
       {"", "3/4", 4},
       {"", "4/4", 4},
       {"", "6/8", 4},
@@ -70,7 +70,7 @@ TEST(Meter, UnitLengthComesFromTheLengthFieldOrElseTheMeter) {
       {"", "3/8", 5},
       {"", "3/0", 4},
       {"", "2/98", 4},
-      {"", "2/99", 5},
+      {"", "2/99", 4},  // read as cut time
       // From the length field, whatever the meter.
       {"1/1", "", 1},
       {"1/2", "", 2},

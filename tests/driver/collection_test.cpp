@@ -2,10 +2,12 @@
 // the message of converting that tune alone with stavix.
 #include "driver/collection.h"
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -233,6 +235,25 @@ TEST(Collection, RunningOutOfMemoryFailsTheTune) {
   EXPECT_EQ(files.FileCount(), 0u);
 }
 
+TEST(Collection, TuneFileNames) {
+  struct Case {
+    const char* folder;
+    const char* name;
+  };
+  const Case cases[] = {
+      {"out", "out/7.nw"},
+      {"out/", "out/7.nw"},
+      {"", "7.nw"},
+#ifdef _WIN32
+      {"C:\\tunes\\", "C:\\tunes\\7.nw"},
+      {"D:", "D:7.nw"},
+#else
+      {"out\\", "out\\/7.nw"},  // a backslash is part of a Linux name
+#endif
+  };
+  for (const Case& c : cases) EXPECT_EQ(TuneFileName(c.folder, 7), c.name) << c.folder;
+}
+
 TEST(Collection, EveryCorpusTuneAsStavixConvertsIt) {
   std::vector<fs::path> abc_files;
   for (const char* folder : {STAVIX_CORPUS_DIR, STAVIX_SOURCE_DIR "/examples"}) {
@@ -250,6 +271,8 @@ TEST(Collection, EveryCorpusTuneAsStavixConvertsIt) {
   }
 }
 
+#ifndef _WIN32
+// The Linux program itself; the Windows programs run under Wine in tests/windows/wine_test.
 // The stavix-all program itself, in a fresh folder.
 class CollectionProgram : public testing::TempFolderTest {
  protected:
@@ -440,6 +463,8 @@ TEST_F(CollectionProgram, ASignalLeavesOnlyWholeFiles) {
     }
   }
 }
+
+#endif  // _WIN32
 
 }  // namespace
 }  // namespace stavix

@@ -64,10 +64,10 @@ TEST(FinishStaff, ChordsStemsAndBeams) {
       {"[b'b'b'b'b'b'b'b'b'b']", "L:1/8",
        {{2, 4, true, 0, 0}, {3, 3, true, 0, 0}, {4, 3, true, 0, 0}, {5, 3, true, 0, 0}, {6, 3, true, 0, 0},
         {7, 3, true, 0, 0}, {8, 3, true, 0, 0}, {9, 3, true, 0, 0}, {10, 3, true, 0, 0}, {11, 3, true, 0, 0}}},
-      // The flag carrier takes the value of the highest member.
-      {"[G2d]", "L:1/8", {{2, 4, true, 0, 0}, {3, 3, true, 0, 0}}},
+      // A chord takes the length of its first note.
+      {"[Gd2]", "L:1/8", {{2, 4, true, 0, 0}, {3, 3, true, 0, 0}}},
       // Halves and longer keep the value on every member.
-      {"[C2E4]", "L:1/8", {{2, 2, false, 0, 0}, {3, 2, false, 0, 0}}},
+      {"[C4E2]", "L:1/8", {{2, 2, false, 0, 0}, {3, 2, false, 0, 0}}},
       // The flag carrier beams on past a blank or a bar line after its chord.
       {"[CEG] B", "L:1/8", {{2, 3, false, 0, 0}, {3, 3, false, 0, 0}, {4, 4, false, 0, 5}, {5, 4, false, 4, 0}}},
       {"[CEG]|B", "L:1/8", {{2, 3, false, 0, 0}, {3, 3, false, 0, 0}, {4, 4, false, 0, 6}, {6, 4, false, 4, 0}}},

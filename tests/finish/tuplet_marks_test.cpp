@@ -34,7 +34,7 @@ TEST(TupletMark, MarkOverOrUnderTheMiddleNote) {
     PlaceNote(state, 6, 120, c.y, c.stem_down);
     PlaceNote(state, 7, 149, c.y, c.stem_down);
     PlaceNote(state, 8, 178, c.y, c.stem_down);
-    PlaceTupletMark(state, 5, 3, 8);
+    PlaceTupletMark(state, 5, 3, 3, 8);
     const ObjectRecord& mark = ObjectAt(state, 5);
     ObjectRecord expected{1, 5};
     WriteWord(expected, offset::kX, c.mark_x);
@@ -73,7 +73,16 @@ TEST(TupletMark, PlacedFromTheFinishedStaff) {
       {"(3c/d/e/", 2, 90, 109, '3'},
       // Fewer notes than the tuplet asks for: the last one found ends it.
       {"(3GA", 2, 88, 46, '3'},
-      {"(5Gz|", 2, 74, 46, '5'},
+      {"(5Gz|", 2, 88, 46, '5'},
+      // A rest is one of the group, also its first: the mark takes the side of the first note.
+      {"(3zAB", 2, 103, 43, '3'},
+      {"(3zcd", 2, 95, 102, '3'},
+      {"(3GzB", 2, 103, 46, '3'},
+      // (p:q:r: the mark p over r notes.
+      {"(3:2:2GAB", 2, 88, 46, '3'},
+      {"(3::2GAB", 2, 88, 46, '3'},
+      {"(3:2GAB", 2, 103, 46, '3'},
+      {"(5::2GAB", 2, 88, 46, '5'},
       // The mark follows the stretched notes: G at 70, B moved to 512.
       {"(3GAB c|\nB|", 2, 295, 46, '3'},
   };

@@ -1,7 +1,9 @@
 #include "inspect/nw_dump.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/wait.h>
+#endif
 
 #include <cstdio>
 #include <filesystem>
@@ -22,8 +24,9 @@ TEST(NwDump, NoteNamesFollowTheClef) {
   const Case cases[] = {
       {0, 0, "B"},  {1, 0, "c"},   {-6, 0, "C"},  {7, 0, "b"},   {8, 0, "c'"},
       {15, 0, "c''"}, {-7, 0, "B,"}, {-13, 0, "C,"}, {-14, 0, "B,,"},
-      {-2, 1, "B"},  // bass staff: a position two steps lower is the same letter
-      {-1, 2, "B"},  {1, 3, "B"},
+      // The middle line of a bass, alto and tenor staff.
+      {0, 1, "D,"}, {-1, 1, "C,"}, {-2, 1, "B,,"}, {12, 1, "B"}, {0, 2, "C"}, {6, 2, "B"}, {0, 3, "A,"},
+      {8, 3, "B"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(NoteName(c.position, c.clef_type), c.name) << c.position << " clef " << int(c.clef_type);
@@ -36,7 +39,7 @@ TEST(NwDump, DescribesEveryRecordOfATune) {
   for (const char* expected : {"NW file: 1 staff\n", "staff 1: baseline 75", "clef treble", "key 2 sharps",
                                "number 6, part upper", "number 8, part lower", "style repeat open",
                                "style annotation, characters 1, text \"D\"", "symbol roll",
-                               "value eighth, dots 1, staff position 4, note name f", "accidental sharp",
+                               "value eighth, dots 1, staff position 4, note name \"f\"", "accidental sharp",
                                "curve point", "rest", "style final", "style title, characters 4, text \"Dump\""}) {
     EXPECT_NE(dump.find(expected), std::string::npos) << expected << "\n" << dump;
   }
@@ -46,6 +49,8 @@ TEST(NwDump, DescribesEveryRecordOfATune) {
   EXPECT_NE(json.find("\"note_name\": \"f\""), std::string::npos);
 }
 
+#ifndef _WIN32
+// The Linux program itself; the Windows programs run under Wine in tests/windows/wine_test.
 class NwDumpProgram : public testing::TempFolderTest {
  protected:
   // Runs nwdump in the folder: its exit status and what it printed.
@@ -95,6 +100,8 @@ TEST_F(NwDumpProgram, ChecksPrintsAndRefuses) {
     EXPECT_TRUE(output.starts_with(c.output_starts)) << output;
   }
 }
+
+#endif  // _WIN32
 
 }  // namespace
 }  // namespace stavix

@@ -56,9 +56,10 @@ TEST(PlayedNotes, ConvertedTunesPlayWhatTheAbcSays) {
        "^c4-|\nc4 c|",
        "staff 1: treble clef, key no sharps or flats\n  bar 1: C#5- 1/2 |\nstaff 2: treble clef, key no sharps or flats\n"
        "  bar 1: C#5 1/2, C5 1/8 |\n"},
-      {"an accidental does not hold into the next staff", "L:1/8\nK:C", "^c\nc|",
+      {"a bar that goes on over a line break keeps its accidental, drawn again on the next staff", "L:1/8\nK:C",
+       "^c\nc|",
        "staff 1: treble clef, key no sharps or flats\n  bar 1: C#5 1/8\nstaff 2: treble clef, key no sharps or flats\n"
-       "  bar 1: C5 1/8 |\n"},
+       "  bar 1: C#5 1/8 |\n"},
       {"a tie that nothing continues is no tie", "L:1/8\nK:C", "c4-|",
        "staff 1: treble clef, key no sharps or flats\n  bar 1: C5 1/2 |\n"},
   };

@@ -1,8 +1,10 @@
 #include "inspect/nw_svg.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cstdlib>
@@ -303,6 +305,8 @@ TEST(NwSvg, FarNotesCostLittleAndAHugeDrawingIsRefused) {
   }
 }
 
+#ifndef _WIN32
+// The Linux program itself; the Windows programs run under Wine in tests/windows/wine_test.
 // A fresh folder, removed again at the end of the test.
 class Folder : public testing::TempFolderTest {
  protected:
@@ -389,6 +393,8 @@ TEST_F(RenderedPage, RsvgConvertMakesAPictureOfThePage) {
   // A picture with that much music on it does not compress to almost nothing.
   EXPECT_GT(png.size(), 10000u);
 }
+
+#endif  // _WIN32
 
 }  // namespace
 }  // namespace stavix

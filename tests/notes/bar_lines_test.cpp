@@ -30,21 +30,23 @@ TEST(PlaceBarLine, TheTenBarForms) {
     char previous;
     char next;
     std::uint8_t style;
-    std::uint8_t opens_ending;
+    const char* opens_ending;
   };
   const Case cases[] = {
-      {' ', ' ', 0, 0},  // |
-      {' ', '|', 1, 0},  // ||
-      {':', ' ', 3, 0},  // :|
-      {':', '|', 3, 0},  // :||
-      {' ', ':', 2, 0},  // |:
-      {' ', ']', 5, 0},  // |]
-      {'[', ' ', 1, 0},  // [|
-      {':', ':', 4, 0},  // :|:
-      {':', '2', 3, 2},  // :|2
-      {' ', '1', 0, 1},  // |1
-      {'A', 'B', 0, 0},  // other neighbours are not part of the bar
-      {'|', '[', 0, 0},
+      {' ', ' ', 0, ""},   // |
+      {' ', '|', 1, ""},   // ||
+      {':', ' ', 3, ""},   // :|
+      {':', '|', 3, ""},   // :||
+      {' ', ':', 2, ""},   // |:
+      {' ', ']', 5, ""},   // |]
+      {'[', ' ', 1, ""},   // [|
+      {':', ':', 4, ""},   // :|:
+      {':', '2', 3, "2"},  // :|2
+      {' ', '1', 0, "1"},  // |1
+      // Endings with any number.
+      {' ', '2', 0, "2"},  {' ', '3', 0, "3"}, {':', '1', 3, "1"}, {':', '4', 3, "4"},
+      {'A', 'B', 0, ""},   // other neighbours are not part of the bar
+      {'|', '[', 0, ""},
   };
   for (const Case& c : cases) {
     ConversionState state = StaffState();
@@ -63,8 +65,8 @@ TEST(PlaceBarLine, TheTenBarForms) {
     for (int at = 9; at < 22; ++at) EXPECT_EQ(bar.at(at), 0) << where << " byte " << at;
     EXPECT_EQ(counter, 5u) << where;
     EXPECT_EQ(state.scan.x_cursor, 154) << where;
-    EXPECT_EQ(state.scan.ending_number, c.opens_ending) << where;
-    if (c.opens_ending != 0) {
+    EXPECT_EQ(state.scan.ending_label, c.opens_ending) << where;
+    if (*c.opens_ending != 0) {
       EXPECT_EQ(state.scan.ending_start_x, 130) << where;
     }
   }
@@ -96,8 +98,8 @@ TEST(PlaceBarLine, UnknownFormsStopTheConversion) {
     const char* bar_text;
   };
   const Case cases[] = {
-      {"A|2B", "|2"},   {"c:|1B", ":|1"}, {"c:|]", ":|]"},  {"A[||B", "[||"},
-      {"A[|1B", "[|1"}, {"A[|2B", "[|2"}, {"A[|:B", "[|:"}, {"A[|]", "[|]"},
+      {"c:|]", ":|]"},  {"A[||B", "[||"}, {"A[|1B", "[|1"}, {"A[|2B", "[|2"},
+      {"A[|13B", "[|13"}, {"A[|:B", "[|:"}, {"A[||]", "[||"},
   };
   for (const Case& c : cases) {
     const MemoryRun run = testing::Convert(testing::Tune("K:C", c.line));
@@ -202,7 +204,7 @@ TEST(PlaceBarLine, EndingClosedByTheNextBar) {
     EXPECT_EQ(bar.kind(), kind::kBarLine) << where;
     EXPECT_EQ(bar.at(8), c.closing_style) << where;
     EXPECT_EQ(bar.x(), 207) << where;
-    EXPECT_EQ(state.scan.ending_number, 0) << where;
+    EXPECT_EQ(state.scan.ending_label, "") << where;
     EXPECT_EQ(counter, 10u) << where;
     EXPECT_EQ(state.scan.x_cursor, 231) << where;
   }
@@ -216,7 +218,7 @@ TEST(PlaceBarLine, BarThatOpensAnEndingClosesTheWaitingOne) {
   PlaceBarLine(state, ':', '2', counter);  // bracket 4 to 6, bar at 7, x 123
   ExpectBracket(state, 4, 70, 123, '1', "first ending");
   EXPECT_EQ(Object(state, 7).at(8), 3);
-  EXPECT_EQ(state.scan.ending_number, 2);
+  EXPECT_EQ(state.scan.ending_label, "2");
   EXPECT_EQ(state.scan.ending_start_x, 123);
   Note(state, 'B', "2", counter);          // at 8, x 147
   PlaceBarLine(state, ' ', ']', counter);  // bracket 9 to 11 up to x 181
@@ -293,7 +295,7 @@ TEST(Endings, DroppedAtTheLineEnd) {
 
 TEST(PlaceBarLine, ObjectsPastTheLastIndexAreCountedNotStored) {
   ConversionState state = StaffState();
-  state.scan.ending_number = 1;
+  state.scan.ending_label = "1";
   state.scan.ending_start_x = 70;
   state.scan.x_cursor = 100;
   unsigned counter = 254;
@@ -301,7 +303,7 @@ TEST(PlaceBarLine, ObjectsPastTheLastIndexAreCountedNotStored) {
   EXPECT_EQ(Object(state, 254).kind(), kind::kLine);
   EXPECT_EQ(Object(state, 255).kind(), kind::kLine);
   EXPECT_EQ(counter, 258u);
-  EXPECT_EQ(state.scan.ending_number, 0);
+  EXPECT_EQ(state.scan.ending_label, "");
   EXPECT_EQ(state.scan.x_cursor, 124);
 }
 
@@ -321,35 +323,6 @@ TEST(LastBarLineX, LastBarBeforeTheIndex) {
   };
   const Case cases[] = {{3, 70}, {4, 99}, {5, 99}, {6, 152}, {7, 152}, {300, 152}};
   for (const Case& c : cases) EXPECT_EQ(LastBarLineX(state, c.index), c.x) << c.index;
-}
-
-TEST(EndChord, MovesPastTheLastNoteOfTheChord) {
-  struct Case {
-    const char* last_length;
-    bool rest_after;
-    std::uint16_t width;
-  };
-  const Case cases[] = {{"", false, 29}, {"3", false, 42}, {"7", false, 60}, {"2", true, 34}};
-  for (const Case& c : cases) {
-    ConversionState state = StaffState();
-    state.scan.chord_mode = 1;
-    unsigned counter = 2;
-    Note(state, 'A', "4", counter);
-    Note(state, 'c', c.last_length, counter);
-    state.scan.chord_mode = 0;
-    if (c.rest_after) {
-      // A rest is no note: the width is still that of the chord's last note.
-      state.scan.chord_mode = 1;
-      Note(state, 'z', "8", counter);
-      state.scan.chord_mode = 0;
-    }
-    EXPECT_EQ(state.scan.x_cursor, kStartX) << c.last_length;
-    EndChord(state, counter);
-    EXPECT_EQ(state.scan.x_cursor, kStartX + c.width) << c.last_length;
-  }
-  ConversionState state = StaffState();
-  EndChord(state, 2);
-  EXPECT_EQ(state.scan.x_cursor, kStartX);
 }
 
 }  // namespace

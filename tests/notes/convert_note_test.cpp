@@ -62,7 +62,8 @@ TEST(ConvertNote, OctaveMarkAndClefShift) {
     std::uint8_t value_code;
   };
   const Case cases[] = {
-      {'c', "'", 0, 8, 4},    {'c', "''", 0, 8, 4},   {'c', ",", 0, -6, 4},    {'C', ",,", 0, -13, 4},
+      {'c', "'", 0, 8, 4},    {'c', "''", 0, 15, 4},  {'c', ",", 0, -6, 4},    {'C', ",,", 0, -20, 4},
+      {'G', ",,2", 0, -16, 3}, {'c', "',", 0, 1, 4},  {'c', "'''/", 0, 22, 5},
       {'c', "'2", 0, 8, 3},   {'A', "2,", 0, -1, 3},  {'A', "10", 0, -1, 4},   {'B', "", -2, -2, 4},
       {'B', "", 1, 1, 4},     {'b', "'", -2, 12, 4},  {'C', ",", -1, -14, 4},  {'c', "' B", 0, 8, 4},
   };
@@ -311,20 +312,21 @@ TEST(ConvertNote, TupletSlotBeforeTheFirstNote) {
   }
 }
 
-TEST(ConvertNote, RestLeavesTheTupletToTheNextNote) {
+TEST(ConvertNote, ARestCanStartATuplet) {
   ConversionState state = StaffState();
   state.scan.tuplet_pending = 1;
   state.scan.pending_tuplet_count = 5;
+  state.scan.pending_tuplet_notes = 4;
   unsigned counter = 2;
   Convert(state, 'z', "", "", counter);
-  EXPECT_TRUE(Object(state, 2).is_rest());
-  EXPECT_EQ(SideAt(state, 2).fixed, 0);
-  EXPECT_EQ(SideAt(state, 2).tuplet_count, 0);
-  EXPECT_EQ(state.scan.tuplet_pending, 1);
+  EXPECT_EQ(SideAt(state, 2).fixed, 1);  // the slot of the mark
+  EXPECT_TRUE(Object(state, 3).is_rest());
+  EXPECT_EQ(SideAt(state, 3).tuplet_count, 5);
+  EXPECT_EQ(SideAt(state, 3).tuplet_notes, 4);
+  EXPECT_EQ(state.scan.tuplet_pending, 0);
   Convert(state, 'A', "", "", counter);
-  EXPECT_EQ(SideAt(state, 3).fixed, 1);
-  EXPECT_EQ(SideAt(state, 4).tuplet_count, 5);
-  EXPECT_TRUE(Object(state, 4).is_note_head());
+  EXPECT_EQ(SideAt(state, 4).fixed, 0);
+  EXPECT_EQ(SideAt(state, 4).tuplet_count, 0);
 }
 
 TEST(ConvertNote, ChordNotesShareOneX) {
@@ -516,8 +518,11 @@ TEST(ScanNoteSuffix, KeepsTheNotesOwnCharacters) {
     std::uint8_t tie_start;
   };
   const Case cases[] = {
-      {"3/4)>,'0B", "3/4)>,'0", 0, 0}, {"2 B", "2", 1, 0}, {"2-B", "2", 0, 1}, {" -", "", 1, 0},
-      {"-2 ", "", 0, 1},               {"|B", "", 0, 0},   {"", "", 0, 0},    {"<(B", "<", 0, 0},
+      {"3/4)>,'0B", "3/4)>,'0", 0, 0}, {"2 B", "2", 1, 0}, {"2-B", "2", 0, 1}, {"-2 ", "", 0, 1},
+      {"|B", "", 0, 0},               {"", "", 0, 0},    {"<(B", "<", 0, 0},
+      // A tie written with blanks before the dash ties the note all the same.
+      {" -", "", 1, 1},               {"2 -c2", "2", 1, 1}, {"2 - c2", "2", 1, 1}, {"2 \t -c", "2", 1, 1},
+      {"2 c-", "2", 1, 0},            {"2 |-", "2", 1, 0},
   };
   for (const Case& c : cases) {
     ConversionState state = StaffState();

@@ -73,8 +73,9 @@ TEST(NewerAbc, DecorationsAreNoNotes) {
       {"!5!A !mf!B !crescendo(!c !crescendo)!d|", "ABcd", 0},
       {"!D.S.!A !^!B !>!c !trem2!d !editorial!e|", "ABcde", 0},
       {"+fermata+A +segno+ B|", "AB", 0},
-      // A '!' that opens no known decoration is read as before: an older file's line break.
-      {"abc!def!g|", "abcdefg", 0},     {"ab!c|", "abc", 0},
+      // Any word between two '!' is a decoration; a '!' that closes no word
+      // on its line is read as before: an older file's line break.
+      {"abc!def!g|", "abcg", 0},        {"ab!c|", "abc", 0},     {"a!b c!d|", "abcd", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.music);
@@ -95,12 +96,14 @@ TEST(NewerAbc, ADecorationLeavesTheTextBeforeTheNote) {
 }
 
 TEST(NewerAbc, InlineFieldsHoldNoNotes) {
-  // [K:G] is no chord of the note G; the field takes effect from the next staff.
+  // [K:D] is no chord of the note D. Fields before the music of a line shape
+  // its staff start; a clef named within a line waits for the next staff.
   const NwFile file = ConvertToFile("L:1/8\nM:4/4\nK:C", "[K:D]ABc d|\n[M:2/4][L:1/16]AB [P:A][S:bass]|\nCD|");
   ASSERT_EQ(file.staves.size(), 3u);
   const NwStaff& first = file.staves[0];
   EXPECT_EQ(Notes(first), "ABcd");
-  EXPECT_EQ(First(first, kind::kKeySignature)->at(8), 0);
+  EXPECT_EQ(First(first, kind::kKeySignature)->at(8), 2);
+  EXPECT_EQ(Count(first, kind::kKeySignature), 1);
   std::uint16_t last_x = 0;
   for (const NwObject& o : first.objects) {
     if (!o.is_note_head()) continue;
@@ -108,14 +111,14 @@ TEST(NewerAbc, InlineFieldsHoldNoNotes) {
     last_x = o.x();
   }
   const NwStaff& second = file.staves[1];
-  EXPECT_EQ(First(second, kind::kKeySignature)->at(8), 2);       // [K:D] of the line before
-  EXPECT_EQ(Count(second, kind::kTimeNumber), 0);                  // [M:2/4] waits for the next staff
+  EXPECT_EQ(First(second, kind::kKeySignature)->at(8), 2);
+  EXPECT_EQ(Count(second, kind::kTimeNumber), 2);                  // [M:2/4] at the staff start
   EXPECT_EQ(First(second, kind::kNote)->value_code(), 5);          // [L:1/16] holds at once
-  EXPECT_EQ(first.objects.front().at(8), 0);
+  EXPECT_EQ(second.objects.front().at(8), 0);
   const NwStaff& third = file.staves[2];
-  EXPECT_EQ(Count(third, kind::kTimeNumber), 2);
+  EXPECT_EQ(Count(third, kind::kTimeNumber), 0);
   EXPECT_EQ(third.objects.front().at(8), 1);                       // [S:bass]: a bass clef
-  EXPECT_EQ(Notes(third), "CD");
+  EXPECT_EQ(Notes(third), "C,,D,,");  // an S: clef reads the notes two octaves up
   EXPECT_EQ(First(third, kind::kNote)->value_code(), 5);           // L:1/16 goes on
 }
 
@@ -151,11 +154,12 @@ TEST(NewerAbc, KeyFieldsWithClefAndVoiceProperties) {
 }
 
 TEST(NewerAbc, KeyFieldLinesWithAClefChangeTheStavesAfterThem) {
-  const NwFile file = ConvertToFile("L:1/8\nK:G", "Bc|\nK: F clef=bass\nBc|\n[K:C alto]Bc|\nBc|");
-  ASSERT_EQ(file.staves.size(), 4u);
-  const int clefs[] = {0, 1, 1, 2};
-  const int sharps[] = {1, -1, -1, 0};
-  for (std::size_t k = 0; k < 4; ++k) {
+  // A field at the start of a line changes its own staff, one within a line the next staff's clef.
+  const NwFile file = ConvertToFile("L:1/8\nK:G", "Bc|\nK: F clef=bass\nBc|\n[K:C alto]Bc|\nB[K:D tenor]c|\nBc|");
+  ASSERT_EQ(file.staves.size(), 5u);
+  const int clefs[] = {0, 1, 2, 2, 3};
+  const int sharps[] = {1, -1, 0, 0, 2};
+  for (std::size_t k = 0; k < 5; ++k) {
     SCOPED_TRACE(k + 1);
     EXPECT_EQ(file.staves[k].objects.front().at(8), clefs[k]);
     EXPECT_EQ(static_cast<std::int8_t>(First(file.staves[k], kind::kKeySignature)->at(8)), sharps[k]);

@@ -79,7 +79,8 @@ TEST(StaffScan, PlacesClefKeyPipesMarkerAndTimeSignature) {
     ConversionState state = testing::StaffState(2, 2);
     state.header.key_field = c.key;
     state.header.meter_field = c.meter;
-    state.scan.clef_shift = static_cast<std::int8_t>(c.clef_shift);
+    state.scan.clef_shift = static_cast<std::int8_t>(c.clef_shift);  // as an S: field sets it
+    state.scan.clef_type = ClefTypeOfShift(state.scan.clef_shift);
     state.scan.x_cursor = 500;
     EXPECT_EQ(PlaceStaffStart(state), c.objects.size() + 1);
     ExpectObjects(state, c.objects);
@@ -231,20 +232,24 @@ TEST(StaffScan, NotesRestsAndGraceNotesGoToTheNoteConversion) {
 TEST(StaffScan, EndingStartsAtTheLastBarLine) {
   struct Case {
     const char* line;
-    int ending;
+    const char* ending;
     int start_x;
   };
   const Case cases[] = {
-      {"[1c", 1, 70},
-      {"c[2d", 2, 70},
-      {"c|d[1e", 1, 70 + 29},
-      {"c|d|[2e", 2, 70 + 29 + 24 + 29},
+      {"[1c", "1", 70},
+      {"c[2d", "2", 70},
+      {"c|d[1e", "1", 70 + 29},
+      {"c|d|[2e", "2", 70 + 29 + 24 + 29},
+      {"c|d|[3e", "3", 70 + 29 + 24 + 29},
+      {"c|[1,3 d", "1,3", 70 + 29},
+      {"c|[1-3d", "1-3", 70 + 29},
+      {"c|[2,d", "2", 70 + 29},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
     ConversionState state = testing::StaffState(2, 2);
     ScanStaff(state, Text(c.line));
-    EXPECT_EQ(state.scan.ending_number, c.ending);
+    EXPECT_EQ(state.scan.ending_label, c.ending);
     EXPECT_EQ(state.scan.ending_start_x, c.start_x);
     EXPECT_EQ(state.scan.chord_mode, 0);
   }

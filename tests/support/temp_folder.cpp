@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <random>
 
 namespace stavix::testing {
 
@@ -19,9 +20,18 @@ void WriteWholeFile(const fs::path& path, std::string_view content) {
 }
 
 void TempFolderTest::SetUp() {
+#ifdef _WIN32
+  std::random_device random;
+  for (int attempt = 0; attempt < 100 && folder_.empty(); ++attempt) {
+    const fs::path candidate = fs::temp_directory_path() / ("stavix-test-" + std::to_string(random()));
+    if (fs::create_directory(candidate)) folder_ = candidate;
+  }
+  ASSERT_FALSE(folder_.empty());
+#else
   std::string pattern = (fs::temp_directory_path() / "stavix-test-XXXXXX").string();
   ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
   folder_ = pattern;
+#endif
 }
 
 void TempFolderTest::TearDown() {

@@ -48,7 +48,7 @@ TEST(RunChecks, AFailureEndsWithItsOneMessage) {
 TEST(RunChecks, RealRunsKeepTheRules) {
   const MemoryRun converted = testing::Convert(testing::Tune("K:G", "abc|"));
   EXPECT_EQ(RunProblem(converted), "");
-  const MemoryRun failed = testing::Convert(testing::Tune("K:G", "ab|2c|"));
+  const MemoryRun failed = testing::Convert(testing::Tune("K:G", "ab[|2c|"));
   EXPECT_EQ(failed.status, 1);
   EXPECT_EQ(RunProblem(failed), "");
   EXPECT_EQ(FailureKind(failed), "Invalid bar line: \"");

@@ -1,0 +1,47 @@
+// What the programs take from the operating system besides the interrupt
+// guard (signal_guard.h): the real file system, the command line, the standard
+// streams and the output folder of stavix-all.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#ifdef _WIN32
+#include "driver/windows_file_system.h"
+#else
+#include "driver/posix_file_system.h"
+#endif
+
+namespace stavix {
+
+#ifdef _WIN32
+using NativeFileSystem = WindowsFileSystem;
+#else
+using NativeFileSystem = PosixFileSystem;
+#endif
+
+// Makes the standard input, output and error valid before the program opens
+// anything else: on POSIX systems each of descriptors 0, 1 and 2 that is
+// closed is opened on /dev/null, so that no file the program opens later is
+// given one of them and receives the console's text. (Windows gives files
+// handles of their own, never a standard one.)
+void OpenClosedStandardStreams();
+
+// The arguments after the program's name, in UTF-8 (on Windows read from the
+// wide-character command line, so that names in any language arrive as typed).
+std::vector<std::string> ProgramArguments(int argc, char** argv);
+
+// Write to standard output and standard error, every byte or until the stream
+// fails (there is nowhere to report that); a console shows the text in its own
+// characters.
+void WriteStandardOutput(std::string_view text);
+void WriteStandardError(std::string_view text);
+// Whether standard error is a terminal that can draw the progress bar.
+bool StandardErrorIsTerminal();
+
+// Creates the folder when it is missing (its parent must exist); false with the
+// reason when there is no folder of that name afterwards.
+bool MakeFolder(const std::string& folder, std::string& error);
+
+}  // namespace stavix

@@ -1,0 +1,275 @@
+#include "driver/windows_file_system.h"
+
+#include <windows.h>
+
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "core/fatal_error.h"
+#include "driver/driver.h"
+#include "driver/signal_guard.h"
+#include "driver/slurped_source.h"
+#include "driver/windows_system.h"
+
+namespace stavix {
+
+namespace {
+
+// An output the guard erases when the run is interrupted: its temporary file
+// while it is written, the output itself once published and until released.
+struct GuardedOutput {
+  std::uint64_t id = 0;
+  std::string name;   // the output's name, as the run gives it
+  std::wstring path;  // what an interrupt erases
+  bool published = false;
+};
+
+// The console-control handler runs on a thread of its own: the lock keeps it
+// from seeing an output half-registered or half-published.
+SRWLOCK guard_lock = SRWLOCK_INIT;
+std::uint64_t last_output_id = 0;
+
+// Never destroyed, so that the handler can still read it while the program exits.
+std::vector<GuardedOutput>& Guarded() {
+  static auto* outputs = new std::vector<GuardedOutput>;
+  return *outputs;
+}
+
+class GuardLock {
+ public:
+  GuardLock() { AcquireSRWLockExclusive(&guard_lock); }
+  ~GuardLock() { ReleaseSRWLockExclusive(&guard_lock); }
+  GuardLock(const GuardLock&) = delete;
+  GuardLock& operator=(const GuardLock&) = delete;
+};
+
+BOOL WINAPI EraseOutputAndExit(DWORD event) {
+  switch (event) {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT:
+    case CTRL_CLOSE_EVENT:
+    case CTRL_LOGOFF_EVENT:
+    case CTRL_SHUTDOWN_EVENT:
+      break;
+    default:
+      return FALSE;
+  }
+  // The lock is never given back: nothing is published after this point.
+  AcquireSRWLockExclusive(&guard_lock);
+  for (const GuardedOutput& output : Guarded()) DeleteFileW(output.path.c_str());
+  // At once, as Linux's _exit: no exit handlers that could wait on the main thread.
+  TerminateProcess(GetCurrentProcess(), 1);
+  return TRUE;
+}
+
+// Erases the temporary files of unpublished outputs that `match` picks.
+template <typename Match>
+void EraseUnpublished(Match match) {
+  GuardLock lock;
+  std::vector<GuardedOutput>& outputs = Guarded();
+  for (auto it = outputs.begin(); it != outputs.end();) {
+    if (!it->published && match(*it)) {
+      DeleteFileW(it->path.c_str());
+      it = outputs.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+bool Seek(HANDLE handle, std::uint64_t offset) {
+  if (offset > static_cast<std::uint64_t>(std::numeric_limits<LONGLONG>::max())) return false;
+  LARGE_INTEGER distance;
+  distance.QuadPart = static_cast<LONGLONG>(offset);
+  return SetFilePointerEx(handle, distance, nullptr, FILE_BEGIN) != 0;
+}
+
+class FileSource final : public ByteSource {
+ public:
+  explicit FileSource(HANDLE handle) : handle_(handle) {}
+  ~FileSource() override { CloseHandle(handle_); }
+  // What is there; 0 at the end. A pipe's writer closing it is its end.
+  std::size_t Read(std::span<std::uint8_t> into) override {
+    const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(into.size(), 1u << 30));
+    DWORD read = 0;
+    if (ReadFile(handle_, into.data(), wanted, &read, nullptr)) return read;
+    const DWORD error = GetLastError();
+    if (error == ERROR_HANDLE_EOF || error == ERROR_BROKEN_PIPE) return 0;
+    fault_ = ErrorText(error);
+    FatalExit("Error reading from .ABC file.");
+  }
+  bool SeekTo(std::uint64_t offset) override { return Seek(handle_, offset); }
+  std::string Fault() const override { return fault_; }
+
+ private:
+  HANDLE handle_;
+  std::string fault_;
+};
+
+class WindowsOutputFile final : public OutputFile {
+ public:
+  WindowsOutputFile(HANDLE handle, std::uint64_t id, std::string name, std::wstring temporary)
+      : handle_(handle), id_(id), name_(std::move(name)), temporary_(std::move(temporary)) {}
+  ~WindowsOutputFile() override {
+    CloseUnfinished();
+    EraseUnpublished([&](const GuardedOutput& output) { return output.id == id_; });
+  }
+
+  bool Write(std::span<const std::uint8_t> bytes) override {
+    while (!bytes.empty()) {
+      const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
+      DWORD written = 0;
+      if (handle_ == INVALID_HANDLE_VALUE || !WriteFile(handle_, bytes.data(), wanted, &written, nullptr) ||
+          written == 0) {
+        Failed(handle_ == INVALID_HANDLE_VALUE ? "the file was closed already" : ErrorText(GetLastError()));
+        return false;
+      }
+      bytes = bytes.subspan(written);
+    }
+    return true;
+  }
+  bool SeekTo(std::uint64_t offset) override {
+    if (handle_ != INVALID_HANDLE_VALUE && Seek(handle_, offset)) return true;
+    Failed(handle_ == INVALID_HANDLE_VALUE ? "the file was closed already" : ErrorText(GetLastError()));
+    return false;
+  }
+
+  // Makes the file visible, on the disk, then gives it its name, unless an
+  // entry of that name appeared meanwhile. A file that missed a write is
+  // never published.
+  bool Close() override {
+    if (handle_ == INVALID_HANDLE_VALUE) {
+      Failed("the file was closed already");
+      return false;
+    }
+    if (!fault_.empty()) {
+      CloseUnfinished();
+      return false;
+    }
+    FILE_BASIC_INFO visible = {};
+    visible.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+    if (!SetFileInformationByHandle(handle_, FileBasicInfo, &visible, sizeof visible) || !FlushFileBuffers(handle_)) {
+      Failed(ErrorText(GetLastError()));
+    }
+    if (!CloseHandle(handle_)) Failed(ErrorText(GetLastError()));
+    handle_ = INVALID_HANDLE_VALUE;
+    if (!fault_.empty()) return false;
+    DWORD error = Publish();
+    // A virus scanner or an indexer may hold the new file open for a moment.
+    for (int attempt = 0; attempt < 20 && (error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED); ++attempt) {
+      Sleep(25);
+      error = Publish();
+    }
+    if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) throw OutputAlreadyFound(name_);
+    if (error != 0) Failed(ErrorText(error));
+    return error == 0;
+  }
+
+  std::string Fault() const override { return fault_; }
+
+  void CloseUnfinished() override {
+    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+    handle_ = INVALID_HANDLE_VALUE;
+  }
+
+ private:
+  HANDLE handle_;
+  std::uint64_t id_;
+  std::string name_;
+  std::wstring temporary_;
+  std::string fault_;  // the first failure; a file with one is never published
+
+  void Failed(std::string reason) {
+    if (fault_.empty()) fault_ = std::move(reason);
+  }
+
+  // Gives the closed file its name, never replacing; 0 or why not.
+  DWORD Publish() {
+    const std::wstring path = WidePath(name_);
+    GuardLock lock;
+    if (!MoveFileExW(temporary_.c_str(), path.c_str(), MOVEFILE_WRITE_THROUGH)) return GetLastError();
+    for (GuardedOutput& output : Guarded()) {
+      if (output.id != id_) continue;
+      output.path = path;
+      output.published = true;
+    }
+    return 0;
+  }
+};
+
+// A hidden name in the output's folder, unique to this run and this output.
+std::string TemporaryName(const std::string& name, std::uint64_t id, unsigned attempt) {
+  std::size_t folder_end = name.find_last_of("/\\");
+  folder_end = folder_end == std::string::npos ? (name.size() >= 2 && name[1] == ':' ? 2 : 0) : folder_end + 1;
+  return name.substr(0, folder_end) + ".stavix-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(id) +
+         "-" + std::to_string(attempt) + ".tmp";
+}
+
+}  // namespace
+
+std::unique_ptr<ByteSource> WindowsFileSystem::OpenForReading(const std::string& path, FileFault& fault) {
+  const HANDLE handle = CreateFileW(WidePath(path).c_str(), GENERIC_READ,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    const DWORD attributes = GetFileAttributesW(WidePath(path).c_str());
+    fault.is_folder = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+    fault.reason = fault.is_folder ? "Is a directory" : ErrorText(error);
+    return nullptr;
+  }
+  if (GetFileType(handle) == FILE_TYPE_DISK) return std::make_unique<FileSource>(handle);
+  FileSource stream(handle);
+  return ReadWholeStream(stream, fault);
+}
+
+bool WindowsFileSystem::Exists(const std::string& path) {
+  // Attributes of the entry itself: a link is not followed, so a link to nothing exists too.
+  if (GetFileAttributesW(WidePath(path).c_str()) != INVALID_FILE_ATTRIBUTES) return true;
+  return GetLastError() == ERROR_SHARING_VIOLATION;
+}
+
+std::unique_ptr<OutputFile> WindowsFileSystem::CreateNew(const std::string& path, FileFault& fault) {
+  if (Exists(path)) {  // the exclusive create's answer; one that appears later is found when publishing
+    fault.already_exists = true;
+    fault.reason = ErrorText(ERROR_FILE_EXISTS);
+    return nullptr;
+  }
+  GuardLock lock;
+  const std::uint64_t id = ++last_output_id;
+  for (unsigned attempt = 0; attempt < 100; ++attempt) {
+    std::wstring temporary = WidePath(TemporaryName(path, id, attempt));
+    // Shared for deleting, so that the guard can erase it while it is open.
+    const HANDLE handle = CreateFileW(temporary.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_DELETE, nullptr,
+                                      CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+      const DWORD error = GetLastError();
+      if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) continue;  // another run's
+      fault.reason = ErrorText(error);
+      return nullptr;
+    }
+    Guarded().push_back({id, path, temporary, false});
+    return std::make_unique<WindowsOutputFile>(handle, id, path, std::move(temporary));
+  }
+  fault.reason = ErrorText(ERROR_FILE_EXISTS);
+  return nullptr;
+}
+
+void WindowsFileSystem::Remove(const std::string& path) {
+  EraseUnpublished([&](const GuardedOutput& output) { return output.name == path; });
+}
+
+void InstallSignalGuard() {
+  SetConsoleCtrlHandler(nullptr, FALSE);  // Ctrl-C reaches the handler even when started without it
+  SetConsoleCtrlHandler(EraseOutputAndExit, TRUE);
+}
+
+void ReleaseSignalGuard() {
+  GuardLock lock;
+  std::vector<GuardedOutput>& outputs = Guarded();
+  std::erase_if(outputs, [](const GuardedOutput& output) { return output.published; });
+}
+
+}  // namespace stavix

@@ -1,0 +1,27 @@
+// The Windows file system. Its InstallSignalGuard (signal_guard.h) takes Ctrl-C,
+// Ctrl-Break, a closed console window, a log-off and a shutdown as Linux takes
+// SIGINT, SIGTERM and SIGHUP.
+//
+// An output is written under a hidden temporary name in its own folder and gets
+// its name only when it is complete, by a rename that never replaces: no
+// interrupt, failure or crash leaves a partial file under the output's name.
+#pragma once
+
+#include "driver/file_system.h"
+
+namespace stavix {
+
+class WindowsFileSystem final : public FileSystem {
+ public:
+  std::unique_ptr<ByteSource> OpenForReading(const std::string& path, FileFault& fault) override;
+  bool Exists(const std::string& path) override;
+  // The file is made under its temporary name, guarded (see signal_guard.h);
+  // closing it publishes it, or throws FatalError when an entry of its name
+  // appeared meanwhile.
+  std::unique_ptr<OutputFile> CreateNew(const std::string& path, FileFault& fault) override;
+  // Erases the unfinished output of that name (its temporary file); an entry
+  // under the name itself was not made by this run and is left alone.
+  void Remove(const std::string& path) override;
+};
+
+}  // namespace stavix

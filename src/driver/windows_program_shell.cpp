@@ -1,0 +1,83 @@
+#include <windows.h>
+#include <shellapi.h>
+
+#include <string>
+
+#include "driver/program_shell.h"
+#include "driver/wide_text.h"
+#include "driver/windows_system.h"
+
+namespace stavix {
+
+namespace {
+
+// A console gets the text as characters, whatever its code page: the UTF-8 of
+// names and titles, and the Latin-1 of older ABC files, show as written. A
+// file or a pipe gets the bytes as they are, the same bytes as on Linux.
+void WriteStandardHandle(DWORD which, std::string_view text) {
+  const HANDLE handle = GetStdHandle(which);
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE || text.empty()) return;
+  DWORD mode = 0;
+  if (GetConsoleMode(handle, &mode)) {
+    const std::u16string wide = WideText(text);
+    std::u16string_view rest = wide;
+    while (!rest.empty()) {
+      std::size_t piece = std::min<std::size_t>(rest.size(), 8192);
+      if (piece < rest.size() && rest[piece - 1] >= 0xD800 && rest[piece - 1] <= 0xDBFF) --piece;  // keep pairs whole
+      DWORD written = 0;
+      if (!WriteConsoleW(handle, rest.data(), static_cast<DWORD>(piece), &written, nullptr) || written == 0) return;
+      rest.remove_prefix(written);
+    }
+    return;
+  }
+  while (!text.empty()) {
+    DWORD written = 0;
+    const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(text.size(), 1u << 30));
+    if (!WriteFile(handle, text.data(), wanted, &written, nullptr) || written == 0) return;
+    text.remove_prefix(written);
+  }
+}
+
+}  // namespace
+
+void OpenClosedStandardStreams() {}  // files get handles of their own
+
+void WriteStandardOutput(std::string_view text) { WriteStandardHandle(STD_OUTPUT_HANDLE, text); }
+
+std::vector<std::string> ProgramArguments(int, char**) {
+  int count = 0;
+  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  std::vector<std::string> arguments;
+  if (wide == nullptr) return arguments;
+  for (int i = 1; i < count; ++i) {
+    const std::wstring_view argument = wide[i];
+    arguments.push_back(Utf8FromWide(std::u16string(argument.begin(), argument.end())));
+  }
+  LocalFree(wide);
+  return arguments;
+}
+
+void WriteStandardError(std::string_view text) { WriteStandardHandle(STD_ERROR_HANDLE, text); }
+
+// The bar redraws its line with terminal control sequences, which a console
+// follows once asked to; an old console that cannot gets no bar.
+bool StandardErrorIsTerminal() {
+  const HANDLE handle = GetStdHandle(STD_ERROR_HANDLE);
+  DWORD mode = 0;
+  if (!GetConsoleMode(handle, &mode)) return false;
+  return (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0 ||
+         SetConsoleMode(handle, mode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
+}
+
+bool MakeFolder(const std::string& folder, std::string& error) {
+  const std::wstring path = WidePath(folder);
+  if (CreateDirectoryW(path.c_str(), nullptr)) return true;
+  const DWORD code = GetLastError();
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (code == ERROR_ALREADY_EXISTS && attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+    return true;
+  error = code == ERROR_ALREADY_EXISTS ? "not a folder" : ErrorText(code);
+  return false;
+}
+
+}  // namespace stavix

@@ -1,0 +1,61 @@
+#include "notes/chords.h"
+
+#include "core/object_record.h"
+#include "notes/convert_note.h"
+#include "notes/durations.h"
+
+namespace stavix {
+
+void OpenChord(ScanState& scan, char opening, const Text& prefix) {
+  scan.chord_mode = 1;
+  scan.chord_opening = opening;
+  scan.chord_first_note = 0;
+  scan.chord_broken_marks.Clear();
+  for (char c : prefix.view()) {
+    if (c == '<' || c == '>') scan.chord_broken_marks.Append(c);
+  }
+}
+
+void CloseChord(ConversionState& state, std::string_view after_bracket, unsigned& counter) {
+  ScanState& scan = state.scan;
+  scan.chord_mode = 0;
+  scan.chord_opening = 0;
+  const unsigned first = scan.chord_first_note;
+  scan.chord_first_note = 0;
+  Text marks = scan.chord_broken_marks;
+  scan.chord_broken_marks.Clear();
+  if (first == 0) {
+    EndChord(state, counter);
+    return;
+  }
+  NoteSuffix suffix = ReadNoteSuffix(after_bracket);
+  const BrokenRhythm broken = ReadBrokenRhythm(marks, suffix.text);
+  Text length_text = LengthCharacters(suffix.text);
+  length_text.CutTo(10);
+  const Duration chord =
+      ApplyBrokenRhythm(LengthToValueCode(ScaledLength(scan.chord_first_length, length_text)), broken);
+  const unsigned end = counter;
+  for (unsigned member = first; member < end; ++member) {
+    SideRecord* side = MutableSideAt(state, member);
+    if (side == nullptr || !side->note || !side->chord_member) continue;
+    ObjectRecord& record = *MutableObjectAt(state, member);
+    record[offset::kValueCode] = chord.value_code;
+    record[offset::kDots] = chord.dots;
+    side->beam_state = chord.value_code > 3 ? (side->space_follows ? 1 : 2) : 0;
+    if (suffix.tie && !side->tie_start) {
+      // The tie's curve goes after the chord: the indexes after the note hold its neighbours.
+      side->tie_start = 1;
+      side->tie_slot = static_cast<std::uint8_t>(counter <= kMaxObjects ? counter : 0);
+      counter += 3;
+    }
+  }
+  AdvanceCursor(scan, chord.value_code, chord.dots);
+}
+
+void EndChord(ConversionState& state, unsigned index) {
+  unsigned note = PreviousNote(state, index);
+  if (note == 0) return;
+  AdvanceCursor(state.scan, ObjectByte(state, note, offset::kValueCode), ObjectByte(state, note, offset::kDots));
+}
+
+}  // namespace stavix

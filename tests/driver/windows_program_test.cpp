@@ -1,0 +1,237 @@
+// The Windows stavix program itself, started the Windows way (a wide command
+// line, a working folder, standard output on a pipe) in a fresh folder: names
+// as typed, entries it never overwrites, and Ctrl-C through the console
+// control event erasing the unfinished output.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "driver/memory_run.h"
+#include "driver/wide_text.h"
+#include "support/temp_folder.h"
+
+namespace stavix {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kTune = "X:1\nT:Kesh, The\nM:6/8\nL:1/8\nK:G\nGAG|\nBAB|\ndBd|\n";
+constexpr DWORD kPatience = 60000;  // ms; only a guard against a run that hangs
+constexpr DWORD kPipeCapacity = 4096;
+
+std::wstring Wide(std::string_view text) {
+  const std::u16string wide = WideText(text);
+  return std::wstring(wide.begin(), wide.end());
+}
+
+fs::path FromUtf8(const std::string& text) { return fs::path(std::u8string(text.begin(), text.end())); }
+
+// The program, found while the working folder is still the build's.
+const std::wstring& StavixProgram() {
+  static const std::wstring program = fs::absolute(STAVIX_BINARY).wstring();
+  return program;
+}
+
+// One argument of a command line, quoted as the C runtime reads it back.
+std::wstring Quoted(const std::wstring& argument) {
+  std::wstring quoted = L"\"";
+  std::size_t backslashes = 0;
+  for (wchar_t c : argument) {
+    if (c == L'\\') {
+      ++backslashes;
+      continue;
+    }
+    quoted.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
+    backslashes = 0;
+    quoted += c;
+  }
+  quoted.append(2 * backslashes, L'\\');
+  return quoted + L"\"";
+}
+
+struct Pipe {
+  HANDLE read = nullptr;
+  HANDLE write = nullptr;
+  explicit Pipe(DWORD capacity) {
+    SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
+    if (!CreatePipe(&read, &write, &inherited, capacity)) read = write = nullptr;
+    if (read != nullptr) SetHandleInformation(read, HANDLE_FLAG_INHERIT, 0);
+  }
+  ~Pipe() {
+    CloseWrite();
+    if (read != nullptr) CloseHandle(read);
+  }
+  void CloseWrite() {
+    if (write != nullptr) CloseHandle(write);
+    write = nullptr;
+  }
+  std::string ReadToEnd() const {
+    std::string text;
+    char block[4096];
+    DWORD n = 0;
+    while (ReadFile(read, block, sizeof block, &n, nullptr) && n > 0) text.append(block, n);
+    return text;
+  }
+};
+
+struct Process {
+  DWORD status = 259;
+  std::string output;
+};
+
+std::string LastLine(std::string_view text) {
+  while (!text.empty() && text.back() == '\n') text.remove_suffix(1);
+  const std::size_t start = text.rfind('\n');
+  return std::string(start == std::string_view::npos ? text : text.substr(start + 1));
+}
+
+class WindowsProgram : public testing::TempFolderTest {
+ protected:
+  void SetUp() override {
+    TempFolderTest::SetUp();
+    WriteFile("tune.abc", kTune);
+  }
+
+  // Starts stavix in the folder, in a process group of its own, its standard
+  // output on `output`.
+  PROCESS_INFORMATION Start(const std::vector<std::string>& arguments, HANDLE output) const {
+    std::wstring command = Quoted(StavixProgram());
+    for (const std::string& argument : arguments) command += L" " + Quoted(Wide(argument));
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = output;
+    startup.hStdError = output;
+    PROCESS_INFORMATION process = {};
+    const std::wstring folder = folder_.wstring();
+    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, CREATE_NEW_PROCESS_GROUP, nullptr,
+                        folder.c_str(), &startup, &process)) {
+      ADD_FAILURE() << "cannot start stavix: error " << GetLastError();
+    }
+    return process;
+  }
+
+  static DWORD Finish(const PROCESS_INFORMATION& process) {
+    DWORD status = 259;
+    if (WaitForSingleObject(process.hProcess, kPatience) != WAIT_OBJECT_0) {
+      ADD_FAILURE() << "stavix did not end";
+      TerminateProcess(process.hProcess, 99);
+      WaitForSingleObject(process.hProcess, kPatience);
+    }
+    GetExitCodeProcess(process.hProcess, &status);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return status;
+  }
+
+  Process Run(const std::vector<std::string>& arguments) const {
+    Pipe console(64 * 1024);
+    const PROCESS_INFORMATION started = Start(arguments, console.write);
+    console.CloseWrite();
+    Process process;
+    process.output = console.ReadToEnd();
+    process.status = Finish(started);
+    return process;
+  }
+};
+
+TEST_F(WindowsProgram, NamesInAnyLanguageAsTyped) {
+  const MemoryRun expected = RunInMemory(kTune, "1");
+  ASSERT_EQ(expected.status, 0);
+  struct Case {
+    std::string input;
+    std::vector<std::string> arguments;
+    std::string created;
+  };
+  const Case cases[] = {
+      {"Caf\xC3\xA9 M\xC3\xBCller.abc", {"Caf\xC3\xA9 M\xC3\xBCller", "Sortie \xC3\xA9t\xC3\xA9", "1"},
+       "Sortie \xC3\xA9t\xC3\xA9.nw"},
+      {"\xE6\x97\xA5\xE6\x9C\xAC.abc", {"\xE6\x97\xA5\xE6\x9C\xAC.abc", "\xE6\x9B\xB2", "$1"}, "\xE6\x9B\xB2.nw"},
+      {"tune.abc", {"tune", "with \"quote\" and trailing\\", "1"}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments[1]);
+    if (c.input != "tune.abc") testing::WriteWholeFile(folder_ / FromUtf8(c.input), kTune);
+    const Process process = Run(c.arguments);
+    if (c.created.empty()) {  // no Windows name holds a quote
+      EXPECT_EQ(process.status, 1u);
+      EXPECT_EQ(LastLine(process.output), "Error creating file: " + c.arguments[1] + ".nw");
+      continue;
+    }
+    EXPECT_EQ(process.status, 0u) << process.output;
+    EXPECT_NE(process.output.find("Creating file: \"" + c.created + "\""), std::string::npos) << process.output;
+    EXPECT_EQ(LastLine(process.output), "Done! File successfully written.");
+    const std::string bytes = testing::ReadWholeFile(folder_ / FromUtf8(c.created));
+    EXPECT_EQ(bytes, std::string(expected.output.begin(), expected.output.end()));
+  }
+}
+
+TEST_F(WindowsProgram, ExistingEntriesMissingFoldersAndUsage) {
+  WriteFile("taken.nw", "keep me");
+  fs::create_directory(folder_ / "folder.nw");
+  struct Case {
+    std::vector<std::string> arguments;
+    DWORD status;
+    std::string last_line;
+  };
+  const Case cases[] = {
+      {{"tune", "taken", "1"}, 1, "Output file already found: \"taken.nw\"  Not overwriting!"},
+      {{"tune", "folder.nw", "1"}, 1, "Output file already found: \"folder.nw\"  Not overwriting!"},
+      {{"tune", "missing\\out", "1"}, 1, "Error creating file: missing\\out.nw"},
+      {{"missing", "out", "1"}, 1, "Error opening file (may not exist): missing.abc"},
+      {{"tune", "out", "7"}, 1, "Finding X: reference for song...No reference found for song #7."},
+      {{"tune", "out", "one"}, 0, "<ABC Reference Number> is the ABC numeric X: reference."},
+      {{"tune", "out"}, 0, "<ABC Reference Number> is the ABC numeric X: reference."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.last_line);
+    const Process process = Run(c.arguments);
+    EXPECT_EQ(process.status, c.status) << process.output;
+    EXPECT_EQ(LastLine(process.output), c.last_line) << process.output;
+    EXPECT_EQ(Entries(), (std::set<std::string>{"folder.nw", "taken.nw", "tune.abc"}));
+    EXPECT_EQ(ReadFile("taken.nw"), "keep me");
+  }
+}
+
+// Ctrl-Break and closing the console window reach the same handler, but Wine
+// delivers neither to a program, so only Ctrl-C is sent here.
+TEST_F(WindowsProgram, CtrlCErasesTheUnfinishedOutput) {
+  DWORD mode = 0;
+  if (!GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode)) {
+    GTEST_SKIP() << "no console to send Ctrl-C through (tests/windows/wine_test runs this on a terminal)";
+  }
+  const Process usage = Run({});
+  std::size_t banner_length = 0;
+  for (int line = 0; line < 8; ++line) banner_length = usage.output.find('\n', banner_length) + 1;
+  ASSERT_LT(banner_length, kPipeCapacity);
+
+  // Only the banner fits into the pipe, so the run stands still at its next
+  // line, printed once the output has been created.
+  Pipe console(kPipeCapacity);
+  const std::string filler(kPipeCapacity - banner_length, '.');
+  DWORD written = 0;
+  ASSERT_TRUE(::WriteFile(console.write, filler.data(), static_cast<DWORD>(filler.size()), &written, nullptr));
+  const PROCESS_INFORMATION started = Start({"tune", "out", "1"}, console.write);
+  bool running = true;
+  for (int poll = 0; poll < 2000 && running && Entries().size() < 2; ++poll) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    running = WaitForSingleObject(started.hProcess, 0) == WAIT_TIMEOUT;
+  }
+  EXPECT_TRUE(running) << "the run did not wait for its console";
+  EXPECT_EQ(Entries().size(), 2u) << "no output under way";
+  EXPECT_FALSE(fs::exists(folder_ / "out.nw")) << "an unfinished output has its name";
+  ASSERT_TRUE(GenerateConsoleCtrlEvent(CTRL_C_EVENT, started.dwProcessId)) << GetLastError();
+  EXPECT_EQ(Finish(started), 1u);
+  EXPECT_EQ(Entries(), std::set<std::string>{"tune.abc"});
+}
+
+}  // namespace
+}  // namespace stavix

@@ -1,0 +1,111 @@
+#include "notes/chords.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/object_record.h"
+#include "notes/convert_note.h"
+#include "support/conversion.h"
+
+namespace stavix {
+namespace {
+
+using testing::StaffState;
+
+constexpr std::uint16_t kStartX = 70;
+
+void Note(ConversionState& state, char letter, const char* remainder, unsigned& counter) {
+  ConvertNote(state, letter, Text(), Text(remainder), counter, letter == 'z');
+}
+
+TEST(CloseChord, LengthOfTheFirstNoteTimesTheLengthAfterTheBracket) {
+  struct Case {
+    const char* before;  // broken-rhythm marks before the chord
+    const char* first;   // what follows the chord's first note, C
+    const char* second;  // and its second, E
+    const char* after;   // the line after the closing bracket
+    std::uint8_t value_code;
+    std::uint8_t dots;
+    std::uint8_t beam_state;
+    std::uint16_t width;
+  };
+  const Case cases[] = {
+      {"", "", "", "|", 4, 0, 2, 29},      {"", "2", "2", "|", 3, 0, 0, 34},     {"", "", "", "2|", 3, 0, 0, 34},
+      {"", "", "", "/|", 5, 0, 2, 24},     {"", "", "", "3/2 D", 4, 1, 2, 36},   {"", "3", "2", "|", 3, 1, 0, 42},
+      {"", "2", "3", "|", 3, 0, 0, 34},    {"", "2", "2", "2|", 2, 0, 0, 44},    {"", "", "", ">D", 4, 1, 2, 36},
+      {">", "", "", "|", 5, 0, 2, 24},     {"<", "2", "2", "|", 3, 1, 0, 42},    {"", "", "", "6|", 2, 1, 0, 55},
+  };
+  for (const Case& c : cases) {
+    const std::string where = std::string(c.before) + "[C" + c.first + "E" + c.second + "]" + c.after;
+    ConversionState state = StaffState();
+    unsigned counter = 2;
+    OpenChord(state.scan, '[', Text(c.before));
+    Note(state, 'C', c.first, counter);
+    Note(state, 'E', c.second, counter);
+    EXPECT_EQ(state.scan.x_cursor, kStartX) << where;
+    CloseChord(state, c.after, counter);
+    EXPECT_EQ(state.scan.chord_mode, 0) << where;
+    for (unsigned member : {2u, 3u}) {
+      EXPECT_EQ(ObjectByte(state, member, offset::kValueCode), c.value_code) << where << " note " << member;
+      EXPECT_EQ(ObjectByte(state, member, offset::kDots), c.dots) << where << " note " << member;
+      EXPECT_EQ(SideAt(state, member).beam_state, c.beam_state) << where << " note " << member;
+    }
+    EXPECT_EQ(state.scan.x_cursor, kStartX + c.width) << where;
+    EXPECT_EQ(counter, 4u) << where;
+  }
+}
+
+TEST(CloseChord, ATieAfterTheBracketTiesEveryNote) {
+  for (const char* after : {"-[CE]", " -[CE]", "2-"}) {
+    ConversionState state = StaffState();
+    unsigned counter = 2;
+    OpenChord(state.scan, '[', Text());
+    Note(state, 'C', "", counter);
+    Note(state, 'E', "-", counter);  // tied already: its curve follows it, at 4 to 6
+    Note(state, 'G', "", counter);
+    ASSERT_EQ(counter, 8u) << after;
+    CloseChord(state, after, counter);
+    // The curves of C and G go after the chord, in its order.
+    EXPECT_EQ(SideAt(state, 2).tie_start, 1) << after;
+    EXPECT_EQ(SideAt(state, 2).tie_slot, 8) << after;
+    EXPECT_EQ(SideAt(state, 3).tie_slot, 0) << after;
+    EXPECT_EQ(SideAt(state, 7).tie_start, 1) << after;
+    EXPECT_EQ(SideAt(state, 7).tie_slot, 11) << after;
+    EXPECT_EQ(counter, 14u) << after;
+  }
+}
+
+TEST(CloseChord, WithoutAChordNoteTheCursorMovesAsBefore) {
+  // A bracket closed in an annotation, or around grace notes: the x cursor
+  // moves by the last note before it, rests and grace notes passed over.
+  struct Case {
+    const char* last_length;
+    bool grace_chord;
+    std::uint16_t width;
+  };
+  const Case cases[] = {{"", false, 29}, {"3", false, 42}, {"7", true, 60}, {"2", true, 34}};
+  for (const Case& c : cases) {
+    ConversionState state = StaffState();
+    unsigned counter = 2;
+    Note(state, 'A', c.last_length, counter);
+    const std::uint16_t x = state.scan.x_cursor;
+    OpenChord(state.scan, '[', Text());
+    if (c.grace_chord) {
+      state.scan.grace_mode = 1;
+      Note(state, 'c', "", counter);
+      Note(state, 'e', "", counter);
+      state.scan.grace_mode = 0;
+    }
+    CloseChord(state, "|", counter);
+    EXPECT_EQ(state.scan.x_cursor, x + c.width) << c.last_length;
+  }
+  ConversionState state = StaffState();
+  unsigned counter = 2;
+  CloseChord(state, "", counter);
+  EXPECT_EQ(state.scan.x_cursor, kStartX);
+}
+
+}  // namespace
+}  // namespace stavix

@@ -1,0 +1,145 @@
+// The browser page's C++ side: its tune list reads headers as the converter
+// does, and its conversions give exactly what the stavix program gives.
+#include "web/page_conversion.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "driver/memory_run.h"
+#include "support/conversion.h"
+
+namespace stavix::web {
+namespace {
+
+std::span<const std::uint8_t> Bytes(std::string_view text) {
+  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+struct ExpectedEntry {
+  std::uint64_t line;
+  std::optional<std::uint16_t> number;
+  std::string title;
+  std::string meter;
+  std::string key;
+};
+
+struct ListCase {
+  const char* name;
+  std::string abc;
+  std::vector<ExpectedEntry> tunes;
+};
+
+class ListTunesTest : public ::testing::TestWithParam<ListCase> {};
+
+TEST_P(ListTunesTest, ListsEveryXLineWithItsHeader) {
+  const std::vector<TuneEntry> tunes = ListTunes(Bytes(GetParam().abc));
+  ASSERT_EQ(tunes.size(), GetParam().tunes.size());
+  for (std::size_t i = 0; i < tunes.size(); ++i) {
+    SCOPED_TRACE(i);
+    const ExpectedEntry& expected = GetParam().tunes[i];
+    EXPECT_EQ(tunes[i].line, expected.line);
+    EXPECT_EQ(tunes[i].number, expected.number);
+    EXPECT_EQ(tunes[i].title, expected.title);
+    EXPECT_EQ(tunes[i].meter, expected.meter);
+    EXPECT_EQ(tunes[i].key, expected.key);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ListTunesTest,
+    ::testing::Values(
+        ListCase{"TwoTunes",
+                 "% a collection\nX:1\nT:Kesh, The\nM:6/8\nK:G\nGAG\n\nX:$1F\nT:Second\nM:3/4\nK:Dmix\nDEF\n",
+                 {{2, 1, "The Kesh", "6/8", "G"}, {8, 31, "Second", "3/4", "Dmix"}}},
+        ListCase{"CommentsInsideTheHeaderAndCrLf",
+                 "X:7\r\nT:Reel\r\n% from a book\r\nM:C|\r\nK:Am\r\nABc\r\n",
+                 {{1, 7, "Reel", "C|", "Am"}}},
+        ListCase{"XLineWithoutANumberAndARepeatedNumber",
+                 "X:\nT:Nameless\nK:C\nC\nX:3\nT:One\nK:C\nC\nX:3\nT:Two\nK:C\nC\n",
+                 {{1, std::nullopt, "Nameless", "", "C"}, {5, 3, "One", "", "C"}, {9, 3, "Two", "", "C"}}},
+        ListCase{"CtrlZEndsTheFile", "X:1\nT:Kept\nK:C\nC\n\x1AX:2\nT:After the end\nK:C\nC\n",
+                 {{1, 1, "Kept", "", "C"}}},
+        ListCase{"NoTune", "T:Not a tune\nK:C\nCDE\n", {}}),
+    [](const ::testing::TestParamInfo<ListCase>& info) { return std::string(info.param.name); });
+
+struct ConvertCase {
+  const char* name;
+  std::string abc;
+  const char* reference;
+  bool converts;
+  std::string message;
+};
+
+class ConvertTuneTest : public ::testing::TestWithParam<ConvertCase> {};
+
+// The program's console text after its banner, its status and its file.
+TEST_P(ConvertTuneTest, GivesWhatTheProgramGives) {
+  const ConvertCase& c = GetParam();
+  const MemoryRun program = RunInMemory(c.abc, c.reference);
+  const TuneConversion page = ConvertTune(Bytes(c.abc), c.reference, "tune.nw");
+  const std::string banner = Banner();
+  ASSERT_TRUE(program.console.starts_with(banner));
+  EXPECT_EQ(page.console, program.console.substr(banner.size()));
+  EXPECT_EQ(page.status, program.status);
+  EXPECT_EQ(page.nw.has_value(), c.converts);
+  if (c.converts) {
+    EXPECT_EQ(*page.nw, program.output);
+  }
+  EXPECT_EQ(page.message, c.message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tunes, ConvertTuneTest,
+    ::testing::Values(
+        ConvertCase{"Converts", testing::Tune("T:Air\nM:3/4\nK:D", "DEF|A2B|"), "1", true, ""},
+        ConvertCase{"TuneThatFails", testing::Tune("L:1/3\nK:C", "CDE|"), "1", false, "Invalid note length: \"1/3\""},
+        ConvertCase{"MissingTune", testing::Tune("K:C", "CDE|"), "9", false, "No reference found for song #9."},
+        ConvertCase{"SearchStopsAtAnXLineWithoutANumber", "X:\nK:C\nC|\nX:2\nK:C\nC|\n", "2", false,
+                    "Error - reference number expected after X:"}),
+    [](const ::testing::TestParamInfo<ConvertCase>& info) { return std::string(info.param.name); });
+
+TEST(ConvertTuneTest, NameWithoutADotGetsTheNwExtension) {
+  const TuneConversion page = ConvertTune(Bytes(testing::Tune("K:C", "CDE|")), "1", "My tune");
+  ASSERT_TRUE(page.nw.has_value());
+  EXPECT_NE(page.console.find("Creating file: \"My tune.nw\""), std::string::npos);
+}
+
+TEST(ConvertAllTunesTest, KeepsTheFileOfEveryConvertedTune) {
+  const std::string abc = "X:1\nK:C\nCDE|\nX:2\nL:1/3\nK:C\nC|\nX:1\nK:G\nGAB|\nX:3\nK:D\nDEF|\n";
+  const CollectionConversion all = ConvertAllTunes(Bytes(abc));
+  ASSERT_EQ(all.tunes.size(), 4u);
+  EXPECT_EQ(all.tunes[0].outcome, TuneOutcome::kConverted);
+  EXPECT_EQ(all.tunes[1].outcome, TuneOutcome::kFailed);
+  EXPECT_EQ(all.tunes[2].outcome, TuneOutcome::kSkipped);
+  EXPECT_EQ(all.tunes[3].outcome, TuneOutcome::kConverted);
+  EXPECT_EQ(DescribeSummary(all.summary), "4 tunes: 2 converted, 1 failed, 1 skipped.");
+  ASSERT_EQ(all.nw.size(), 2u);
+  for (const char* number : {"1", "3"}) {
+    SCOPED_TRACE(number);
+    EXPECT_EQ(all.nw.at(static_cast<std::uint16_t>(std::stoi(number))), RunInMemory(abc, number).output);
+  }
+}
+
+TEST(ReadNwPageTest, ReadsBackAWrittenFile) {
+  const MemoryRun run = testing::Convert(testing::Tune("T:Air\nK:D", "DEF|A2B|"));
+  const NwPage page = ReadNwPage(run.output);
+  EXPECT_EQ(page.error, "");
+  EXPECT_TRUE(page.problems.empty());
+  EXPECT_TRUE(page.dump.starts_with("NW file: 1 staff\n")) << page.dump;
+  EXPECT_NE(page.svg.find("<svg "), std::string::npos) << page.svg.substr(0, 80);
+}
+
+TEST(ReadNwPageTest, TruncatedFileGetsItsReasonAndNoDrawing) {
+  std::vector<std::uint8_t> bytes = testing::Convert(testing::Tune("K:D", "DEF|")).output;
+  bytes.resize(bytes.size() - 5);
+  const NwPage page = ReadNwPage(bytes);
+  EXPECT_NE(page.error, "");
+  EXPECT_FALSE(page.problems.empty());
+  EXPECT_EQ(page.svg, "");
+  EXPECT_EQ(page.dump, "");
+}
+
+}  // namespace
+}  // namespace stavix::web

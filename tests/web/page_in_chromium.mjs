@@ -1,0 +1,241 @@
+// The built page in headless Chromium, opened from its file: load the example
+// tunes, choose one by keyboard, check its console text and drawing against
+// the native programs, save its NW file and every tune as a zip and compare
+// the bytes with stavix's, show a failing tune's message, read a saved file
+// back, fit a phone's width, and send no request anywhere.
+//
+//   node page_in_chromium.mjs --web-build DIR --stavix PATH --source DIR [--screenshot PNG]
+// Exits 77 (skipped) when the page, the browser driver or Chromium is missing,
+// unless STAVIX_WEB_TESTS_REQUIRED is set.
+import { spawnSync } from 'node:child_process';
+import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { createRequire } from 'node:module';
+import { tmpdir } from 'node:os';
+import { delimiter, join, resolve } from 'node:path';
+import { pathToFileURL } from 'node:url';
+import { parseArgs } from 'node:util';
+
+const { values: args } = parseArgs({
+  options: {
+    'web-build': { type: 'string' },
+    stavix: { type: 'string' },
+    source: { type: 'string' },
+    screenshot: { type: 'string' },
+  },
+});
+const webBuild = resolve(args['web-build']);
+const pagePath = join(webBuild, 'stavix.html');
+const npmFolder = join(webBuild, 'npm', 'node_modules');
+const chromium = ['chromium', 'chromium-browser']
+  .flatMap((name) => (process.env.PATH || '').split(delimiter).map((dir) => join(dir, name)))
+  .find((path) => existsSync(path));
+
+function skip(reason) {
+  if (process.env.STAVIX_WEB_TESTS_REQUIRED) {
+    console.log(`FAILED: ${reason}`);
+    process.exit(1);
+  }
+  console.log(`skipped: ${reason}`);
+  process.exit(77);
+}
+if (!existsSync(pagePath)) skip(`no page in ${webBuild} (emcmake cmake -S . -B build-web && cmake --build build-web)`);
+if (!existsSync(join(npmFolder, 'puppeteer-core'))) skip(`no browser driver in ${npmFolder} (the page build installs it)`);
+if (!chromium) skip('no chromium on PATH (Debian: apt-get install chromium)');
+
+const requireFromBuild = createRequire(join(npmFolder, 'index.js'));
+const puppeteer = requireFromBuild('puppeteer-core');
+const { unzipSync } = requireFromBuild('fflate');
+
+const failures = [];
+function check(condition, what) {
+  console.log(`${condition ? 'ok  ' : 'FAIL'} ${what}`);
+  if (!condition) failures.push(what);
+}
+
+const work = mkdtempSync(join(tmpdir(), 'stavix-page-test-'));
+const downloads = join(work, 'downloads');
+const exampleFile = resolve(args.source, 'examples', 'tunes.abc');
+
+// What stavix prints after its banner and the file it writes, run in the work folder.
+function runStavix(abcPath, outputName, number) {
+  const run = spawnSync(resolve(args.stavix), [abcPath, outputName, String(number)], { cwd: work });
+  const file = join(work, outputName);
+  const bytes = existsSync(file) ? readFileSync(file) : null;
+  rmSync(file, { force: true });
+  const stdout = run.stdout.toString('latin1');
+  const banner = stdout.indexOf('-=-\n\n');
+  return { status: run.status, console: stdout.slice(stdout.indexOf('\n', banner) + 2), bytes };
+}
+
+async function waitForDownload(name) {
+  const path = join(downloads, name);
+  for (let tries = 0; tries < 200; ++tries) {
+    if (existsSync(path)) return readFileSync(path);
+    await new Promise((done) => setTimeout(done, 50));
+  }
+  throw new Error(`the download ${name} did not arrive; the folder holds ${readdirSync(downloads).join(', ')}`);
+}
+
+const countOf = (text, cls) => (text.match(new RegExp(`class="${cls}"`, 'g')) || []).length;
+
+const browser = await puppeteer.launch({
+  executablePath: chromium,
+  headless: false,  // the flags below make it headless, as Chromium's own switch
+  userDataDir: join(work, 'profile'),
+  args: [
+    '--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+    '--disable-component-update', '--disable-sync',
+    ...(process.getuid?.() === 0 ? ['--no-sandbox'] : []),
+  ],
+});
+try {
+  const page = await browser.newPage();
+  await page.setViewport({ width: 1280, height: 900 });
+  const sentAway = [];
+  const pageErrors = [];
+  await page.setRequestInterception(true);
+  page.on('request', (request) => {
+    if (/^(file|data|blob):/.test(request.url())) return request.continue();
+    sentAway.push(request.url());
+    return request.abort();
+  });
+  page.on('pageerror', (error) => pageErrors.push(error.message));
+  page.on('console', (message) => {
+    if (message.type() === 'error') pageErrors.push(message.text());
+  });
+  const cdp = await browser.target().createCDPSession();
+  await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+
+  await page.goto(pathToFileURL(pagePath).href);
+  await page.waitForSelector('body[data-ready="true"]', { timeout: 30000 });
+  check(true, 'the page opens from its file and the converter starts');
+
+  // The example file, through the file picker.
+  await (await page.$('#abc-file')).uploadFile(exampleFile);
+  await page.waitForFunction(() => document.querySelectorAll('#tune-list [role="option"]').length > 0);
+  const rows = await page.$$eval('#tune-list [role="option"]', (options) =>
+    options.map((row) => [...row.children].map((cell) => cell.textContent)));
+  check(JSON.stringify(rows) === JSON.stringify([
+    ['X:1', 'The Harbour Lights', '4/4', 'G'],
+    ['X:2', 'Lantern Walk', '6/8', 'D'],
+    ['X:3', 'Mill Pond Waltz', '3/4', 'F'],
+    ['X:4', 'Short Hornpipe', 'C', 'Ador'],
+  ]), `the tune list shows number, title, meter and key: ${JSON.stringify(rows)}`);
+
+  if (args.screenshot) {
+    await page.waitForFunction(() => document.querySelector('#nw-name').textContent === '1 The Harbour Lights.nw');
+    await page.screenshot({ path: args.screenshot });
+  }
+
+  // The first tune is chosen on opening; the arrow key moves to the second.
+  await page.focus('#tune-list');
+  await page.keyboard.press('ArrowDown');
+  await page.waitForFunction(() => document.querySelector('#nw-name').textContent === '2 Lantern Walk.nw');
+  const expected = runStavix(exampleFile, '2 Lantern Walk.nw', 2);
+  const shownConsole = await page.$eval('#console', (pre) => pre.textContent);
+  check(shownConsole === expected.console, 'the console text is the program\'s, without its banner');
+  if (shownConsole !== expected.console) console.log(`page:\n${shownConsole}\nstavix:\n${expected.console}`);
+
+  const drawn = await page.$eval('#page-drawing svg', (svg) => ({
+    heads: svg.querySelectorAll('.note-head').length,
+    staves: svg.querySelectorAll('.staff').length,
+    texts: [...svg.querySelectorAll('text')].map((text) => text.textContent).join(' '),
+  }));
+  writeFileSync(join(work, 'tune2.nw'), expected.bytes);
+  spawnSync(join(resolve(args.stavix), '..', 'nw2svg'), [join(work, 'tune2.nw'), join(work, 'tune2.svg')]);
+  const nativeSvg = readFileSync(join(work, 'tune2.svg'), 'utf8');
+  check(drawn.heads > 0 && drawn.heads === countOf(nativeSvg, 'note-head') && drawn.staves === countOf(nativeSvg, 'staff'),
+    `the drawing has nw2svg's ${drawn.heads} note heads and ${drawn.staves} staves`);
+  check(drawn.texts.includes('Lantern'), 'the drawing shows the title');
+
+  // Saving: Enter in the list saves the chosen tune, as the button does.
+  await page.keyboard.press('Enter');
+  const saved = await waitForDownload('2 Lantern Walk.nw');
+  check(saved.equals(expected.bytes), 'the saved NW file has stavix\'s bytes');
+
+  // The filter.
+  await page.type('#filter', 'waltz');
+  const filtered = await page.$$eval('#tune-list [role="option"] .title', (titles) => titles.map((t) => t.textContent));
+  check(JSON.stringify(filtered) === '["Mill Pond Waltz"]', `the filter leaves ${JSON.stringify(filtered)}`);
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => document.querySelector('#nw-name').textContent === '3 Mill Pond Waltz.nw');
+  check(true, 'Enter in the filter chooses the first tune it leaves');
+
+  // Every tune as one zip.
+  await page.click('#save-all');
+  const zip = unzipSync(new Uint8Array(await waitForDownload('tunes NW files.zip')));
+  const names = Object.keys(zip).sort();
+  check(JSON.stringify(names) === JSON.stringify(
+    ['1 The Harbour Lights.nw', '2 Lantern Walk.nw', '3 Mill Pond Waltz.nw', '4 Short Hornpipe.nw']),
+  `the zip holds one NW file per tune: ${names.join(', ')}`);
+  const sameBytes = names.every((name) =>
+    Buffer.from(zip[name]).equals(runStavix(exampleFile, name, Number.parseInt(name, 10)).bytes));
+  check(sameBytes, 'every file in the zip has stavix\'s bytes');
+  const summary = await page.$eval('#save-all-report', (report) => report.textContent);
+  check(summary.includes('4 tunes: 4 converted, 0 failed, 0 skipped.'), `the zip's summary: ${summary}`);
+
+  // A failing tune, pasted: its message in words.
+  await page.click('#paste summary');
+  await page.type('#abc-text', 'X:5\nT:Thirds\nL:1/3\nK:C\nCDE|\n');
+  await page.click('#use-text');
+  await page.waitForFunction(() => !document.querySelector('#result-error').hidden);
+  const error = await page.$eval('#result-error', (p) => p.textContent);
+  check(error === 'This tune cannot be converted: Invalid note length: "1/3"', `a failing tune shows: ${error}`);
+  check(await page.$eval('#save-nw', (button) => button.disabled), 'a failing tune leaves nothing to save');
+
+  // A file dropped on the page reads as one opened with the button.
+  await page.evaluate((bytes) => {
+    const dropped = new DataTransfer();
+    dropped.items.add(new File([new Uint8Array(bytes)], 'dropped.abc'));
+    document.body.dispatchEvent(new DragEvent('drop', { dataTransfer: dropped, bubbles: true, cancelable: true }));
+  }, [...readFileSync(exampleFile)]);
+  await page.waitForFunction(() => document.querySelector('#abc-status').textContent.startsWith('dropped.abc'));
+  const dropStatus = await page.$eval('#abc-status', (p) => p.textContent);
+  check(dropStatus === 'dropped.abc: 872 bytes, 4 tunes.', `a dropped file: ${dropStatus}`);
+
+  // The saved file read back.
+  await (await page.$('#nw-file')).uploadFile(join(downloads, '2 Lantern Walk.nw'));
+  await page.waitForFunction(() => document.querySelector('#check-status').textContent !== '');
+  const checked = await page.$eval('#check-status', (p) => p.textContent);
+  check(checked === '2 Lantern Walk.nw: sound NW file', `the saved file read back: ${checked}`);
+  check(await page.$eval('#check-drawing', (div) => div.querySelectorAll('svg .note-head').length) === drawn.heads,
+    'the file read back is drawn with the same note heads');
+  writeFileSync(join(work, 'not-a-file.nw'), 'X:1\n');
+  await (await page.$('#nw-file')).uploadFile(join(work, 'not-a-file.nw'));
+  await page.waitForFunction(() => document.querySelector('#check-status').textContent.startsWith('not-a-file'));
+  const refused = await page.$eval('#check-status', (p) => p.textContent);
+  check(/^not-a-file\.nw cannot be read as an NW file: .+/.test(refused), `a file that is no NW file: ${refused}`);
+
+  // A phone's width, in a page of its own: one column, nothing wider than the screen.
+  const phone = await browser.newPage();
+  await phone.setRequestInterception(true);
+  phone.on('request', (request) => {
+    if (/^(file|data|blob):/.test(request.url())) return request.continue();
+    sentAway.push(request.url());
+    return request.abort();
+  });
+  await phone.setViewport({ width: 390, height: 844, isMobile: true, hasTouch: true });
+  await phone.goto(pathToFileURL(pagePath).href);
+  await phone.waitForSelector('body[data-ready="true"]');
+  await (await phone.$('#abc-file')).uploadFile(exampleFile);
+  await phone.waitForFunction(() => document.querySelector('#nw-name').textContent === '1 The Harbour Lights.nw');
+  const layout = await phone.evaluate(() => ({
+    overflow: document.documentElement.scrollWidth - window.innerWidth,
+    oneColumn: document.querySelector('#tunes-section').getBoundingClientRect().left ===
+      document.querySelector('#result-section').getBoundingClientRect().left,
+  }));
+  if (process.env.STAVIX_PHONE_SCREENSHOT) await phone.screenshot({ path: process.env.STAVIX_PHONE_SCREENSHOT, fullPage: true });
+  check(layout.overflow <= 0 && layout.oneColumn,
+    `at a phone's width the sections stand in one column and nothing sticks out (${layout.overflow} px)`);
+
+  check(sentAway.length === 0, `no request left the page${sentAway.length ? `: ${sentAway.join(', ')}` : ''}`);
+  check(pageErrors.length === 0, `no script error${pageErrors.length ? `: ${pageErrors.join('; ')}` : ''}`);
+} catch (error) {
+  failures.push(String(error && error.stack ? error.stack : error));
+  console.log(`FAIL ${error && error.stack ? error.stack : error}`);
+} finally {
+  await browser.close();
+  rmSync(work, { recursive: true, force: true });
+}
+console.log(failures.length === 0 ? 'the page passed every check' : `${failures.length} checks failed`);
+process.exit(failures.length === 0 ? 0 : 1);

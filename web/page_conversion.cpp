@@ -1,0 +1,122 @@
+#include "web/page_conversion.h"
+
+#include <string_view>
+
+#include "abc/abc_input.h"
+#include "abc/tune_header.h"
+#include "abc/tune_search.h"
+#include "core/byte_source.h"
+#include "core/console.h"
+#include "core/conversion_state.h"
+#include "core/fatal_error.h"
+#include "driver/banner.h"
+#include "driver/command_line.h"
+#include "driver/driver.h"
+#include "driver/memory_file_system.h"
+#include "inspect/nw_dump.h"
+#include "inspect/nw_reader.h"
+#include "inspect/nw_svg.h"
+
+namespace stavix::web {
+
+namespace {
+
+std::string_view AsText(std::span<const std::uint8_t> bytes) {
+  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+// The header after an X: line, read as the conversion reads it; a header the
+// converter stops on lists with what was read before the stop.
+void ReadHeaderInto(TuneEntry& entry, AbcReader& reader) {
+  ConversionState state;
+  StringConsole quiet;
+  try {
+    ReadTuneHeader(state, reader, quiet);
+  } catch (const FatalError&) {
+  }
+  entry.title = state.header.title.str();
+  entry.meter = state.header.meter_field.str();
+  entry.key = state.header.key_field.str();
+}
+
+}  // namespace
+
+std::vector<TuneEntry> ListTunes(std::span<const std::uint8_t> abc) {
+  MemorySource source(abc);
+  AbcReader reader(source);
+  std::vector<TuneEntry> tunes;
+  std::uint64_t line_number = 0;
+  while (!AtEndOfInput(reader)) {
+    ++line_number;
+    TuneEntry entry;
+    entry.line = line_number;
+    try {
+      entry.number = ReadXLineNumber(ReadLine(reader));
+      if (!entry.number) continue;
+    } catch (const FatalError&) {
+      // an X: line without a number still starts a tune, one that cannot be converted
+    }
+    const std::uint64_t resume = InputOffset(reader);
+    ReadHeaderInto(entry, reader);
+    RewindTo(reader, resume);
+    tunes.push_back(std::move(entry));
+  }
+  return tunes;
+}
+
+TuneConversion ConvertTune(std::span<const std::uint8_t> abc, const std::string& reference,
+                           const std::string& output_name) {
+  MemoryFileSystem files;
+  files.AddFile("tune.abc", AsText(abc));
+  StringConsole console;
+  const std::string arguments[] = {"tune.abc", output_name, reference};
+  TuneConversion run;
+  const StavixOutcome outcome = RunStavix(arguments, files, console);
+  run.status = outcome.status;
+  if (outcome.failure) run.message = outcome.failure->message;
+  const std::string banner = Banner();
+  std::string_view text = console.text();
+  if (text.starts_with(banner)) text.remove_prefix(banner.size());
+  run.console = std::string(text);
+  const std::string written_name = WithDefaultExtension(output_name, ".nw");
+  if (files.HasFile(written_name)) run.nw = files.FileBytes(written_name);
+  return run;
+}
+
+CollectionConversion ConvertAllTunes(std::span<const std::uint8_t> abc) {
+  constexpr std::string_view kFolder = "nw";
+  MemoryFileSystem files;
+  files.AddDirectory(std::string(kFolder));
+  MemorySource source(abc);
+  CollectionConversion result;
+  CollectionEvents events;
+  events.tune_done = [&](const CollectionTune& tune) {
+    if (tune.outcome == TuneOutcome::kConverted && tune.number) {
+      result.nw[*tune.number] = files.FileBytes(TuneFileName(kFolder, *tune.number));
+      files.Remove(TuneFileName(kFolder, *tune.number));  // one copy is enough
+    }
+    result.tunes.push_back(tune);
+  };
+  result.summary = ConvertCollection(source, kFolder, files, events);
+  return result;
+}
+
+NwPage ReadNwPage(std::span<const std::uint8_t> bytes) {
+  NwPage page;
+  page.problems = CheckNwFile(bytes);
+  const std::optional<NwFile> file = ReadNwFile(bytes, page.error);
+  if (file) {
+    page.error.clear();
+    page.dump = DumpNwFile(*file);
+    page.svg = RenderSvg(*file);
+  }
+  return page;
+}
+
+std::string Banner() {
+  StringConsole console;
+  PrintBanner(console);
+  return console.text();
+}
+
+}  // namespace stavix::web

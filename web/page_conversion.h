@@ -1,0 +1,60 @@
+// What the browser page does, in plain C++ over the converter's library: the
+// tunes of an ABC file, one tune converted exactly as the stavix program
+// converts it, every tune at once, and an NW file read back and drawn.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "driver/collection.h"
+
+namespace stavix::web {
+
+struct TuneEntry {
+  std::uint64_t line = 0;               // its X: line, counted from 1
+  std::optional<std::uint16_t> number;  // none for an X: line without a number
+  std::string title;                    // as the program's header summary shows it
+  std::string meter;                    // the M: and K: fields as written
+  std::string key;
+};
+
+// Every X: line of the ABC text with the header that follows it, in file order.
+std::vector<TuneEntry> ListTunes(std::span<const std::uint8_t> abc);
+
+struct TuneConversion {
+  int status = 0;
+  std::string console;                          // what the program prints after its banner
+  std::string message;                          // for a failure: its one-line message
+  std::optional<std::vector<std::uint8_t>> nw;  // the file the run leaves, if any
+};
+
+// Runs `stavix tune.abc <output_name> <reference>` with the ABC file holding `abc`.
+TuneConversion ConvertTune(std::span<const std::uint8_t> abc, const std::string& reference,
+                           const std::string& output_name);
+
+struct CollectionConversion {
+  CollectionSummary summary;
+  std::vector<CollectionTune> tunes;                      // every tune, in file order
+  std::map<std::uint16_t, std::vector<std::uint8_t>> nw;  // by number, for each converted tune
+};
+
+// Converts every tune as stavix-all does.
+CollectionConversion ConvertAllTunes(std::span<const std::uint8_t> abc);
+
+struct NwPage {
+  std::string error;                  // why the bytes are no NW file; empty when they are one
+  std::vector<std::string> problems;  // what `nwdump --check` reports, empty for a sound file
+  std::string dump;                   // what `nwdump` prints
+  std::string svg;                    // what `nw2svg` draws
+};
+
+NwPage ReadNwPage(std::span<const std::uint8_t> bytes);
+
+// The lines the program prints before anything else.
+std::string Banner();
+
+}  // namespace stavix::web

@@ -1,0 +1,110 @@
+// The page's entry points, called from JavaScript: bytes in as Uint8Array,
+// plain objects out, every text the converter prints as bytes so that the
+// page decodes them as the file they came from is encoded.
+#include <emscripten/bind.h>
+#include <emscripten/val.h>
+
+#include <span>
+#include <string>
+#include <vector>
+
+#include "web/page_conversion.h"
+
+namespace {
+
+using emscripten::val;
+
+std::span<const std::uint8_t> AsBytes(const std::string& bytes) {
+  return {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()};
+}
+
+// A new Uint8Array holding a copy of the bytes.
+val ByteArray(std::span<const std::uint8_t> bytes) {
+  return val::global("Uint8Array").new_(emscripten::typed_memory_view(bytes.size(), bytes.data()));
+}
+
+val ByteArray(std::string_view text) {
+  return ByteArray({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+}
+
+val NumberOrNull(const std::optional<std::uint16_t>& number) { return number ? val(*number) : val::null(); }
+
+val ListTunes(const std::string& abc) {
+  val list = val::array();
+  for (const stavix::web::TuneEntry& tune : stavix::web::ListTunes(AsBytes(abc))) {
+    val entry = val::object();
+    entry.set("line", static_cast<double>(tune.line));
+    entry.set("number", NumberOrNull(tune.number));
+    entry.set("title", ByteArray(tune.title));
+    entry.set("meter", ByteArray(tune.meter));
+    entry.set("key", ByteArray(tune.key));
+    list.call<void>("push", entry);
+  }
+  return list;
+}
+
+val ConvertTune(const std::string& abc, const std::string& reference, const std::string& output_name) {
+  const stavix::web::TuneConversion run = stavix::web::ConvertTune(AsBytes(abc), reference, output_name);
+  val result = val::object();
+  result.set("status", run.status);
+  result.set("console", ByteArray(run.console));
+  result.set("message", ByteArray(run.message));
+  result.set("nw", run.nw ? ByteArray(*run.nw) : val::null());
+  return result;
+}
+
+const char* OutcomeName(stavix::TuneOutcome outcome) {
+  switch (outcome) {
+    case stavix::TuneOutcome::kConverted: return "converted";
+    case stavix::TuneOutcome::kFailed: return "failed";
+    case stavix::TuneOutcome::kSkipped: return "skipped";
+  }
+  return "failed";
+}
+
+// Every tune's outcome, its NW file when it converted and, when it did not,
+// the line stavix-all reports for it; then stavix-all's summary line.
+val ConvertAllTunes(const std::string& abc) {
+  const stavix::web::CollectionConversion all = stavix::web::ConvertAllTunes(AsBytes(abc));
+  val tunes = val::array();
+  for (const stavix::CollectionTune& tune : all.tunes) {
+    val entry = val::object();
+    entry.set("line", static_cast<double>(tune.line));
+    entry.set("number", NumberOrNull(tune.number));
+    entry.set("outcome", val(OutcomeName(tune.outcome)));
+    if (tune.outcome == stavix::TuneOutcome::kConverted && tune.number) {
+      entry.set("nw", ByteArray(all.nw.at(*tune.number)));
+    } else {
+      entry.set("report", ByteArray(stavix::DescribeTune(tune)));
+    }
+    tunes.call<void>("push", entry);
+  }
+  val result = val::object();
+  result.set("tunes", tunes);
+  result.set("summary", val(stavix::DescribeSummary(all.summary)));
+  return result;
+}
+
+val ReadNwPage(const std::string& bytes) {
+  const stavix::web::NwPage page = stavix::web::ReadNwPage(AsBytes(bytes));
+  val result = val::object();
+  result.set("error", val(page.error));
+  val problems = val::array();
+  for (const std::string& problem : page.problems) problems.call<void>("push", val(problem));
+  result.set("problems", problems);
+  result.set("dump", ByteArray(page.dump));
+  result.set("svg", val(page.svg));
+  return result;
+}
+
+val Banner() { return ByteArray(stavix::web::Banner()); }
+
+}  // namespace
+
+EMSCRIPTEN_BINDINGS(stavix_page) {
+  emscripten::function("listTunes", &ListTunes);
+  emscripten::function("convertTune", &ConvertTune);
+  emscripten::function("convertAllTunes", &ConvertAllTunes);
+  emscripten::function("readNwPage", &ReadNwPage);
+  emscripten::function("banner", &Banner);
+}
