@@ -13,17 +13,14 @@ namespace stavix {
 
 namespace {
 
-// One guarded file. Slots change only inside WithGuardedSignalsHeld, which
-// the handler waits for, so it reads them whole.
-struct GuardSlot {
-  std::atomic<bool> armed{false};
-  char path[PATH_MAX + 1];
-};
-
-// At most one guarded file for each thread that writes outputs.
+// The guarded files, at most one for each thread that writes outputs. They
+// change only inside WithGuardedSignalsHeld, which the handler waits for, so
+// it reads them whole. The names lie apart from the flags, so that the pages
+// of unused names are never touched.
 constexpr int kGuardSlots = 256;
-GuardSlot slots[kGuardSlots];
 std::atomic<bool> in_use[kGuardSlots];
+std::atomic<bool> armed[kGuardSlots];
+char guarded_path[kGuardSlots][PATH_MAX + 1];
 
 // A thread that changes what the guard holds (with a file it creates or
 // erases) counts itself in `changing`; the handler says `ending` first and
@@ -39,8 +36,8 @@ static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_alw
 extern "C" void EraseGuardedAndExit(int) {
   ending.store(true);
   while (changing.load() != 0) sched_yield();
-  for (const GuardSlot& slot : slots) {
-    if (slot.armed.load()) ::unlink(slot.path);
+  for (int k = 0; k < kGuardSlots; ++k) {
+    if (armed[k].load()) ::unlink(guarded_path[k]);
   }
   ::_exit(1);
 }
@@ -76,8 +73,8 @@ int ArmGuard(const std::string& path) {
   if (path.size() > PATH_MAX) return -1;
   for (int k = 0; k < kGuardSlots; ++k) {
     if (in_use[k].exchange(true)) continue;
-    std::memcpy(slots[k].path, path.c_str(), path.size() + 1);
-    slots[k].armed.store(true);
+    std::memcpy(guarded_path[k], path.c_str(), path.size() + 1);
+    armed[k].store(true);
     return k;
   }
   return -1;
@@ -85,7 +82,7 @@ int ArmGuard(const std::string& path) {
 
 void DisarmGuard(int guard) {
   if (guard < 0 || guard >= kGuardSlots) return;
-  slots[guard].armed.store(false);
+  armed[guard].store(false);
   in_use[guard].store(false);
 }
 
