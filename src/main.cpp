@@ -5,6 +5,7 @@
 #include "driver/stdout_console.h"
 
 int main(int argc, char** argv) {
+  stavix::OpenClosedStandardStreams();
   stavix::InstallSignalGuard();
   const std::vector<std::string> arguments = stavix::ProgramArguments(argc, argv);
   stavix::NativeFileSystem files;

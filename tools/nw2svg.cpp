@@ -1,8 +1,11 @@
 // nw2svg: draws the page of an NW file as an SVG picture.
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "core/fatal_error.h"
+#include "core/records.h"
 #include "driver/program_shell.h"
 #include "driver/signal_guard.h"
 #include "driver/whole_files.h"
@@ -14,20 +17,12 @@ namespace {
 constexpr const char* kUsage =
     "usage: nw2svg FILE.nw OUT.svg   draw the page of an NW file as SVG (OUT.svg must not exist)\n";
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  const std::vector<std::string> arguments = stavix::ProgramArguments(argc, argv);
-  if (arguments.size() != 2) {
-    stavix::WriteStandardError(kUsage);
-    return 2;
-  }
-  const std::string& input = arguments[0];
-  const std::string& output = arguments[1];
+int Draw(const std::string& input, const std::string& output) {
   stavix::NativeFileSystem files;
   std::vector<std::uint8_t> bytes;
   std::string reason;
-  switch (stavix::ReadWholeFile(files, input, bytes, reason)) {
+  // One byte more than an NW file can hold tells a longer file from the largest one.
+  switch (stavix::ReadWholeFile(files, input, stavix::kLargestNwFile + 1, bytes, reason)) {
     case stavix::WholeRead::kRead: break;
     case stavix::WholeRead::kNotOpened:
       stavix::WriteStandardError("nw2svg: cannot open " + input + ": " + reason + "\n");
@@ -42,12 +37,36 @@ int main(int argc, char** argv) {
     stavix::WriteStandardError("nw2svg: " + input + ": " + error + "\n");
     return 1;
   }
-  stavix::InstallSignalGuard();  // an interrupt erases the unfinished picture
-  const bool written = stavix::WriteNewFile(files, output, stavix::RenderSvg(*file), error);
+  std::string picture;
+  try {
+    picture = stavix::RenderSvg(*file);
+  } catch (const stavix::FatalError& refused) {
+    stavix::WriteStandardError("nw2svg: " + input + ": " + refused.message + "\n");
+    return 1;
+  }
+  stavix::InstallSignalGuard();  // an interrupt leaves no unfinished picture
+  const bool written = stavix::WriteNewFile(files, output, picture, error);
   stavix::ReleaseSignalGuard();
   if (!written) {
     stavix::WriteStandardError("nw2svg: " + error + "\n");
     return 1;
   }
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  stavix::OpenClosedStandardStreams();
+  const std::vector<std::string> arguments = stavix::ProgramArguments(argc, argv);
+  if (arguments.size() != 2) {
+    stavix::WriteStandardError(kUsage);
+    return 2;
+  }
+  try {
+    return Draw(arguments[0], arguments[1]);
+  } catch (const std::bad_alloc&) {
+    stavix::WriteStandardError("nw2svg: Out of memory.\n");
+    return 1;
+  }
 }

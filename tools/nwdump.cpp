@@ -1,9 +1,11 @@
 // nwdump: prints an NW file in readable form, as JSON, as the notes it plays,
 // or checks its structure.
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "core/records.h"
 #include "driver/program_shell.h"
 #include "driver/whole_files.h"
 #include "inspect/nw_dump.h"
@@ -18,28 +20,16 @@ constexpr const char* kUsage =
     "       nwdump --notes FILE.nw   print what a musician plays from the page, staff by staff\n"
     "       nwdump --check FILE.nw   check the structure; one line per problem\n";
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  const std::vector<std::string> arguments = stavix::ProgramArguments(argc, argv);
-  std::string mode;
-  std::string path;
-  if (arguments.size() == 1) {
-    path = arguments[0];
-  } else if (arguments.size() == 2 &&
-             (arguments[0] == "--json" || arguments[0] == "--check" || arguments[0] == "--notes")) {
-    mode = arguments[0];
-    path = arguments[1];
-  } else {
-    stavix::WriteStandardError(kUsage);
-    return 2;
-  }
+int Dump(const std::string& mode, const std::string& path) {
   stavix::NativeFileSystem files;
   std::vector<std::uint8_t> bytes;
   std::string reason;
-  switch (stavix::ReadWholeFile(files, path, bytes, reason)) {
+  // One byte more than an NW file can hold tells a longer file from the largest one.
+  switch (stavix::ReadWholeFile(files, path, stavix::kLargestNwFile + 1, bytes, reason)) {
     case stavix::WholeRead::kRead: break;
-    case stavix::WholeRead::kNotOpened: stavix::WriteStandardError("nwdump: cannot open " + path + "\n"); return 1;
+    case stavix::WholeRead::kNotOpened:
+      stavix::WriteStandardError("nwdump: cannot open " + path + ": " + reason + "\n");
+      return 1;
     case stavix::WholeRead::kNotRead:
       stavix::WriteStandardError("nwdump: cannot read " + path + ": " + reason + "\n");
       return 1;
@@ -64,4 +54,29 @@ int main(int argc, char** argv) {
     stavix::WriteStandardOutput(mode == "--json" ? stavix::DumpNwFileJson(*file) : stavix::DumpNwFile(*file));
   }
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  stavix::OpenClosedStandardStreams();
+  const std::vector<std::string> arguments = stavix::ProgramArguments(argc, argv);
+  std::string mode;
+  std::string path;
+  if (arguments.size() == 1) {
+    path = arguments[0];
+  } else if (arguments.size() == 2 &&
+             (arguments[0] == "--json" || arguments[0] == "--check" || arguments[0] == "--notes")) {
+    mode = arguments[0];
+    path = arguments[1];
+  } else {
+    stavix::WriteStandardError(kUsage);
+    return 2;
+  }
+  try {
+    return Dump(mode, path);
+  } catch (const std::bad_alloc&) {
+    stavix::WriteStandardError("nwdump: Out of memory.\n");
+    return 1;
+  }
 }

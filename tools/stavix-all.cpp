@@ -1,4 +1,6 @@
 // stavix-all: converts every tune of an ABC file, tune X into OUTDIR/X.nw.
+#include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,8 @@ namespace {
 constexpr const char* kUsage =
     "usage: stavix-all FILE.abc OUTDIR\n"
     "Converts every tune of FILE.abc: tune X into OUTDIR/X.nw, as `stavix FILE.abc OUTDIR/X.nw X` would.\n";
+
+constexpr const char* kReadError = "Error reading from .ABC file.";
 
 void PrintError(const std::string& text) { stavix::WriteStandardError("stavix-all: " + text + "\n"); }
 
@@ -45,25 +49,28 @@ void Advance(Progress& progress) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  stavix::OpenClosedStandardStreams();
   const std::vector<std::string> arguments = stavix::ProgramArguments(argc, argv);
   if (arguments.size() != 2) {
     stavix::WriteStandardError(kUsage);
     return 2;
   }
+  stavix::InstallSignalGuard();
   const std::string input_name = stavix::WithDefaultExtension(arguments[0], ".abc");
   const std::string& folder = arguments[1];
   stavix::NativeFileSystem files;
   stavix::StdoutConsole console;
   Progress progress;
+  stavix::FileFault fault;
+  std::unique_ptr<stavix::ByteSource> input;
   try {
-    std::unique_ptr<stavix::ByteSource> input = stavix::OpenInput(files, input_name);
+    input = stavix::OpenInput(files, input_name, fault);
     if (std::string error; !stavix::MakeFolder(folder, error)) {
       PrintError("cannot create folder " + folder + ": " + error);
       return 1;
     }
     progress.shown = stavix::StandardErrorIsTerminal();
     if (progress.shown) progress.total = stavix::CountTunes(*input);
-    stavix::InstallSignalGuard();
     stavix::CollectionEvents events;
     events.tune_done = [&](const stavix::CollectionTune& tune) {
       if (tune.outcome != stavix::TuneOutcome::kConverted) {
@@ -79,7 +86,15 @@ int main(int argc, char** argv) {
     return summary.failed == 0 && summary.skipped == 0 && summary.converted > 0 ? 0 : 1;
   } catch (const stavix::FatalError& error) {
     ClearBar(progress);
-    PrintError(error.message);
+    // A read fault says why, in the system's words.
+    std::string message = error.message;
+    const std::string reason = input ? input->Fault() : fault.reason;
+    if (message == kReadError && !reason.empty()) message += " (" + reason + ")";
+    PrintError(message);
+    return 1;
+  } catch (const std::bad_alloc&) {
+    ClearBar(progress);
+    PrintError("Out of memory.");
     return 1;
   }
 }

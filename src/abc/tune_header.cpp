@@ -77,7 +77,7 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b) {
 void PrintSummaryLine(Console& console, std::string_view label, const Text& field) {
   if (field.empty()) return;
   std::string line(label);
-  line += field.view();
+  line += ConsoleSafe(field.view());
   PrintLine(console, line);
 }
 
@@ -138,6 +138,9 @@ void ReadTuneHeader(ConversionState& state, AbcReader& input, Console& console) 
       continue;
     }
     if (line.size() < 2 || line[1] != ':') break;
+    // The next tune's X: line ends a header that has no K: line, so that no
+    // header runs on through the tunes after it.
+    if (line[0] == 'X' || line[0] == 'x') break;
     TakeWordsField(state, line, after_words);
     if (TrimBlanks(StripComment(line)).size() == 2) continue;  // an empty field
     Text value = TrimBlanks(StripComment(RightPart(line, static_cast<std::uint8_t>(line.size() - 2))));

@@ -25,4 +25,9 @@ class StringConsole final : public Console {
 // Prints text and ends the line.
 void PrintLine(Console& console, std::string_view text = {});
 
+// The text with every control character but the tab (the bytes below 32, and
+// 127) as '?', for texts from the ABC file on the console: a title cannot
+// move the cursor, clear the screen or retitle the user's terminal.
+std::string ConsoleSafe(std::string_view text);
+
 }  // namespace stavix

@@ -23,6 +23,11 @@ inline constexpr std::array<std::uint8_t, kRecordSize> kNwHeader = {0, 0, 0, 0, 
                                                                     0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 inline constexpr std::size_t kHeaderStaffCount = 0;
 
+// The largest NW file there can be: the header, 255 staff records and 255
+// objects on every staff, as the staff and object counts are single bytes.
+inline constexpr std::size_t kLargestNwFile = kRecordSize * (1 + kMaxStaves + std::size_t{kMaxStaves} * kMaxObjects);
+static_assert(kLargestNwFile == 1'436'182);
+
 // Page geometry, in page units; y grows downwards.
 namespace page {
 inline constexpr int kStaffSpacing = 90;  // staff k's baseline is 90 k - 15

@@ -1,9 +1,16 @@
 #include "driver/collection.h"
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
 #include <memory>
+#include <mutex>
+#include <new>
 #include <optional>
 #include <span>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -26,6 +33,14 @@ class SilentConsole final : public Console {
   void Write(std::string_view) override {}
 };
 
+// A worker reads one tune at a time: a small block holds most of one.
+constexpr std::size_t kTuneReadBlock = 4 * 1024;
+constexpr std::size_t kBatchTunes = 64;
+// Batches in flight at most, from the oldest one not yet reported: enough to
+// keep every worker busy while a group of files waits for its sync.
+constexpr std::size_t kBatchesInFlight = 128;
+constexpr unsigned kMostWorkers = 64;
+
 enum class LineStart { kOther, kNumberedTune, kUnnumberedTune };
 
 // Reads the next line and tells whether it starts a tune, and its number.
@@ -42,13 +57,55 @@ LineStart ReadTuneStart(AbcReader& reader, std::uint16_t& number, std::string* e
   }
 }
 
+struct TuneBatch;
+
+// One tune of the collection, from the moment its X: line is read to its report.
+struct TuneJob {
+  enum class Task {
+    kConvert,  // into its own file
+    kReport,   // failed or skipped already: only its title is to be read
+  };
+  Task task = Task::kConvert;
+  CollectionTune tune;
+  std::uint64_t resume = 0;                    // just after its X: line
+  std::optional<std::uint64_t> search_from;    // the X: line without a number its search stops at
+  bool title_wanted = false;  // failed when its file was named: the reporter reads the title
+  TuneBatch* batch = nullptr;
+};
+
+// Tunes go to the workers in batches, so that a collection of many small
+// tunes costs few handovers between the threads.
+struct TuneBatch {
+  std::vector<TuneJob> jobs;
+  std::atomic<std::size_t> unfinished{0};  // jobs not yet done, their files named
+};
+
+// What a worker keeps from tune to tune.
+struct Worker {
+  explicit Worker(ByteSource& input) : source(input), reader(source, kTuneReadBlock) {}
+  SharedSourceReader source;
+  AbcReader reader;
+  std::vector<std::uint8_t> tune_bytes;
+  SilentConsole console;
+};
+
+// The title of the tune whose header starts at `offset`, as the console shows it.
+std::string TitleAt(AbcReader& reader, std::uint64_t offset) {
+  SilentConsole console;
+  RewindTo(reader, offset);
+  ConversionState state;
+  ReadTuneHeader(state, reader, console);
+  return ConsoleSafe(state.header.title.view());
+}
+
 // Keeps a tune's NW bytes until its file is complete, then writes them with two
 // writes, the 22 header bytes and the rest: a collection's thousands of files
 // cost a few system calls each. A failed header write gives the message the
-// header's own write gives.
+// header's own write gives. The file is then closed to be named in a group.
 class BufferedTuneFile final : public OutputFile {
  public:
-  BufferedTuneFile(OutputFile& file, std::vector<std::uint8_t>& bytes) : file_(file), bytes_(bytes) {
+  BufferedTuneFile(OutputFile& file, std::vector<std::uint8_t>& bytes, std::function<void(Naming)> named)
+      : file_(file), bytes_(bytes), named_(std::move(named)) {
     bytes_.clear();
   }
   bool Write(std::span<const std::uint8_t> data) override {
@@ -60,81 +117,232 @@ class BufferedTuneFile final : public OutputFile {
     return true;
   }
   void CloseUnfinished() override { file_.CloseUnfinished(); }
+  // True once the file is handed over to be named; what became of it comes later.
   bool Close() override {
     const std::span<const std::uint8_t> bytes(bytes_);
     const std::size_t header = std::min(kRecordSize, bytes.size());
     if (!file_.Write(bytes.first(header))) {
-      file_.Close();
+      file_.CloseUnfinished();
       FatalExit("Error writing to .NW file.");
     }
-    const bool written = file_.Write(bytes.subspan(header));
-    return file_.Close() && written;
+    if (!file_.Write(bytes.subspan(header))) {
+      file_.CloseUnfinished();
+      return false;
+    }
+    file_.CloseInGroup(std::move(named_));
+    return true;
   }
 
  private:
   OutputFile& file_;
   std::vector<std::uint8_t>& bytes_;
+  std::function<void(Naming)> named_;
   std::size_t position_ = 0;
 };
 
-struct CollectionPass {
-  CollectionPass(ByteSource& input, std::size_t read_block) : reader(input, read_block), first_line(65536, 0) {}
-
-  AbcReader reader;
-  std::vector<std::uint8_t> tune_bytes;  // reused for every tune's file
-  std::uint64_t line_number = 0;
-  std::vector<std::uint64_t> first_line;         // by number: line of its first X: line, 0 before it
-  std::optional<std::uint64_t> unnumbered_start; // offset of the first X: line without a number
-  SilentConsole console;
-};
-
-// The title of the tune whose header starts at `offset`.
-std::string TitleAt(CollectionPass& pass, std::uint64_t offset) {
-  RewindTo(pass.reader, offset);
-  ConversionState state;
-  ReadTuneHeader(state, pass.reader, pass.console);
-  return state.header.title.str();
-}
-
-// Tune `number`, whose X: line ends at `resume`, into its own file.
-CollectionTune ConvertNumberedTune(CollectionPass& pass, std::uint16_t number, std::uint64_t resume,
-                                   std::string_view folder, FileSystem& files, const CollectionEvents& events) {
-  CollectionTune tune;
-  tune.number = number;
-  tune.line = pass.line_number;
-  if (const std::uint64_t first = pass.first_line[number]; first != 0) {
-    tune.outcome = TuneOutcome::kSkipped;
-    tune.message = "X:" + std::to_string(number) + " came first on line " + std::to_string(first);
-    tune.title = TitleAt(pass, resume);
-    return tune;
-  }
-  pass.first_line[number] = pass.line_number;
-  const std::string path = TuneFileName(folder, number);
-  std::optional<FatalError> failure;
-  try {
-    std::unique_ptr<OutputFile> output = CreateOutput(files, path);
-    ConversionState state;
-    state.header.reference_number = number;
-    TuneStart start = TuneStart::kAfterXLine;
-    if (pass.unnumbered_start) {
-      // The tune search of this number stops at that line: let it.
-      RewindTo(pass.reader, *pass.unnumbered_start);
-      start = TuneStart::kSearch;
+// The tunes in flight: the reading thread adds them in file order, the
+// workers convert them, and the reading thread reports them in file order.
+class TunePipeline {
+ public:
+  // A system that gives fewer threads than asked gets its tunes converted on
+  // those it gives, or else on the reading thread.
+  TunePipeline(ByteSource& input, std::string_view folder, FileSystem& files, const CollectionEvents& events,
+               unsigned workers)
+      : input_(input), folder_(folder), files_(files), events_(events) {
+    try {
+      for (unsigned k = 0; k < workers; ++k) threads_.emplace_back([this] { Work(); });
+    } catch (const std::system_error&) {
+      // No more threads: the ones made do the work.
     }
-    BufferedTuneFile buffered(*output, pass.tune_bytes);
-    failure = WriteTuneFile(state, pass.reader, start, buffered, files, path, pass.console);
-  } catch (const FatalError& error) {
-    failure = error;
   }
-  if (!failure) {
-    if (events.file_complete) events.file_complete();
-    return tune;
+  // Waits for every worker and for every file still being named.
+  ~TunePipeline() {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      stopping_ = true;
+    }
+    work_.notify_all();
+    for (std::thread& thread : threads_) thread.join();
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [&] { return being_named_ == 0; });
   }
-  tune.outcome = failure->output_exists ? TuneOutcome::kSkipped : TuneOutcome::kFailed;
-  tune.message = std::move(failure->message);
-  tune.title = TitleAt(pass, resume);
-  return tune;
-}
+
+  // Adds a tune; a full batch goes to the workers, after the oldest ones are
+  // reported while too many are in flight.
+  void Add(TuneJob job, const std::function<void(TuneJob&)>& report) {
+    if (!open_) open_ = std::make_unique<TuneBatch>();
+    open_->jobs.push_back(std::move(job));
+    if (open_->jobs.size() == kBatchTunes) Send(report);
+  }
+
+  // Sends the batch being filled, and reports every tune.
+  void ReportAll(const std::function<void(TuneJob&)>& report) {
+    if (open_) Send(report);
+    ReportDone(report, 0);
+  }
+
+ private:
+  ByteSource& input_;
+  std::string folder_;
+  FileSystem& files_;
+  const CollectionEvents& events_;
+  std::vector<std::thread> threads_;
+  std::optional<Worker> own_worker_;  // the reading thread's, when there are no workers
+  std::unique_ptr<TuneBatch> open_;   // being filled by the reading thread
+
+  std::mutex mutex_;
+  std::condition_variable work_;     // a batch to convert, or the end
+  std::condition_variable changed_;  // a batch done, or a file named
+  std::deque<std::unique_ptr<TuneBatch>> batches_;
+  std::size_t started_ = 0;      // batches_ from the front that a worker has taken
+  std::size_t being_named_ = 0;  // files handed over and not yet named
+  bool stopping_ = false;
+
+  void Send(const std::function<void(TuneJob&)>& report) {
+    ReportDone(report, kBatchesInFlight - 1);
+    std::unique_ptr<TuneBatch> batch = std::move(open_);
+    TuneBatch& sent = *batch;
+    // One for each job, and one that the sender holds until every job has started.
+    sent.unfinished = sent.jobs.size() + 1;
+    for (TuneJob& job : sent.jobs) job.batch = &sent;
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      batches_.push_back(std::move(batch));
+      if (!threads_.empty()) {
+        work_.notify_one();
+        return;
+      }
+      ++started_;
+    }
+    if (!own_worker_) own_worker_.emplace(input_);
+    Convert(sent, *own_worker_);
+  }
+
+  // Reports every finished batch at the front, in order, and waits for the
+  // oldest until no more than `in_flight` are left.
+  void ReportDone(const std::function<void(TuneJob&)>& report, std::size_t in_flight) {
+    for (;;) {
+      std::unique_lock<std::mutex> lock(mutex_);
+      changed_.wait(lock, [&] { return batches_.size() <= in_flight || batches_.front()->unfinished == 0; });
+      if (batches_.empty() || batches_.front()->unfinished != 0) return;
+      std::unique_ptr<TuneBatch> batch = std::move(batches_.front());
+      batches_.pop_front();
+      --started_;
+      lock.unlock();
+      for (TuneJob& job : batch->jobs) report(job);
+    }
+  }
+
+  void Work() {
+    Worker worker(input_);
+    for (;;) {
+      TuneBatch* batch = nullptr;
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        work_.wait(lock, [&] { return stopping_ || started_ < batches_.size(); });
+        if (started_ == batches_.size()) return;
+        batch = batches_[started_++].get();
+      }
+      Convert(*batch, worker);
+    }
+  }
+
+  void Convert(TuneBatch& batch, Worker& worker) {
+    for (TuneJob& job : batch.jobs) {
+      if (Run(job, worker)) Finished(batch);
+    }
+    Finished(batch);  // every job has started
+  }
+
+  void Finished(TuneBatch& batch) {
+    if (batch.unfinished.fetch_sub(1) != 1) return;
+    { const std::lock_guard<std::mutex> lock(mutex_); }
+    changed_.notify_all();
+  }
+
+  // True when the job is done; false when its file is being named.
+  bool Run(TuneJob& job, Worker& worker) {
+    try {
+      if (job.task == TuneJob::Task::kConvert && Convert(job, worker)) return false;
+    } catch (const std::bad_alloc&) {
+      job.tune.outcome = TuneOutcome::kFailed;
+      job.tune.message = "Out of memory.";
+    }
+    try {
+      job.tune.title = TitleAt(worker.reader, job.resume);
+    } catch (const FatalError&) {
+      // Its header cannot be read again: the report goes without the title.
+    } catch (const std::bad_alloc&) {
+    }
+    return true;
+  }
+
+  // Converts the tune into its own file, as `stavix FILE.abc FOLDER/X.nw X`
+  // would. True when the file is handed over to be named; false when the
+  // tune failed or was skipped.
+  bool Convert(TuneJob& job, Worker& worker) {
+    const std::uint16_t number = job.tune.number.value_or(0);
+    const std::string path = TuneFileName(folder_, number);
+    std::optional<FatalError> failure;
+    bool handed_over = false;
+    try {
+      // Without stavix's existence test first: a file of that name is found
+      // when the tune has failed, or when its file is named, so that
+      // thousands of files cost no look-up each in the folder.
+      std::unique_ptr<OutputFile> output = CreateOutputFile(files_, path);
+      ConversionState state;
+      state.header.reference_number = number;
+      TuneStart start = TuneStart::kAfterXLine;
+      if (job.search_from) {
+        // The tune search of this number stops at that line: let it.
+        RewindTo(worker.reader, *job.search_from);
+        start = TuneStart::kSearch;
+      } else {
+        RewindTo(worker.reader, job.resume);
+      }
+      BufferedTuneFile buffered(*output, worker.tune_bytes, [this, &job, path](Naming naming) {
+        Named(job, path, naming);
+      });
+      {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        ++being_named_;
+      }
+      failure = WriteTuneFile(state, worker.reader, start, buffered, files_, path, worker.console);
+      handed_over = !failure;
+      if (!handed_over) NoLongerNamed();
+    } catch (const FatalError& error) {
+      failure = error;
+    }
+    if (handed_over) return true;
+    // Skipped, as the existence test before stavix's conversion skips it.
+    if (!failure->output_exists && files_.Exists(path)) failure = OutputAlreadyFound(path);
+    job.tune.outcome = failure->output_exists ? TuneOutcome::kSkipped : TuneOutcome::kFailed;
+    job.tune.message = ConsoleSafe(failure->message);
+    return false;
+  }
+
+
+  // What became of a converted tune's file, on whatever thread named it.
+  void Named(TuneJob& job, const std::string& path, Naming naming) {
+    if (naming == Naming::kNamed && events_.file_complete) events_.file_complete();
+    if (naming != Naming::kNamed) {
+      files_.Remove(path);
+      job.tune.outcome = naming == Naming::kNameTaken ? TuneOutcome::kSkipped : TuneOutcome::kFailed;
+      job.tune.message = naming == Naming::kNameTaken ? OutputAlreadyFound(path).message : "Error writing to file!";
+      job.title_wanted = true;
+    }
+    Finished(*job.batch);
+    NoLongerNamed();
+  }
+
+  void NoLongerNamed() {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      --being_named_;
+    }
+    changed_.notify_all();
+  }
+};
 
 }  // namespace
 
@@ -152,43 +360,71 @@ std::string TuneFileName(std::string_view folder, std::uint16_t number) {
 }
 
 CollectionSummary ConvertCollection(ByteSource& input, std::string_view folder, FileSystem& files,
-                                    const CollectionEvents& events, std::size_t read_block) {
-  CollectionPass pass(input, read_block);
+                                    const CollectionEvents& events, std::size_t read_block, unsigned workers) {
+  if (workers == 0) workers = std::clamp(std::thread::hardware_concurrency(), 1u, kMostWorkers);
+  SharedSourceReader scan_source(input);
+  AbcReader reader(scan_source, read_block);
+  SharedSourceReader title_source(input);
+  AbcReader title_reader(title_source, kTuneReadBlock);
   CollectionSummary summary;
-  std::uint16_t number = 0;
-  std::string error;
-  while (!AtEndOfInput(pass.reader)) {
-    const std::uint64_t start = InputOffset(pass.reader);
-    ++pass.line_number;
-    const LineStart line_start = ReadTuneStart(pass.reader, number, &error);
-    if (line_start == LineStart::kOther) continue;
-    const std::uint64_t resume = InputOffset(pass.reader);
-    CollectionTune tune;
-    if (line_start == LineStart::kNumberedTune) {
-      tune = ConvertNumberedTune(pass, number, resume, folder, files, events);
-    } else {
-      if (!pass.unnumbered_start) pass.unnumbered_start = start;
-      tune = {std::nullopt, pass.line_number, TuneOutcome::kFailed, TitleAt(pass, resume), error};
+  const auto report = [&](TuneJob& job) {
+    if (job.title_wanted) {
+      try {
+        job.tune.title = TitleAt(title_reader, job.resume);
+      } catch (const FatalError&) {
+        // Its header cannot be read again: the report goes without the title.
+      } catch (const std::bad_alloc&) {
+      }
     }
-    RewindTo(pass.reader, resume);
-    switch (tune.outcome) {
+    switch (job.tune.outcome) {
       case TuneOutcome::kConverted: ++summary.converted; break;
       case TuneOutcome::kFailed: ++summary.failed; break;
       case TuneOutcome::kSkipped: ++summary.skipped; break;
     }
-    if (events.tune_done) events.tune_done(tune);
+    if (events.tune_done) events.tune_done(job.tune);
+  };
+
+  TunePipeline pipeline(input, folder, files, events, workers);
+  std::vector<std::uint64_t> first_line(65536, 0);  // by number: line of its first X: line, 0 before it
+  std::optional<std::uint64_t> unnumbered_start;      // offset of the first X: line without a number
+  std::uint64_t line_number = 0;
+  std::uint16_t number = 0;
+  std::string error;
+  while (!AtEndOfInput(reader)) {
+    const std::uint64_t start = InputOffset(reader);
+    ++line_number;
+    const LineStart line_start = ReadTuneStart(reader, number, &error);
+    if (line_start == LineStart::kOther) continue;
+    TuneJob job;
+    job.resume = InputOffset(reader);
+    job.tune.line = line_number;
+    if (line_start == LineStart::kUnnumberedTune) {
+      if (!unnumbered_start) unnumbered_start = start;
+      job.task = TuneJob::Task::kReport;
+      job.tune.outcome = TuneOutcome::kFailed;
+      job.tune.message = error;
+    } else if (const std::uint64_t first = first_line[number]; first != 0) {
+      job.task = TuneJob::Task::kReport;
+      job.tune.number = number;
+      job.tune.outcome = TuneOutcome::kSkipped;
+      job.tune.message = "X:" + std::to_string(number) + " came first on line " + std::to_string(first);
+    } else {
+      first_line[number] = line_number;
+      job.tune.number = number;
+      job.search_from = unnumbered_start;
+    }
+    pipeline.Add(std::move(job), report);
   }
+  pipeline.ReportAll(report);
   return summary;
 }
 
 std::size_t CountTunes(ByteSource& input, std::size_t read_block) {
+  SharedSourceReader source(input);
+  AbcReader reader(source, read_block);
   std::size_t count = 0;
-  {
-    AbcReader reader(input, read_block);
-    std::uint16_t number = 0;
-    while (!AtEndOfInput(reader)) count += ReadTuneStart(reader, number) != LineStart::kOther ? 1 : 0;
-  }
-  if (!input.SeekTo(0)) FatalExit("Error reading from .ABC file.");
+  std::uint16_t number = 0;
+  while (!AtEndOfInput(reader)) count += ReadTuneStart(reader, number) != LineStart::kOther ? 1 : 0;
   return count;
 }
 

@@ -25,7 +25,8 @@ struct CollectionTune {
   std::uint64_t line = 0;               // its X: line, counted from 1
   TuneOutcome outcome = TuneOutcome::kConverted;
   // Filled for a tune that failed or was skipped: the title as the header
-  // summary shows it, and stavix's message for the tune (or why it was skipped).
+  // summary shows it, and stavix's message for the tune (or why it was
+  // skipped), control characters shown as '?'.
   std::string title;
   std::string message;
 };
@@ -37,8 +38,11 @@ struct CollectionSummary {
 };
 
 struct CollectionEvents {
-  std::function<void(const CollectionTune&)> tune_done;  // every tune, in file order
-  std::function<void()> file_complete;                   // a written file is whole and closed
+  // Every tune, in file order, on the thread that runs the collection, once
+  // its file has its name or the tune has failed or was skipped.
+  std::function<void(const CollectionTune&)> tune_done;
+  // A file has its name and is whole, on whatever thread named it.
+  std::function<void()> file_complete;
 };
 
 inline constexpr std::size_t kCollectionReadBlock = 256 * 1024;
@@ -46,11 +50,18 @@ inline constexpr std::size_t kCollectionReadBlock = 256 * 1024;
 // FOLDER/X.nw; on Windows a folder given as "out\" or "C:" is followed by X.nw at once.
 std::string TuneFileName(std::string_view folder, std::uint16_t number);
 
-// Converts every tune of the input, read from its start.
+// Converts every tune of the input, read from its start, on `workers`
+// threads (0: one for each core) beside the thread that reads the
+// collection's X: lines and reports the tunes. Each tune's file is written
+// and named as stavix would write and name it, the files in groups that the
+// file system stores with one sync (see OutputFile::CloseInGroup); what is
+// held in memory does not grow with the collection. The input is read
+// through ReadAt only.
 CollectionSummary ConvertCollection(ByteSource& input, std::string_view folder, FileSystem& files,
-                                    const CollectionEvents& events, std::size_t read_block = kCollectionReadBlock);
+                                    const CollectionEvents& events, std::size_t read_block = kCollectionReadBlock,
+                                    unsigned workers = 0);
 
-// The number of tunes (X: lines) of the input; the next read starts at its start again.
+// The number of tunes (X: lines) of the input, read through ReadAt.
 std::size_t CountTunes(ByteSource& input, std::size_t read_block = kCollectionReadBlock);
 
 // The report line of a tune that failed or was skipped.

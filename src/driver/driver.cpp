@@ -21,22 +21,26 @@ StavixOutcome UsageExit(Console& console) {
   return {kSuccess, std::nullopt};
 }
 
-// The one place where the message of a failed run is printed.
+// The one place where the message of a failed run is printed. Messages quote
+// texts of the ABC file, which the console shows safely.
 StavixOutcome FailureExit(Console& console, FatalError error) {
+  error.message = ConsoleSafe(error.message);
   PrintLine(console, error.message);
   return {kFailure, std::move(error)};
 }
 
 }  // namespace
 
-StavixOutcome RunStavix(std::span<const std::string> arguments, FileSystem& files, Console& console) {
+namespace {
+
+StavixOutcome RunConverter(std::span<const std::string> arguments, FileSystem& files, Console& console,
+                           std::unique_ptr<OutputFile>& output) {
   PrintBanner(console);
   if (arguments.size() != 3) return UsageExit(console);
   const std::string input_name = WithDefaultExtension(arguments[0], ".abc");
   const std::string output_name = WithDefaultExtension(arguments[1], ".nw");
 
   std::unique_ptr<ByteSource> input;
-  std::unique_ptr<OutputFile> output;
   try {
     input = OpenInput(files, input_name);
     output = CreateOutput(files, output_name);
@@ -64,11 +68,32 @@ StavixOutcome RunStavix(std::span<const std::string> arguments, FileSystem& file
   return {kSuccess, std::nullopt};
 }
 
-std::unique_ptr<ByteSource> OpenInput(FileSystem& files, const std::string& input_name) {
-  FileFault fault;
+}  // namespace
+
+StavixOutcome RunStavix(std::span<const std::string> arguments, FileSystem& files, Console& console) {
+  std::unique_ptr<OutputFile> output;
+  try {
+    return RunConverter(arguments, files, console, output);
+  } catch (const std::bad_alloc&) {
+    // Out of memory outside the conversion, which catches its own: still no partial file.
+    if (output) {
+      output->CloseUnfinished();
+      files.Remove(WithDefaultExtension(arguments[1], ".nw"));
+      output.reset();
+    }
+    return FailureExit(console, FatalError{"Out of memory."});
+  }
+}
+
+std::unique_ptr<ByteSource> OpenInput(FileSystem& files, const std::string& input_name, FileFault& fault) {
   std::unique_ptr<ByteSource> input = files.OpenForReading(input_name, fault);
   if (!input) FatalExit("Error opening file (may not exist): " + input_name);
   return input;
+}
+
+std::unique_ptr<ByteSource> OpenInput(FileSystem& files, const std::string& input_name) {
+  FileFault fault;
+  return OpenInput(files, input_name, fault);
 }
 
 FatalError OutputAlreadyFound(const std::string& output_name) {
@@ -76,12 +101,15 @@ FatalError OutputAlreadyFound(const std::string& output_name) {
 }
 
 std::unique_ptr<OutputFile> CreateOutput(FileSystem& files, const std::string& output_name) {
-  const FatalError already_found = OutputAlreadyFound(output_name);
-  if (files.Exists(output_name)) throw already_found;
+  if (files.Exists(output_name)) throw OutputAlreadyFound(output_name);
+  return CreateOutputFile(files, output_name);
+}
+
+std::unique_ptr<OutputFile> CreateOutputFile(FileSystem& files, const std::string& output_name) {
   FileFault fault;
   std::unique_ptr<OutputFile> output = files.CreateNew(output_name, fault);
   if (output) return output;
-  if (fault.already_exists) throw already_found;
+  if (fault.already_exists) throw OutputAlreadyFound(output_name);
   FatalExit("Error creating file: " + output_name);
 }
 

@@ -22,15 +22,20 @@ struct StavixOutcome {
 // Runs the program for the arguments after the program name.
 StavixOutcome RunStavix(std::span<const std::string> arguments, FileSystem& files, Console& console);
 
-// Opens the ABC input; throws FatalError when it cannot be opened.
+// Opens the ABC input; throws FatalError when it cannot be opened or taken
+// in, with the system's reason in `fault`.
+std::unique_ptr<ByteSource> OpenInput(FileSystem& files, const std::string& input_name, FileFault& fault);
 std::unique_ptr<ByteSource> OpenInput(FileSystem& files, const std::string& input_name);
 
 // The failure of an output whose name is taken by an entry of any kind.
 FatalError OutputAlreadyFound(const std::string& output_name);
 
-// Makes the output of a run: the existence test, then the exclusive create.
-// Throws FatalError when no file is made, marked when the name was taken.
+// Makes the output of a run: the existence test, then the create, which
+// never replaces an entry. Throws FatalError when no file is made, marked
+// when the name was taken.
 std::unique_ptr<OutputFile> CreateOutput(FileSystem& files, const std::string& output_name);
+// The create alone, for runs that find a taken name after the conversion.
+std::unique_ptr<OutputFile> CreateOutputFile(FileSystem& files, const std::string& output_name);
 
 enum class TuneStart {
   kSearch,      // the tune search runs first

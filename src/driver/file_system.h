@@ -2,6 +2,7 @@
 // happen in memory and other systems' file layers can take the POSIX one's place.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -10,10 +11,24 @@
 
 namespace stavix {
 
+// What became of a file closed to be named later.
+enum class Naming {
+  kNamed,      // it has its name, with every byte stored
+  kNotStored,  // its bytes could not be stored for good: it never got the name
+  kNameTaken,  // an entry of that name appeared since the create: it was left alone
+};
+
 class OutputFile : public OutputSink {
  public:
-  // Closes the file; false when its last bytes could not be written.
+  // Closes the file and, where the file layer writes files unnamed, gives it
+  // its name once every byte is stored; false when they could not be. Throws
+  // FatalError, marked output_exists, when an entry of the name appeared
+  // since the create (it is left alone).
   virtual bool Close() = 0;
+  // Closes the file and has it named later, with other files, so that one
+  // sync of the disk serves them all; `named` is then called, on any thread,
+  // with what became of it. A file layer without groups names it at once.
+  virtual void CloseInGroup(std::function<void(Naming)> named);
   // Closes a file that is about to be erased; what it holds no longer matters.
   virtual void CloseUnfinished() { Close(); }
   // Why the last write or close failed, in the system's words; empty when unknown.
@@ -31,13 +46,24 @@ class FileSystem {
  public:
   virtual ~FileSystem() = default;
   // The input, or nullptr with the fault when it cannot be opened for reading
-  // (a folder cannot). Throws FatalError when an input that cannot be rewound
-  // (a pipe) fails while it is read whole.
+  // (a folder cannot). It can be read again from any offset: an input that
+  // cannot be rewound (a pipe) is taken in whole first, and a fault while it
+  // is taken in throws FatalError.
   virtual std::unique_ptr<ByteSource> OpenForReading(const std::string& path, FileFault& fault) = 0;
+  // The same for one read from the start to the end: an input that cannot be
+  // rewound is read as it comes.
+  virtual std::unique_ptr<ByteSource> OpenForReadingOnce(const std::string& path, FileFault& fault) {
+    return OpenForReading(path, fault);
+  }
   // Whether a directory entry of any kind has this name (a dangling link included).
   virtual bool Exists(const std::string& path) = 0;
-  // Creates a new file, never replacing an existing entry; nullptr with the fault when it makes none.
+  // Creates a new file, never replacing an existing entry: nullptr with the
+  // fault when it makes none, already_exists when it finds an entry of the
+  // name. A file layer that names its files only when they are complete may
+  // find the entry only then. Safe to call from several threads at once.
   virtual std::unique_ptr<OutputFile> CreateNew(const std::string& path, FileFault& fault) = 0;
+  // Erases the unfinished output of that name, closed unfinished; an entry
+  // that the run did not make is never erased.
   virtual void Remove(const std::string& path) = 0;
 };
 

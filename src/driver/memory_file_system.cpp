@@ -27,16 +27,19 @@ class MemoryOutputFile final : public OutputFile {
 }  // namespace
 
 void MemoryFileSystem::AddFile(const std::string& path, std::string_view content) {
+  const std::lock_guard<std::mutex> lock(mutex_);
   files_[path].assign(content.begin(), content.end());
 }
 
 const std::vector<std::uint8_t>& MemoryFileSystem::FileBytes(const std::string& path) const {
   static const std::vector<std::uint8_t> kNone;
+  const std::lock_guard<std::mutex> lock(mutex_);
   auto it = files_.find(path);
   return it == files_.end() ? kNone : it->second;
 }
 
 std::unique_ptr<ByteSource> MemoryFileSystem::OpenForReading(const std::string& path, FileFault& fault) {
+  const std::lock_guard<std::mutex> lock(mutex_);
   auto it = files_.find(path);
   if (it == files_.end()) {
     fault.is_folder = directories_.count(path) > 0;
@@ -47,11 +50,22 @@ std::unique_ptr<ByteSource> MemoryFileSystem::OpenForReading(const std::string& 
 }
 
 bool MemoryFileSystem::Exists(const std::string& path) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  return EntryExists(path);
+}
+
+bool MemoryFileSystem::EntryExists(const std::string& path) const {
   return files_.count(path) > 0 || directories_.count(path) > 0;
 }
 
+void MemoryFileSystem::Remove(const std::string& path) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  files_.erase(path);
+}
+
 std::unique_ptr<OutputFile> MemoryFileSystem::CreateNew(const std::string& path, FileFault& fault) {
-  if (Exists(path)) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  if (EntryExists(path)) {
     fault.already_exists = true;
     fault.reason = "File exists";
     return nullptr;

@@ -1,14 +1,27 @@
 #include "driver/posix_file_system.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "core/fatal_error.h"
+#include "driver/driver.h"
 #include "driver/signal_guard.h"
 #include "driver/slurped_source.h"
 
@@ -16,74 +29,132 @@ namespace stavix {
 
 namespace {
 
+constexpr const char* kReadError = "Error reading from .ABC file.";
+
 class FileSource final : public ByteSource {
  public:
   explicit FileSource(int fd) : fd_(fd) {}
   ~FileSource() override { ::close(fd_); }
   std::size_t Read(std::span<std::uint8_t> into) override {
     for (;;) {
-      ssize_t n = ::read(fd_, into.data(), into.size());
+      const ssize_t n = ::read(fd_, into.data(), into.size());
       if (n >= 0) return static_cast<std::size_t>(n);
-      if (errno != EINTR) {
-        fault_ = std::strerror(errno);
-        FatalExit("Error reading from .ABC file.");
-      }
+      if (errno != EINTR) Failed(errno);
     }
   }
   bool SeekTo(std::uint64_t offset) override {
     return ::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) == static_cast<off_t>(offset);
   }
-  std::string Fault() const override { return fault_; }
-
- private:
-  int fd_;
-  std::string fault_;
-};
-
-class PosixOutputFile final : public OutputFile {
- public:
-  explicit PosixOutputFile(int fd) : fd_(fd) {}
-  ~PosixOutputFile() override {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  bool Write(std::span<const std::uint8_t> bytes) override {
-    while (!bytes.empty()) {
-      ssize_t n = ::write(fd_, bytes.data(), bytes.size());
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        fault_ = n < 0 ? std::strerror(errno) : "nothing could be written";
-        return false;
-      }
-      bytes = bytes.subspan(static_cast<std::size_t>(n));
+  std::size_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> into) override {
+    for (;;) {
+      const ssize_t n = ::pread(fd_, into.data(), into.size(), static_cast<off_t>(offset));
+      if (n >= 0) return static_cast<std::size_t>(n);
+      if (errno != EINTR) Failed(errno);
     }
-    return true;
   }
-  bool SeekTo(std::uint64_t offset) override {
-    if (::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) == static_cast<off_t>(offset)) return true;
-    fault_ = std::strerror(errno);
-    return false;
+  std::string Fault() const override {
+    const std::lock_guard<std::mutex> lock(fault_lock_);
+    return fault_;
   }
-  bool Close() override {
-    int fd = fd_;
-    fd_ = -1;
-    if (fd >= 0 && ::close(fd) == 0) return true;
-    fault_ = fd >= 0 ? std::strerror(errno) : "the file was closed already";
-    return false;
-  }
-  std::string Fault() const override { return fault_; }
 
  private:
   int fd_;
+  mutable std::mutex fault_lock_;  // readers on several threads may fail at once
   std::string fault_;
+
+  [[noreturn]] void Failed(int error) {
+    {
+      const std::lock_guard<std::mutex> lock(fault_lock_);
+      fault_ = std::strerror(error);
+    }
+    FatalExit(kReadError);
+  }
 };
 
-}  // namespace
+void WriteAll(int fd, std::span<const std::uint8_t> bytes, int& error) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      error = n < 0 ? errno : ENOSPC;
+      return;
+    }
+    bytes = bytes.subspan(static_cast<std::size_t>(n));
+  }
+}
 
-std::unique_ptr<ByteSource> PosixFileSystem::OpenForReading(const std::string& path, FileFault& fault) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+// A file of no name in $TMPDIR or /tmp, gone with its last descriptor; -1 with errno.
+int OpenUnnamedTemporary() {
+  const char* folder = std::getenv("TMPDIR");
+  if (folder == nullptr || *folder == '\0') folder = "/tmp";
+#ifdef O_TMPFILE
+  const int unnamed = ::open(folder, O_RDWR | O_TMPFILE | O_CLOEXEC, 0600);
+  if (unnamed >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return unnamed;
+#endif
+  std::string name = std::string(folder) + "/stavix-input-XXXXXX";
+  int fd = -1;
+  int error = 0;
+  WithGuardedSignalsHeld([&] {
+    fd = ::mkostemp(name.data(), O_CLOEXEC);
+    error = errno;
+    if (fd >= 0) ::unlink(name.c_str());
+  });
+  errno = error;
+  return fd;
+}
+
+// Whether the file system of the temporary copy keeps room for others: a
+// tenth of it stays free, so that an endless input (/dev/zero) never fills it.
+bool RoomLeft(int fd) {
+  struct statvfs info;
+  if (::fstatvfs(fd, &info) != 0) return true;
+  return info.f_bavail >= info.f_blocks / 10;
+}
+
+// Copies a stream to its end into an unnamed temporary file and reads from
+// there. A read fault throws FatalError with its reason in `fault`, and so
+// does a copy the temporary folder cannot hold.
+std::unique_ptr<ByteSource> CopyIntoTemporary(FileSource& stream, FileFault& fault) {
+  const int copy = OpenUnnamedTemporary();
+  const std::string cannot = "cannot make a temporary copy of the input: ";
+  if (copy < 0) {
+    fault.reason = cannot + std::strerror(errno);
+    FatalExit(kReadError);
+  }
+  auto source = std::make_unique<FileSource>(copy);
+  constexpr std::size_t kBlock = 64 * 1024;
+  constexpr std::size_t kBlocksBetweenRoomChecks = 256;  // 16 MiB
+  std::vector<std::uint8_t> block(kBlock);
+  try {
+    for (std::size_t blocks = 1; const std::size_t n = stream.Read(block); ++blocks) {
+      int error = 0;
+      WriteAll(copy, std::span(block).first(n), error);
+      if (error != 0) {
+        fault.reason = cannot + std::strerror(error);
+        FatalExit(kReadError);
+      }
+      if (blocks % kBlocksBetweenRoomChecks == 0 && !RoomLeft(copy)) {
+        fault.reason = cannot + "the temporary folder is nearly full";
+        FatalExit(kReadError);
+      }
+    }
+  } catch (const FatalError&) {
+    if (fault.reason.empty()) fault.reason = stream.Fault();
+    throw;
+  }
+  if (!source->SeekTo(0)) {
+    fault.reason = std::strerror(errno);
+    FatalExit(kReadError);
+  }
+  return source;
+}
+
+// Opens a file to read; a folder or an unreadable entry gives nullptr and the fault.
+int OpenToRead(const std::string& path, FileFault& fault, bool& regular) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     fault.reason = std::strerror(errno);
-    return nullptr;
+    return -1;
   }
   struct stat info;
   const bool known = ::fstat(fd, &info) == 0;
@@ -91,11 +162,286 @@ std::unique_ptr<ByteSource> PosixFileSystem::OpenForReading(const std::string& p
     fault.is_folder = known;
     fault.reason = std::strerror(known ? EISDIR : errno);
     ::close(fd);
-    return nullptr;
+    return -1;
   }
-  if (S_ISREG(info.st_mode)) return std::make_unique<FileSource>(fd);
-  FileSource stream(fd);
-  return ReadWholeStream(stream, fault);
+  regular = S_ISREG(info.st_mode);
+  return fd;
+}
+
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Whether an unnamed file can be given a name: through /proc/self/fd, or
+// (for a privileged run) straight from its descriptor.
+bool UnnamedFilesCanBeNamed() {
+  static const bool can = ::access("/proc/self/fd", X_OK) == 0 || ::geteuid() == 0;
+  return can;
+}
+
+// Gives an unnamed file its name, never replacing an entry.
+Naming LinkUnnamed(int fd, const std::string& name, std::string& reason) {
+  int error = ENOENT;
+#ifdef AT_EMPTY_PATH
+  // Straight from the descriptor where the kernel lets this run do it.
+  if (::linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0) return Naming::kNamed;
+  error = errno;
+#endif
+  if (error == ENOENT || error == EPERM) {
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
+    if (::linkat(AT_FDCWD, path, AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return Naming::kNamed;
+    error = errno;
+  }
+  if (error == EEXIST) return Naming::kNameTaken;
+  reason = std::strerror(error);
+  return Naming::kNotStored;
+}
+
+// Gives the file under a temporary name the output's name, never replacing
+// an entry; a file system without hard links renames it instead.
+Naming LinkTemporary(const std::string& temporary, const std::string& name, std::string& reason) {
+  if (::link(temporary.c_str(), name.c_str()) == 0) return Naming::kNamed;
+  int error = errno;
+#ifdef RENAME_NOREPLACE
+  if (error == EPERM || error == EOPNOTSUPP || error == EMLINK) {
+    if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0) {
+      return Naming::kNamed;
+    }
+    error = errno;
+  }
+#endif
+  if (error == EEXIST) return Naming::kNameTaken;
+  reason = std::strerror(error);
+  return Naming::kNotStored;
+}
+
+bool StoreForGood(int fd, std::string& reason) {
+  if (::fsync(fd) == 0) return true;
+  reason = std::strerror(errno);
+  return false;
+}
+
+}  // namespace
+
+// Files closed to be named later, named in groups by threads of their own:
+// one sync of the file system stores a whole group, so that a collection of
+// thousands of files costs a few syncs, not one each. Two threads, so that
+// one names its group while the other waits for the disk.
+class PosixFileSystem::NamingGroups {
+ public:
+  static constexpr int kNamingThreads = 2;
+
+  NamingGroups() {
+    struct rlimit limit;
+    const rlim_t descriptors = ::getrlimit(RLIMIT_NOFILE, &limit) == 0 ? limit.rlim_cur : 1024;
+    // Half the descriptors the run may open wait here at most, so that the
+    // files being written and the input always have enough.
+    capacity_ = static_cast<std::size_t>(std::clamp<rlim_t>(descriptors / 2, 8, 4096));
+  }
+  ~NamingGroups() {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      stopping_ = true;
+    }
+    ready_.notify_all();
+    for (std::thread& t : threads_) t.join();
+  }
+
+  // Takes over the descriptor of a complete, unnamed file.
+  // A system that gives no thread for it gets the file named at once.
+  void Add(int fd, const std::string& name, std::function<void(Naming)> named) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (threads_.empty() && !without_threads_) {
+      try {
+        for (int k = 0; k < kNamingThreads; ++k) threads_.emplace_back([this] { Run(); });
+      } catch (const std::system_error&) {
+        without_threads_ = threads_.empty();
+      }
+    }
+    if (without_threads_) {
+      lock.unlock();
+      std::vector<Waiting> alone;
+      alone.push_back({fd, name, std::move(named)});
+      NameGroup(alone);
+      return;
+    }
+    room_.wait(lock, [&] { return waiting_.size() + being_named_ < capacity_; });
+    waiting_.push_back({fd, name, std::move(named)});
+    ready_.notify_one();
+  }
+
+ private:
+  struct Waiting {
+    int fd;
+    std::string name;
+    std::function<void(Naming)> named;
+  };
+
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  std::condition_variable room_;
+  std::vector<Waiting> waiting_;
+  std::size_t being_named_ = 0;
+  std::size_t capacity_ = 0;
+  bool stopping_ = false;
+  bool without_threads_ = false;
+  std::vector<std::thread> threads_;
+
+  void Run() {
+    for (;;) {
+      std::vector<Waiting> group;
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        ready_.wait(lock, [&] { return !waiting_.empty() || stopping_; });
+        if (waiting_.empty()) return;
+        group.swap(waiting_);
+        being_named_ += group.size();
+      }
+      NameGroup(group);
+      {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        being_named_ -= group.size();
+      }
+      room_.notify_all();
+    }
+  }
+
+  static void NameGroup(std::vector<Waiting>& group) {
+    // One sync stores every file of the group; only when it reports a fault
+    // is each file synced on its own, to tell the stored ones from the others.
+    bool stored = false;
+#ifdef __linux__
+    stored = ::syncfs(group.front().fd) == 0;
+#endif
+    for (Waiting& file : group) {
+      std::string reason;
+      const bool kept = stored || StoreForGood(file.fd, reason);
+      const Naming naming = kept ? LinkUnnamed(file.fd, file.name, reason) : Naming::kNotStored;
+      ::close(file.fd);
+      file.named(naming);
+    }
+  }
+};
+
+namespace {
+
+class PosixOutputFile final : public OutputFile {
+ public:
+  // `temporary` is the hidden name the file is written under, empty for an
+  // unnamed file; `guard` its number with the signal guard.
+  PosixOutputFile(int fd, std::string name, std::string temporary, int guard,
+                  PosixFileSystem::NamingGroups* groups)
+      : fd_(fd), name_(std::move(name)), temporary_(std::move(temporary)), guard_(guard), groups_(groups) {}
+  ~PosixOutputFile() override { CloseUnfinished(); }
+
+  bool Write(std::span<const std::uint8_t> bytes) override {
+    if (fd_ < 0) return Failed("the file was closed already");
+    int error = 0;
+    WriteAll(fd_, bytes, error);
+    return error == 0 || Failed(std::strerror(error));
+  }
+  bool SeekTo(std::uint64_t offset) override {
+    if (fd_ < 0) return Failed("the file was closed already");
+    if (::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) == static_cast<off_t>(offset)) return true;
+    return Failed(std::strerror(errno));
+  }
+
+  // A file that missed a write is never named.
+  bool Close() override {
+    if (fd_ < 0) return Failed("the file was closed already");
+    if (!fault_.empty() || !StoreForGood(fd_, fault_)) {
+      CloseUnfinished();
+      return false;
+    }
+    Naming naming = Naming::kNotStored;
+    if (temporary_.empty()) {
+      naming = LinkUnnamed(fd_, name_, fault_);
+      ::close(fd_);
+      fd_ = -1;
+    } else {
+      ::close(fd_);
+      fd_ = -1;
+      naming = LinkTemporary(temporary_, name_, fault_);
+      EraseTemporary();  // after a link; a rename has taken it already
+    }
+    if (naming == Naming::kNameTaken) throw OutputAlreadyFound(name_);
+    return naming == Naming::kNamed;
+  }
+
+  void CloseInGroup(std::function<void(Naming)> named) override {
+    if (groups_ == nullptr || !temporary_.empty() || fd_ < 0 || !fault_.empty()) {
+      OutputFile::CloseInGroup(std::move(named));
+      return;
+    }
+    const int fd = fd_;
+    fd_ = -1;
+#ifdef SYNC_FILE_RANGE_WRITE
+    // The disk starts on the file's bytes at once, so that the group's sync waits less.
+    ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
+    groups_->Add(fd, name_, std::move(named));
+  }
+
+  void CloseUnfinished() override {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    EraseTemporary();
+  }
+
+  std::string Fault() const override { return fault_; }
+
+ private:
+  int fd_;
+  std::string name_;
+  std::string temporary_;
+  int guard_;
+  PosixFileSystem::NamingGroups* groups_;
+  std::string fault_;  // the first failure
+
+  bool Failed(std::string reason) {
+    if (fault_.empty()) fault_ = std::move(reason);
+    return false;
+  }
+
+  void EraseTemporary() {
+    if (temporary_.empty()) return;
+    WithGuardedSignalsHeld([&] {
+      ::unlink(temporary_.c_str());
+      DisarmGuard(guard_);
+    });
+    temporary_.clear();
+  }
+};
+
+// A hidden name in the output's folder, for this run and this output.
+std::string TemporaryName(const std::string& folder) {
+  static std::atomic<unsigned long> last{0};
+  return folder + "/.stavix-" + std::to_string(::getpid()) + "-" + std::to_string(++last) + ".tmp";
+}
+
+}  // namespace
+
+PosixFileSystem::PosixFileSystem() : groups_(std::make_unique<NamingGroups>()) {}
+
+PosixFileSystem::~PosixFileSystem() = default;
+
+std::unique_ptr<ByteSource> PosixFileSystem::OpenForReading(const std::string& path, FileFault& fault) {
+  bool regular = false;
+  const int fd = OpenToRead(path, fault, regular);
+  if (fd < 0) return nullptr;
+  auto source = std::make_unique<FileSource>(fd);
+  if (regular) return source;
+  return CopyIntoTemporary(*source, fault);
+}
+
+std::unique_ptr<ByteSource> PosixFileSystem::OpenForReadingOnce(const std::string& path, FileFault& fault) {
+  bool regular = false;
+  const int fd = OpenToRead(path, fault, regular);
+  if (fd < 0) return nullptr;
+  return std::make_unique<FileSource>(fd);
 }
 
 bool PosixFileSystem::Exists(const std::string& path) {
@@ -104,26 +450,41 @@ bool PosixFileSystem::Exists(const std::string& path) {
 }
 
 std::unique_ptr<OutputFile> PosixFileSystem::CreateNew(const std::string& path, FileFault& fault) {
-  int fd = -1;
-  int error = 0;
-  WithGuardedSignalsHeld([&] {
-    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    error = errno;
-    if (fd >= 0) ArmGuard(path);
-  });
-  if (fd < 0) {
-    fault.already_exists = error == EEXIST;
+  const std::string folder = FolderOf(path);
+#ifdef O_TMPFILE
+  if (UnnamedFilesCanBeNamed()) {
+    const int fd = ::open(folder.c_str(), O_WRONLY | O_TMPFILE | O_CLOEXEC, 0666);
+    if (fd >= 0) return std::make_unique<PosixOutputFile>(fd, path, "", -1, groups_.get());
+    // Kernels without O_TMPFILE say EISDIR, file systems without it EOPNOTSUPP.
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+      fault.reason = std::strerror(errno);
+      return nullptr;
+    }
+  }
+#endif
+  for (;;) {
+    const std::string temporary = TemporaryName(folder);
+    int fd = -1;
+    int error = 0;
+    int guard = -1;
+    WithGuardedSignalsHeld([&] {
+      fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      error = errno;
+      if (fd < 0) return;
+      guard = ArmGuard(temporary);
+      if (guard >= 0) return;
+      ::close(fd);
+      ::unlink(temporary.c_str());
+      fd = -1;
+      error = EMFILE;  // the guard holds as many files as it can
+    });
+    if (fd >= 0) return std::make_unique<PosixOutputFile>(fd, path, temporary, guard, nullptr);
+    if (error == EEXIST) continue;  // another run's, or a leftover of one
     fault.reason = std::strerror(error);
     return nullptr;
   }
-  return std::make_unique<PosixOutputFile>(fd);
 }
 
-void PosixFileSystem::Remove(const std::string& path) {
-  WithGuardedSignalsHeld([&] {
-    ::unlink(path.c_str());
-    DisarmGuard();
-  });
-}
+void PosixFileSystem::Remove(const std::string&) {}
 
 }  // namespace stavix

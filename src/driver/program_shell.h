@@ -21,6 +21,13 @@ using NativeFileSystem = WindowsFileSystem;
 using NativeFileSystem = PosixFileSystem;
 #endif
 
+// Makes the standard input, output and error valid before the program opens
+// anything else: on POSIX systems each of descriptors 0, 1 and 2 that is
+// closed is opened on /dev/null, so that no file the program opens later is
+// given one of them and receives the console's text. (Windows gives files
+// handles of their own, never a standard one.)
+void OpenClosedStandardStreams();
+
 // The arguments after the program's name, in UTF-8 (on Windows read from the
 // wide-character command line, so that names in any language arrive as typed).
 std::vector<std::string> ProgramArguments(int argc, char** argv);

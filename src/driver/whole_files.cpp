@@ -1,5 +1,6 @@
 #include "driver/whole_files.h"
 
+#include <algorithm>
 #include <memory>
 #include <span>
 
@@ -7,12 +8,12 @@
 
 namespace stavix {
 
-WholeRead ReadWholeFile(FileSystem& files, const std::string& path, std::vector<std::uint8_t>& bytes,
-                        std::string& reason) {
+WholeRead ReadWholeFile(FileSystem& files, const std::string& path, std::size_t most,
+                        std::vector<std::uint8_t>& bytes, std::string& reason) {
   FileFault fault;
   std::unique_ptr<ByteSource> source;
   try {
-    source = files.OpenForReading(path, fault);
+    source = files.OpenForReadingOnce(path, fault);
   } catch (const FatalError& error) {
     reason = fault.reason.empty() ? error.message : fault.reason;
     return WholeRead::kNotRead;
@@ -23,7 +24,11 @@ WholeRead ReadWholeFile(FileSystem& files, const std::string& path, std::vector<
   }
   std::vector<std::uint8_t> block(64 * 1024);
   try {
-    while (const std::size_t n = source->Read(block)) bytes.insert(bytes.end(), block.begin(), block.begin() + n);
+    while (bytes.size() < most) {
+      const std::size_t n = source->Read(std::span(block).first(std::min(block.size(), most - bytes.size())));
+      if (n == 0) break;
+      bytes.insert(bytes.end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(n));
+    }
   } catch (const FatalError& error) {
     reason = source->Fault().empty() ? error.message : source->Fault();
     return WholeRead::kNotRead;

@@ -209,7 +209,10 @@ std::string TemporaryName(const std::string& name, std::uint64_t id, unsigned at
 
 }  // namespace
 
-std::unique_ptr<ByteSource> WindowsFileSystem::OpenForReading(const std::string& path, FileFault& fault) {
+namespace {
+
+// The file opened to be read; INVALID_HANDLE_VALUE with the fault when it cannot be.
+HANDLE OpenToRead(const std::string& path, FileFault& fault) {
   const HANDLE handle = CreateFileW(WidePath(path).c_str(), GENERIC_READ,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                     FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
@@ -218,11 +221,24 @@ std::unique_ptr<ByteSource> WindowsFileSystem::OpenForReading(const std::string&
     const DWORD attributes = GetFileAttributesW(WidePath(path).c_str());
     fault.is_folder = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
     fault.reason = fault.is_folder ? "Is a directory" : ErrorText(error);
-    return nullptr;
   }
+  return handle;
+}
+
+}  // namespace
+
+std::unique_ptr<ByteSource> WindowsFileSystem::OpenForReading(const std::string& path, FileFault& fault) {
+  const HANDLE handle = OpenToRead(path, fault);
+  if (handle == INVALID_HANDLE_VALUE) return nullptr;
   if (GetFileType(handle) == FILE_TYPE_DISK) return std::make_unique<FileSource>(handle);
   FileSource stream(handle);
   return ReadWholeStream(stream, fault);
+}
+
+std::unique_ptr<ByteSource> WindowsFileSystem::OpenForReadingOnce(const std::string& path, FileFault& fault) {
+  const HANDLE handle = OpenToRead(path, fault);
+  if (handle == INVALID_HANDLE_VALUE) return nullptr;
+  return std::make_unique<FileSource>(handle);
 }
 
 bool WindowsFileSystem::Exists(const std::string& path) {

@@ -14,6 +14,8 @@ namespace stavix {
 class WindowsFileSystem final : public FileSystem {
  public:
   std::unique_ptr<ByteSource> OpenForReading(const std::string& path, FileFault& fault) override;
+  // A pipe or a device is read as it comes, never taken in whole.
+  std::unique_ptr<ByteSource> OpenForReadingOnce(const std::string& path, FileFault& fault) override;
   bool Exists(const std::string& path) override;
   // The file is made under its temporary name, guarded (see signal_guard.h);
   // closing it publishes it, or throws FatalError when an entry of its name

@@ -40,6 +40,8 @@ void WriteStandardHandle(DWORD which, std::string_view text) {
 
 }  // namespace
 
+void OpenClosedStandardStreams() {}  // files get handles of their own
+
 void WriteStandardOutput(std::string_view text) { WriteStandardHandle(STD_OUTPUT_HANDLE, text); }
 
 std::vector<std::string> ProgramArguments(int, char**) {

@@ -215,7 +215,8 @@ std::string NoteName(int staff_position, std::uint8_t clef_type) {
 }
 
 std::string DumpNwFile(const NwFile& file) {
-  std::string out = "NW file: " + std::to_string(file.staff_count()) + " staves\n";
+  std::string out =
+      "NW file: " + std::to_string(file.staff_count()) + (file.staff_count() == 1 ? " staff\n" : " staves\n");
   for (std::size_t k = 0; k < file.staves.size(); ++k) {
     const NwStaff& staff = file.staves[k];
     out += "staff " + std::to_string(k + 1) + ": baseline " + std::to_string(staff.baseline()) + ", " +

@@ -142,6 +142,10 @@ std::vector<NwText> WholeTexts(const NwStaff& staff) {
 }
 
 std::optional<NwFile> ReadNwFile(std::span<const std::uint8_t> bytes, std::string& error) {
+  if (bytes.size() > kLargestNwFile) {
+    error = "not an NW file: longer than " + std::to_string(kLargestNwFile) + " bytes, the most an NW file holds";
+    return std::nullopt;
+  }
   if (bytes.size() < kRecordSize) {
     error = "not an NW file: " + std::to_string(bytes.size()) + " bytes, shorter than its 22-byte header";
     return std::nullopt;

@@ -76,7 +76,9 @@ struct NwFile {
   std::uint8_t staff_count() const { return header[kHeaderStaffCount]; }
 };
 
-// Parses the file, or says in one line why it is no NW file.
+// Parses the file, or says in one line why it is no NW file. A file longer
+// than the largest NW file is none, so a reader never needs more of a file
+// than kLargestNwFile + 1 bytes to tell.
 std::optional<NwFile> ReadNwFile(std::span<const std::uint8_t> bytes, std::string& error);
 
 // Every rule the file breaks, one line each; empty for a sound file.

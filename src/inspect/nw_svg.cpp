@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/fatal_error.h"
 #include "core/text_utilities.h"
 #include "inspect/svg_glyphs.h"
 
@@ -18,6 +19,9 @@ using namespace svg;
 
 constexpr double kStaffStartBeforeClef = 6;
 constexpr double kPageWidth = 1000;
+// How far from a staff's middle line ledger lines are drawn: one staff
+// spacing of the page each way.
+constexpr double kLedgerBand = page::kStaffSpacing;
 
 // The character at a byte offset as XML character data in plain ASCII, and
 // how many bytes it takes: UTF-8 sequences become character references, other
@@ -396,11 +400,15 @@ void DrawLedgerLines(std::string& out, const Column& c, double baseline) {
     left = std::min(left, HeadX(c, k) - 6.2 * scale);
     right = std::max(right, HeadX(c, k) + 6.2 * scale);
   }
+  // Only within the staff's band of the page: a head far off it, which only
+  // a foreign file has, gets no ledger lines beyond.
+  const double highest = std::max(c.top, baseline - kLedgerBand) - 0.5;
+  const double lowest = std::min(c.bottom, baseline + kLedgerBand) + 0.5;
   std::string d;
-  for (double y = baseline - 6 * kStep; y >= c.top - 0.5; y -= 2 * kStep) {
+  for (double y = baseline - 6 * kStep; y >= highest; y -= 2 * kStep) {
     d.append("M").append(Point(left, y)).append(" H").append(Num(right)).append(" ");
   }
-  for (double y = baseline + 6 * kStep; y <= c.bottom + 0.5; y += 2 * kStep) {
+  for (double y = baseline + 6 * kStep; y <= lowest; y += 2 * kStep) {
     d.append("M").append(Point(left, y)).append(" H").append(Num(right)).append(" ");
   }
   if (!d.empty()) AddPath(out, "ledger-line", d, StrokeAttributes(kLineWidth));
@@ -599,7 +607,14 @@ std::string RenderSvg(const NwFile& file) {
   out += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + Num(kPageWidth) + "\" height=\"" + Num(height) +
          "\" viewBox=\"0 0 " + Num(kPageWidth) + " " + Num(height) + "\">\n";
   out += "<rect class=\"page\" width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
-  for (std::size_t k = 0; k < file.staves.size(); ++k) DrawStaff(out, file.staves[k], k + 1);
+  for (std::size_t k = 0; k < file.staves.size(); ++k) {
+    DrawStaff(out, file.staves[k], k + 1);
+    // One staff of 255 objects adds well under a megabyte.
+    if (out.size() > kLargestDrawing) {
+      FatalExit("its drawing would take more than " + std::to_string(kLargestDrawing >> 20) +
+                " MiB; no picture is made");
+    }
+  }
   out += "</svg>\n";
   return out;
 }

@@ -30,6 +30,7 @@ class FaultyOutputFile final : public OutputFile {
 }  // namespace
 
 std::unique_ptr<OutputFile> FaultyFileSystem::CreateNew(const std::string& path, FileFault& fault) {
+  if (out_of_memory_on_create) throw std::bad_alloc();
   std::unique_ptr<OutputFile> file = files_.CreateNew(path, fault);
   if (!file) return nullptr;
   return std::make_unique<FaultyOutputFile>(std::move(file), *this);

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <limits>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "driver/file_system.h"
@@ -18,8 +19,12 @@ class FaultyFileSystem final : public FileSystem {
   // Writes fail once a file would grow beyond this size; closing fails.
   std::size_t write_limit = std::numeric_limits<std::size_t>::max();
   bool fail_close = false;
+  // Memory runs out when an input is opened, or when a file is created.
+  bool out_of_memory_on_open = false;
+  bool out_of_memory_on_create = false;
 
   std::unique_ptr<ByteSource> OpenForReading(const std::string& path, FileFault& fault) override {
+    if (out_of_memory_on_open) throw std::bad_alloc();
     return files_.OpenForReading(path, fault);
   }
   bool Exists(const std::string& path) override { return files_.Exists(path); }

@@ -121,6 +121,9 @@ TEST(TuneHeader, WhereTheHeaderEnds) {
       {"CR lines", "X:1\rT:Tune\r%c\rM:6/8\rK:G\rabc|\r", "Tune", "6/8", "G", "abc|"},
       {"with tunes before it", "X:2\nT:Other\nK:D\nabc|\n\nX:1\nT:Tune\nK:G\ndef|\n", "Tune", "", "G",
        "def|"},
+      {"the next tune's X: line ends it", "X:1\nT:Tune\nX:2\nT:Next\nM:6/8\nK:D\nabc|\n", "Tune", "", "",
+       "X:2"},
+      {"a lower-case x: line too", "X:1\nT:Tune\nx:2\nK:D\n", "Tune", "", "", "x:2"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

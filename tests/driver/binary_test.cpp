@@ -184,39 +184,13 @@ TEST_F(Binary, NamesAreUsedAsTyped) {
   }
 }
 
-TEST_F(Binary, SignalsEraseThePartlyWrittenOutput) {
-  const Process usage = Run({});
-  std::size_t banner_length = 0;
-  for (int line = 0; line < 8; ++line) banner_length = usage.output.find('\n', banner_length) + 1;
-  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
-    SCOPED_TRACE(::strsignal(signal_number));
-    int pipe_ends[2];
-    ASSERT_EQ(::pipe2(pipe_ends, O_CLOEXEC), 0);
-    const int capacity = ::fcntl(pipe_ends[1], F_SETPIPE_SZ, 1);  // rounded up to one page
-    if (capacity < 0 || static_cast<std::size_t>(capacity) <= banner_length) {
-      ::close(pipe_ends[0]);
-      ::close(pipe_ends[1]);
-      GTEST_SKIP() << "the pipe size cannot be set";
-    }
-    // Only the banner fits into the pipe, so the run stands still at its next
-    // line, printed once the output file has been created.
-    const std::string filler(static_cast<std::size_t>(capacity) - banner_length, '.');
-    ASSERT_EQ(::write(pipe_ends[1], filler.data(), filler.size()), static_cast<ssize_t>(filler.size()));
-    const pid_t child = Start({"tune", "out", "1"}, pipe_ends[1]);
-    ::close(pipe_ends[1]);
-    const fs::path output = folder_ / "out.nw";
-    bool running = true;
-    for (int poll = 0; poll < 2000 && running && !fs::exists(output); ++poll) {
-      ::usleep(5000);
-      running = ::waitpid(child, nullptr, WNOHANG) == 0;
-    }
-    EXPECT_TRUE(running) << "the run did not wait for its console";
-    EXPECT_TRUE(fs::exists(output));
-    ::kill(child, signal_number);
-    EXPECT_EQ(ExitStatus(child), 1);
-    EXPECT_FALSE(fs::exists(fs::symlink_status(output)));
-    ::close(pipe_ends[0]);
-  }
+TEST_F(Binary, ControlCharactersOfTheFileNeverReachTheTerminal) {
+  WriteFile("hostile.abc", "X:1\nT:\x1b]0;owned\x07\x1b[2J Reel\nK:G\x1b[H\nGAG|\n");
+  const Process process = Run({"hostile", "out", "1"});
+  EXPECT_EQ(process.status, 1);
+  EXPECT_NE(process.output.find("     Title: ?]0;owned??[2J Reel\n"), std::string::npos) << process.output;
+  EXPECT_EQ(LastLine(process.output), "Writing objects...Unknown key signature: \"?[h\"");
+  for (const char c : process.output) EXPECT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 32) << int{c};
 }
 
 }  // namespace

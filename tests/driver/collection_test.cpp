@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -35,20 +37,20 @@ namespace fs = std::filesystem;
 struct CollectionRun {
   CollectionSummary summary;
   std::vector<CollectionTune> tunes;
-  unsigned files_completed = 0;
 };
 
-// Converts into the folder "out", which the memory file system gets; the run
-// goes through `through` when it is given (a file system over `files`).
+// Converts into the folder "out", which the memory file system gets, on
+// `workers` threads; the run goes through `through` when it is given (a file
+// system over `files`).
 CollectionRun ConvertInMemory(std::string_view abc, MemoryFileSystem& files,
-                              std::size_t read_block = kCollectionReadBlock, FileSystem* through = nullptr) {
+                              std::size_t read_block = kCollectionReadBlock, FileSystem* through = nullptr,
+                              unsigned workers = 0) {
   files.AddDirectory("out");
   MemorySource input(abc);
   CollectionRun run;
   CollectionEvents events;
   events.tune_done = [&](const CollectionTune& tune) { run.tunes.push_back(tune); };
-  events.file_complete = [&] { ++run.files_completed; };
-  run.summary = ConvertCollection(input, "out", through ? *through : files, events, read_block);
+  run.summary = ConvertCollection(input, "out", through ? *through : files, events, read_block, workers);
   return run;
 }
 
@@ -146,13 +148,14 @@ TEST(Collection, EachTuneAsStavixConvertsIt) {
       {2, TuneOutcome::kSkipped, "X:2 (line 40) \"Late\" skipped: X:2 came first on line 8"},
   };
   for (const char* line_end : {"\n", "\r\n", "\r"}) {
-    for (std::size_t read_block : {kCollectionReadBlock, std::size_t{7}}) {
+    for (const auto& [read_block, workers] : {std::pair{kCollectionReadBlock, 1u}, std::pair{kCollectionReadBlock, 8u},
+                                             std::pair{std::size_t{7}, 3u}}) {
       SCOPED_TRACE(::testing::Message() << "line end " << (line_end[0] == '\n' ? "LF" : line_end[1] ? "CRLF" : "CR")
-                                        << ", read block " << read_block);
+                                        << ", read block " << read_block << ", " << workers << " workers");
       const std::string abc = WithLineEnds(kCollection, line_end);
       MemoryFileSystem files;
       files.AddFile("out/4.nw", "keep");
-      const CollectionRun run = ConvertInMemory(abc, files, read_block);
+      const CollectionRun run = ConvertInMemory(abc, files, read_block, nullptr, workers);
 
       ASSERT_EQ(run.tunes.size(), std::size(expected));
       for (std::size_t i = 0; i < run.tunes.size(); ++i) {
@@ -164,7 +167,6 @@ TEST(Collection, EachTuneAsStavixConvertsIt) {
       }
       ExpectSameAsStavix(abc, run, files);
       EXPECT_EQ(DescribeSummary(run.summary), "8 tunes: 2 converted, 3 failed, 3 skipped.");
-      EXPECT_EQ(run.files_completed, 2u);
       EXPECT_EQ(files.FileCount(), 3u);  // 1.nw, 2.nw and the file that was there
       EXPECT_EQ(files.FileBytes("out/4.nw"), std::vector<std::uint8_t>({'k', 'e', 'e', 'p'}));
       MemorySource input(abc);
@@ -204,11 +206,33 @@ TEST(Collection, WriteFaultsFailTheTuneAndLeaveNoFile) {
     with_fault(faulty);
     const CollectionRun run = ConvertInMemory(kCollection, files, kCollectionReadBlock, &faulty);
     EXPECT_EQ(run.summary.converted, 0u);
-    EXPECT_EQ(run.files_completed, 0u);
     EXPECT_EQ(files.FileCount(), 0u);
     ASSERT_FALSE(run.tunes.empty());
     EXPECT_EQ(run.tunes[0].message, alone.failure->message);
   }
+}
+
+TEST(Collection, ReportLinesShowControlCharactersAsQuestionMarks) {
+  const std::string abc =
+      "X:1\nT:\x1b]0;owned\x07\nL:1/3\x1b[2J\nK:G\nabc|\n\n"
+      "X:1\nT:Again\x1b[H\nK:G\nabc|\n";
+  MemoryFileSystem files;
+  const CollectionRun run = ConvertInMemory(abc, files);
+  ASSERT_EQ(run.tunes.size(), 2u);
+  EXPECT_EQ(DescribeTune(run.tunes[0]), "X:1 (line 1) \"?]0;owned?\" failed: Invalid note length: \"1/3?[2J\"");
+  EXPECT_EQ(DescribeTune(run.tunes[1]), "X:1 (line 7) \"Again?[H\" skipped: X:1 came first on line 1");
+  ExpectSameAsStavix(abc, run, files);
+}
+
+TEST(Collection, RunningOutOfMemoryFailsTheTune) {
+  MemoryFileSystem files;
+  FaultyFileSystem faulty(files);
+  faulty.out_of_memory_on_create = true;
+  const CollectionRun run = ConvertInMemory(kCollection, files, kCollectionReadBlock, &faulty);
+  ASSERT_FALSE(run.tunes.empty());
+  EXPECT_EQ(DescribeTune(run.tunes[0]), "X:1 (line 2) \"First\" failed: Out of memory.");
+  EXPECT_EQ(run.summary.converted, 0u);
+  EXPECT_EQ(files.FileCount(), 0u);
 }
 
 TEST(Collection, TuneFileNames) {
@@ -254,9 +278,10 @@ class CollectionProgram : public testing::TempFolderTest {
  protected:
   // Starts stavix-all in the folder; its standard output goes to the file
   // "console", its standard error (not a terminal: no progress bar) to "errors".
-  pid_t Start(const std::vector<std::string>& arguments) const {
+  pid_t Start(const std::vector<std::string>& arguments, std::vector<std::string> environment = {}) const {
     const pid_t child = ::fork();
     if (child == 0) {
+      for (std::string& variable : environment) ::putenv(variable.data());
       const int console = ::open((folder_ / "console").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       const int errors = ::open((folder_ / "errors").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       if (console < 0 || errors < 0 || ::dup2(console, STDOUT_FILENO) < 0 || ::dup2(errors, STDERR_FILENO) < 0 ||
@@ -315,7 +340,57 @@ TEST_F(CollectionProgram, ConvertsIntoANewFolderAndNeverOverwrites) {
   EXPECT_FALSE(fs::exists(folder_ / "other"));
 }
 
-TEST_F(CollectionProgram, InterruptLeavesOnlyWholeFiles) {
+// A tune whose file is there is skipped, whether it would convert or fail,
+// as stavix's existence test before the conversion skips it.
+TEST_F(CollectionProgram, ATuneWhoseFileIsThereIsSkipped) {
+  WriteFile("book.abc",
+            "X:1\nT:Converts\nK:G\nabc|\n\n"
+            "X:2\nT:Fails\nL:1/3\nK:G\nabc|\n\n"
+            "X:\nT:No number\nK:G\nabc|\n\n"
+            "X:3\nT:After it\nK:G\nabc|\n");
+  fs::create_directory(folder_ / "out");
+  for (const char* name : {"1.nw", "2.nw", "3.nw"}) WriteFile(std::string("out/") + name, "keep");
+  EXPECT_EQ(Run({"book.abc", "out"}), 1);
+  EXPECT_EQ(Console(),
+            "X:1 (line 1) \"Converts\" skipped: Output file already found: \"out/1.nw\"  Not overwriting!\n"
+            "X:2 (line 6) \"Fails\" skipped: Output file already found: \"out/2.nw\"  Not overwriting!\n"
+            "X:? (line 12) \"No number\" failed: Error - reference number expected after X:\n"
+            "X:3 (line 17) \"After it\" skipped: Output file already found: \"out/3.nw\"  Not overwriting!\n"
+            "4 tunes: 0 converted, 1 failed, 3 skipped.\n");
+  EXPECT_EQ(Written("out"), (std::map<std::string, std::string>{{"1.nw", "keep"}, {"2.nw", "keep"}, {"3.nw", "keep"}}));
+}
+
+TEST_F(CollectionProgram, InputsThatCannotBeReadGetOneLine) {
+  fs::create_directory(folder_ / "book.abc");
+  fs::create_symlink("/proc/self/mem", folder_ / "mem.abc");  // reading its first page fails
+  struct Case {
+    const char* input;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"missing.abc", "stavix-all: Error opening file (may not exist): missing.abc\n"},
+      {"book.abc", "stavix-all: Error opening file (may not exist): book.abc\n"},
+      {"mem.abc", "stavix-all: Error reading from .ABC file. (Input/output error)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input);
+    EXPECT_EQ(Run({c.input, "out"}), 1);
+    EXPECT_EQ(ReadWholeFile(folder_ / "errors"), c.error);
+    EXPECT_EQ(Console(), "");
+  }
+}
+
+TEST_F(CollectionProgram, ReportLinesNeverCarryControlCharacters) {
+  WriteFile("hostile.abc", "X:1\nT:\x1b]0;owned\x07\x1b[2J\nL:1/3\nK:G\nabc|\n");
+  EXPECT_EQ(Run({"hostile.abc", "out"}), 1);
+  EXPECT_EQ(Console(),
+            "X:1 (line 1) \"?]0;owned??[2J\" failed: Invalid note length: \"1/3\"\n"
+            "1 tune: 0 converted, 1 failed, 0 skipped.\n");
+}
+
+// Every signal that ends the run, SIGKILL too, leaves only whole files under
+// the tunes' names.
+TEST_F(CollectionProgram, ASignalLeavesOnlyWholeFiles) {
   // A collection of some thousand tunes: the corpus, renumbered, three times over.
   std::string abc;
   unsigned number = 0;
@@ -332,14 +407,33 @@ TEST_F(CollectionProgram, InterruptLeavesOnlyWholeFiles) {
   const CollectionRun whole = ConvertInMemory(abc, memory);
   ASSERT_EQ(whole.summary.converted, number);
 
-  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
-    SCOPED_TRACE(signal_number);
-    const std::string out = "out" + std::to_string(signal_number);
-    const pid_t child = Start({"big.abc", out});
+  struct Case {
+    int signal_number;
+    bool hidden_names;  // on a file system without unnamed files
+  };
+  const Case cases[] = {{SIGINT, false},  {SIGTERM, false}, {SIGHUP, false}, {SIGQUIT, false}, {SIGUSR1, false},
+                        {SIGALRM, false}, {SIGXCPU, false}, {SIGKILL, false}, {SIGTERM, true},  {SIGKILL, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(::strsignal(c.signal_number)) + (c.hidden_names ? ", hidden names" : ""));
+    const std::string out = "out" + std::to_string(c.signal_number) + (c.hidden_names ? "h" : "");
+    std::vector<std::string> environment;
+    if (c.hidden_names) {
+      const char* asan_options = std::getenv("ASAN_OPTIONS");
+      environment = {"LD_PRELOAD=" STAVIX_NO_TMPFILE_SHIM,
+                     std::string("ASAN_OPTIONS=") + (asan_options != nullptr ? asan_options : "") +
+                         ":verify_asan_link_order=0"};
+    }
+    const pid_t child = Start({"big.abc", out}, environment);
     // Strike once the first file is there, in the middle of the run.
     std::error_code error;
     int status = -1;
-    while (fs::is_empty(folder_ / out, error) || error) {
+    const auto named_file_there = [&] {
+      for (const fs::directory_entry& entry : fs::directory_iterator(folder_ / out, error)) {
+        if (!entry.path().filename().string().starts_with(".")) return true;
+      }
+      return false;
+    };
+    while (!named_file_there()) {
       if (int raw; ::waitpid(child, &raw, WNOHANG) == child) {
         status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
         break;
@@ -348,15 +442,19 @@ TEST_F(CollectionProgram, InterruptLeavesOnlyWholeFiles) {
     }
     const bool signalled = status == -1;
     if (signalled) {
-      ::kill(child, signal_number);
+      ::kill(child, c.signal_number);
       status = Wait(child);
     }
-    const std::map<std::string, std::string> written = Written(out);
+    std::map<std::string, std::string> written = Written(out);
+    if (c.signal_number == SIGKILL && c.hidden_names) {
+      // An uncatchable signal leaves a hidden file behind, never one under a tune's name.
+      std::erase_if(written, [](const auto& file) { return file.first.starts_with(".stavix-"); });
+    }
     if (status == 0) {
       EXPECT_EQ(written.size(), number) << "finished before the signal";
     } else {
       EXPECT_TRUE(signalled) << "ended before the signal, status " << status;
-      EXPECT_EQ(status, 1);
+      EXPECT_EQ(status, c.signal_number == SIGKILL ? 128 + SIGKILL : 1);
     }
     for (const auto& [name, bytes] : written) {
       const std::string path = "out/" + name;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <limits>
 #include <string>
@@ -101,6 +102,32 @@ TEST(Driver, ConsoleOfASuccessfulRun) {
     const MemoryRun run = testing::Convert(abc);
     EXPECT_EQ(run.console, lf.console);
     EXPECT_EQ(run.output, lf.output);
+  }
+}
+
+// Texts of the ABC file reach the console with their control characters as
+// '?' (tabs kept), so that a hostile file cannot retitle or clear the
+// terminal.
+TEST(Driver, ControlCharactersOfTheFileReachTheConsoleAsQuestionMarks) {
+  struct Case {
+    std::string header;
+    std::string shown;  // the line of the console that shows the text
+  };
+  const Case cases[] = {
+      {"T:\x1b]0;owned\x07\x1b[2J Reel\nK:G", "     Title: ?]0;owned??[2J Reel"},
+      {"T:Reel\nC:Ann\tLee\x7f\x01\nK:G", "  Composer: Ann\tLee??"},
+      {"T:Reel\nK:G\x1b[2J", "Writing objects...Unknown key signature: \"?[2\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    const std::string abc = "X:1\n" + c.header + "\nGAG|\n";
+    const MemoryRun run = testing::Convert(abc);
+    const std::vector<std::string> lines = SplitLines(run.console);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), c.shown), lines.end()) << run.console;
+    EXPECT_EQ(run.console.find_first_of("\x01\x07\x1b\x7f"), std::string::npos);
+    if (run.status != 0) {
+      EXPECT_EQ(run.failure, c.shown.substr(c.shown.find("Unknown")));
+    }
   }
 }
 
@@ -243,6 +270,26 @@ TEST(Driver, WriteFailuresLeaveNoFile) {
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(run.console.ends_with(c.console_end)) << run.console;
     EXPECT_FALSE(files.HasFile("tune.nw"));
+  }
+}
+
+TEST(Driver, RunningOutOfMemoryEndsTheRunAndLeavesNoFile) {
+  struct Case {
+    const char* name;
+    bool on_open, on_create;
+  };
+  const Case cases[] = {{"opening the input", true, false}, {"creating the output", false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryFileSystem files;
+    files.AddFile("tune.abc", kKesh);
+    FaultyFileSystem faulty(files);
+    faulty.out_of_memory_on_open = c.on_open;
+    faulty.out_of_memory_on_create = c.on_create;
+    const DriverRun run = RunWith(faulty, {"tune", "tune", "1"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(run.console.ends_with("\nOut of memory.\n")) << run.console;
+    EXPECT_EQ(files.FileCount(), 1u);
   }
 }
 

@@ -21,13 +21,18 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "support/nw_files.h"
 #include "support/temp_folder.h"
 
 #include "driver/memory_run.h"
+#include "inspect/nw_reader.h"
+#include "inspect/nw_svg.h"
 #include "testing/run_checks.h"
 
 namespace stavix {
@@ -50,12 +55,31 @@ constexpr int kExecFailed = 127;
 
 constexpr uid_t kNobody = 65534;
 
-// How the child is prepared before it becomes stavix.
+// Address space enough for any run of the programs on any input, far less
+// than a whole huge input would take. The sanitizers reserve terabytes of
+// address space, so their builds run without the limit.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr rlim_t kMemoryLimit = RLIM_INFINITY;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr rlim_t kMemoryLimit = RLIM_INFINITY;
+#else
+constexpr rlim_t kMemoryLimit = rlim_t{256} << 20;
+#endif
+#else
+constexpr rlim_t kMemoryLimit = rlim_t{256} << 20;
+#endif
+
+// How the child is prepared before it becomes the program.
 struct ChildSetup {
+  std::string program = STAVIX_BINARY;
+  std::vector<int> closed;                // standard descriptors closed when it starts
   rlim_t file_size_limit = RLIM_INFINITY;
+  rlim_t memory_limit = RLIM_INFINITY;    // of its address space; see kMemoryLimit
   bool as_nobody = false;                 // when the test runs as root
   std::string unwritable_folder;          // checked, as the child, before stavix starts
   std::vector<std::string> environment;   // NAME=value, over the test's own
+  bool errors_to_output = false;          // standard error goes where standard output goes
 };
 
 struct Process {
@@ -77,6 +101,22 @@ bool WaitFor(const std::function<bool()>& condition) {
     ::usleep(2000);
   }
   return true;
+}
+
+// The file layer a run gets: the file system's own, which makes unnamed
+// files, or one without them, where outputs are written under hidden names.
+enum class FileLayer { kUnnamed, kHiddenName };
+
+// LD_PRELOAD for these libraries, and for the layer without unnamed files.
+std::vector<std::string> Preloading(FileLayer layer, std::vector<std::string> libraries) {
+  if (layer == FileLayer::kHiddenName) libraries.push_back(STAVIX_NO_TMPFILE_SHIM);
+  if (libraries.empty()) return {};
+  std::string preload = "LD_PRELOAD=";
+  for (const std::string& library : libraries) preload += (preload.back() == '=' ? "" : ":") + library;
+  // A preloaded library comes before the AddressSanitizer runtime in a sanitizer build.
+  const char* asan_options = std::getenv("ASAN_OPTIONS");
+  return {preload, std::string("ASAN_OPTIONS=") + (asan_options != nullptr ? asan_options : "") +
+                       ":verify_asan_link_order=0"};
 }
 
 // The test's environment with `extra` set over it.
@@ -108,9 +148,9 @@ class Faults : public testing::TempFolderTest {
     WriteFile("tune.abc", kTune);
   }
 
-  // Starts stavix in the folder, its standard output going to `output`.
+  // Starts the program in the folder, its standard output going to `output`.
   pid_t Start(const std::vector<std::string>& arguments, const ChildSetup& setup, int output) const {
-    std::vector<std::string> argument_strings{STAVIX_BINARY};
+    std::vector<std::string> argument_strings{setup.program};
     argument_strings.insert(argument_strings.end(), arguments.begin(), arguments.end());
     std::vector<std::string> environment = Environment(setup.environment);
     std::vector<char*> argv = Pointers(argument_strings);
@@ -120,11 +160,18 @@ class Faults : public testing::TempFolderTest {
     if (child != 0) return child;
     // The child: only calls that are safe after a fork from here on.
     if (::dup2(output, STDOUT_FILENO) < 0 || ::chdir(folder.c_str()) != 0) ::_exit(kSetupFailed);
+    if (setup.errors_to_output && ::dup2(output, STDERR_FILENO) < 0) ::_exit(kSetupFailed);
     if (setup.file_size_limit != RLIM_INFINITY) {
       struct rlimit limit;
       if (::getrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(kSetupFailed);
       limit.rlim_cur = setup.file_size_limit;
       if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(kSetupFailed);
+    }
+    if (setup.memory_limit != RLIM_INFINITY) {
+      struct rlimit limit;
+      if (::getrlimit(RLIMIT_AS, &limit) != 0) ::_exit(kSetupFailed);
+      limit.rlim_cur = setup.memory_limit;
+      if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(kSetupFailed);
     }
     ::signal(SIGXFSZ, SIG_DFL);  // the program must keep itself alive on an oversize write
     if (setup.as_nobody &&
@@ -134,7 +181,8 @@ class Faults : public testing::TempFolderTest {
     if (!setup.unwritable_folder.empty() && ::access(setup.unwritable_folder.c_str(), W_OK) == 0) {
       ::_exit(kFolderStillWritable);
     }
-    ::execve(STAVIX_BINARY, argv.data(), envp.data());
+    for (const int fd : setup.closed) ::close(fd);
+    ::execve(setup.program.c_str(), argv.data(), envp.data());
     ::_exit(kExecFailed);
   }
 
@@ -146,7 +194,7 @@ class Faults : public testing::TempFolderTest {
       struct pollfd ready = {output, POLLIN, 0};
       if (::poll(&ready, 1, 1000) < 0 && errno != EINTR) break;
       if (Clock::now() > deadline) {
-        ADD_FAILURE() << "stavix did not end";
+        ADD_FAILURE() << "the program did not end";
         ::kill(child, SIGKILL);
         break;
       }
@@ -246,6 +294,191 @@ TEST_F(Faults, SignalsWhileWaitingOnTheInputLeaveNoFile) {
   }
 }
 
+// A program started with standard descriptors closed opens them on
+// /dev/null first, so that no file it writes is given one of them and
+// receives the console's text.
+TEST_F(Faults, ClosedStandardDescriptorsNeverBecomeTheOutput) {
+  const MemoryRun whole = RunInMemory(kTune, "1");
+  ASSERT_EQ(RunProblem(whole), "");
+  const std::string nw(whole.output.begin(), whole.output.end());
+  WriteFile("tune.nw", nw);
+  WriteFile("book.abc", std::string(kTune) + "\nX:2\nT:Broken\nL:1/3\nK:G\nabc|\n");
+  std::string error;
+  const std::optional<NwFile> page = ReadNwFile(whole.output, error);
+  ASSERT_TRUE(page.has_value()) << error;
+  struct Case {
+    std::string program;
+    std::vector<std::string> arguments;
+    std::vector<int> closed;
+    int status;
+    std::string written;  // a file the run makes
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {STAVIX_BINARY, {"tune", "out", "1"}, {STDIN_FILENO, STDOUT_FILENO}, 0, "out.nw", nw},
+      {STAVIX_BINARY, {"tune", "out", "1"}, {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}, 0, "out.nw", nw},
+      // Report lines are printed while other tunes' files are being written.
+      {STAVIX_ALL_BINARY, {"book.abc", "all"}, {STDIN_FILENO, STDOUT_FILENO}, 1, "all/1.nw", nw},
+      {STAVIX_ALL_BINARY, {"book.abc", "all"}, {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}, 1, "all/1.nw", nw},
+      {STAVIX_NW2SVG_BINARY, {"tune.nw", "page.svg"}, {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}, 0, "page.svg",
+       RenderSvg(*page)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program + " with " + std::to_string(c.closed.size()) + " descriptors closed");
+    ChildSetup setup;
+    setup.program = c.program;
+    setup.closed = c.closed;
+    const Process process = Run(c.arguments, setup);
+    EXPECT_EQ(process.status, c.status) << process.output;
+    EXPECT_EQ(ReadFile(c.written), c.bytes);
+    fs::remove_all(folder_ / c.written);
+  }
+}
+
+// The NW tools read no more of a file than the largest NW file holds, draw
+// far notes cheaply, refuse a huge drawing, and give every read error with
+// its reason, all in a little memory.
+TEST_F(Faults, NwToolsOnInputsThatAskForTooMuch) {
+  fs::create_directory(folder_ / "folder.nw");
+  {
+    std::ofstream sparse(folder_ / "sparse.nw", std::ios::binary);
+    sparse.seekp((std::streamoff{1} << 30) - 1);
+    sparse.put('\0');
+  }
+  fs::create_symlink("/dev/zero", folder_ / "zero.nw");
+  fs::create_symlink("/proc/self/mem", folder_ / "mem.nw");  // reading its first page fails
+  const std::vector<std::uint8_t> far = testing::FileOfFarNotes(1, 255, 65535, -32768);
+  WriteFile("far.nw", std::string(far.begin(), far.end()));
+  const std::vector<std::uint8_t> huge = testing::FileOfFarNotes(255, 255, 75, -32768);
+  WriteFile("huge.nw", std::string(huge.begin(), huge.end()));
+  const std::string too_long = "not an NW file: longer than 1436182 bytes, the most an NW file holds";
+  struct Case {
+    std::string program;
+    std::vector<std::string> arguments;
+    int status;
+    std::string message;  // the one line on standard error
+  };
+  const Case cases[] = {
+      {STAVIX_NWDUMP_BINARY, {"folder.nw"}, 1, "nwdump: cannot read folder.nw: Is a directory"},
+      {STAVIX_NWDUMP_BINARY, {"--check", "folder.nw"}, 1, "nwdump: cannot read folder.nw: Is a directory"},
+      {STAVIX_NWDUMP_BINARY, {"sparse.nw"}, 1, "nwdump: sparse.nw: " + too_long},
+      {STAVIX_NWDUMP_BINARY, {"zero.nw"}, 1, "nwdump: zero.nw: " + too_long},
+      {STAVIX_NWDUMP_BINARY, {"mem.nw"}, 1, "nwdump: cannot read mem.nw: Input/output error"},
+      {STAVIX_NW2SVG_BINARY, {"folder.nw", "1.svg"}, 1, "nw2svg: cannot read folder.nw: Is a directory"},
+      {STAVIX_NW2SVG_BINARY, {"sparse.nw", "2.svg"}, 1, "nw2svg: sparse.nw: " + too_long},
+      {STAVIX_NW2SVG_BINARY, {"zero.nw", "3.svg"}, 1, "nw2svg: zero.nw: " + too_long},
+      {STAVIX_NW2SVG_BINARY, {"mem.nw", "4.svg"}, 1, "nw2svg: cannot read mem.nw: Input/output error"},
+      {STAVIX_NW2SVG_BINARY, {"far.nw", "far.svg"}, 0, ""},
+      {STAVIX_NW2SVG_BINARY, {"huge.nw", "5.svg"}, 1,
+       "nw2svg: huge.nw: its drawing would take more than 32 MiB; no picture is made"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program + " " + c.arguments.back());
+    ChildSetup setup;
+    setup.program = c.program;
+    setup.memory_limit = kMemoryLimit;
+    setup.errors_to_output = true;
+    const Process process = Run(c.arguments, setup);
+    EXPECT_EQ(process.status, c.status);
+    EXPECT_EQ(process.output, c.message.empty() ? "" : c.message + "\n");
+  }
+  EXPECT_LT(fs::file_size(folder_ / "far.svg"), 400'000u);
+  for (const char* name : {"1.svg", "2.svg", "3.svg", "4.svg", "5.svg"}) EXPECT_FALSE(fs::exists(folder_ / name));
+}
+
+// An input that cannot be rewound is copied into an unnamed temporary file,
+// never held in memory: a long pipe converts in a little memory, and an
+// endless one (/dev/zero) ends with a one-line message when the copy cannot
+// grow, never with an abort.
+TEST_F(Faults, AbcInputsThatCannotBeRewoundCostLittleMemory) {
+  const MemoryRun whole = RunInMemory(kTune, "1");
+  ASSERT_EQ(RunProblem(whole), "");
+  ASSERT_EQ(::mkfifo((folder_ / "pipe.abc").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", folder_ / "zero.abc");
+  constexpr std::size_t kPipeLength = std::size_t{100} << 20;  // more than the memory the run gets
+  constexpr rlim_t kAbcMemoryLimit = kMemoryLimit == RLIM_INFINITY ? RLIM_INFINITY : rlim_t{64} << 20;
+  const std::string copy_fails = "Error reading from .ABC file.";
+  struct Case {
+    std::string program;
+    std::vector<std::string> arguments;
+    bool piped;
+    int status;
+    std::string last_line;
+  };
+  const Case cases[] = {
+      {STAVIX_BINARY, {"pipe.abc", "out.nw", "1"}, true, 0, "Done! File successfully written."},
+      {STAVIX_ALL_BINARY, {"pipe.abc", "all"}, true, 0, "1 tune: 1 converted, 0 failed, 0 skipped."},
+      {STAVIX_BINARY, {"zero.abc", "zero.nw", "1"}, false, 1, copy_fails},
+      {STAVIX_ALL_BINARY, {"zero.abc", "zero"}, false, 1,
+       "stavix-all: " + copy_fails + " (cannot make a temporary copy of the input: File too large)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program + " " + c.arguments.front());
+    ChildSetup setup;
+    setup.program = c.program;
+    setup.memory_limit = kAbcMemoryLimit;
+    setup.errors_to_output = true;
+    setup.environment = {"TMPDIR=" + folder_.string()};  // the copy goes into the test's folder
+    if (!c.piped) setup.file_size_limit = rlim_t{16} << 20;
+    std::thread writer;
+    if (c.piped) {
+      writer = std::thread([&] {
+        const int pipe = ::open((folder_ / "pipe.abc").c_str(), O_WRONLY | O_CLOEXEC);
+        if (pipe < 0) return;
+        const std::string tune = std::string(kTune) + "\n";
+        const std::string filler = std::string(1000, '%') + "\n";
+        bool ok = ::write(pipe, tune.data(), tune.size()) == static_cast<ssize_t>(tune.size());
+        for (std::size_t sent = 0; ok && sent < kPipeLength; sent += filler.size()) {
+          ok = ::write(pipe, filler.data(), filler.size()) == static_cast<ssize_t>(filler.size());
+        }
+        ::close(pipe);
+      });
+    }
+    const Process process = Run(c.arguments, setup);
+    if (writer.joinable()) writer.join();
+    EXPECT_EQ(process.status, c.status) << process.output;
+    EXPECT_EQ(LastLine(process.output), c.last_line);
+  }
+  EXPECT_EQ(ReadFile("out.nw"), std::string(whole.output.begin(), whole.output.end()));
+  EXPECT_EQ(ReadFile("all/1.nw"), std::string(whole.output.begin(), whole.output.end()));
+  // The collection's folder is made only once its input is taken in.
+  EXPECT_EQ(Entries(), (std::set<std::string>{"all", "all/1.nw", "out.nw", "pipe.abc", "tune.abc", "zero.abc"}));
+}
+
+// nw2svg killed at any moment leaves the whole picture or none, never a
+// part of one that would block the next run.
+TEST_F(Faults, Nw2SvgKilledLeavesTheWholePictureOrNone) {
+  const std::vector<std::uint8_t> bytes = testing::FileOfFarNotes(60, 255, 75, -32768);
+  WriteFile("page.nw", std::string(bytes.begin(), bytes.end()));
+  std::string error;
+  const std::optional<NwFile> page = ReadNwFile(bytes, error);
+  ASSERT_TRUE(page.has_value()) << error;
+  const std::string picture = RenderSvg(*page);
+  int whole = 0;
+  int none = 0;
+  for (int delay_ms = 0; delay_ms <= 200; delay_ms += 10) {
+    SCOPED_TRACE("killed after " + std::to_string(delay_ms) + " ms");
+    int pipe_ends[2];
+    ASSERT_EQ(::pipe2(pipe_ends, O_CLOEXEC), 0);
+    ChildSetup setup;
+    setup.program = STAVIX_NW2SVG_BINARY;
+    const pid_t child = Start({"page.nw", "page.svg"}, setup, pipe_ends[1]);
+    ::close(pipe_ends[1]);
+    ::usleep(static_cast<useconds_t>(delay_ms) * 1000);
+    ::kill(child, SIGKILL);
+    const Process process = Finish(child, pipe_ends[0]);
+    if (fs::exists(fs::symlink_status(folder_ / "page.svg"))) {
+      ++whole;
+      EXPECT_EQ(ReadFile("page.svg"), picture);
+      fs::remove(folder_ / "page.svg");
+    } else {
+      ++none;
+    }
+    EXPECT_EQ(Entries(), (std::set<std::string>{"page.nw", "tune.abc"}));
+  }
+  EXPECT_GT(none, 0) << "never killed while it worked; " << whole << " runs had ended";
+}
+
 TEST_F(Faults, AnOutputFolderWithoutWritePermission) {
   const bool root = ::geteuid() == 0;
   fs::create_directory(folder_ / "locked");
@@ -269,44 +502,113 @@ TEST_F(Faults, AnOutputFolderWithoutWritePermission) {
   EXPECT_EQ(Entries(), (std::set<std::string>{"locked", "tune.abc"}));
 }
 
-TEST_F(Faults, AnEntryThatAppearsJustBeforeTheCreateIsKept) {
+TEST_F(Faults, AnEntryThatAppearsBeforeTheOutputIsNamedIsKept) {
   WriteFile("victim.txt", "victim");
   struct Case {
     const char* kind;
     std::string link_to;  // empty: a file holding "theirs"
   };
-  const Case cases[] = {
+  const Case kinds[] = {
       {"a file", ""},
       {"a link to another file", "victim.txt"},
       {"a dangling link", "nowhere.nw"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.kind);
-    const fs::path log = folder_ / "race.log";
-    ChildSetup setup;
-    setup.environment = {"LD_PRELOAD=" STAVIX_CREATE_RACE_SHIM, "STAVIX_RACE_ENTRY=out.nw",
-                         "STAVIX_RACE_CONTENT=theirs", "STAVIX_RACE_LOG=" + log.string()};
-    if (!c.link_to.empty()) setup.environment.push_back("STAVIX_RACE_LINK_TO=" + c.link_to);
-    // A preloaded library comes before the AddressSanitizer runtime in a sanitizer build.
-    const char* asan_options = std::getenv("ASAN_OPTIONS");
-    setup.environment.push_back(std::string("ASAN_OPTIONS=") + (asan_options != nullptr ? asan_options : "") +
-                                ":verify_asan_link_order=0");
-    const Process process = Run({"tune", "out", "1"}, setup);
-    EXPECT_EQ(ReadFile("race.log"), "hid out.nw\n") << "the existence test did not go through the shim";
-    EXPECT_EQ(process.status, 1) << process.output;
-    EXPECT_EQ(LastLine(process.output), kAlreadyFound);
-    EXPECT_EQ(Entries(), (std::set<std::string>{"out.nw", "race.log", "tune.abc", "victim.txt"}));
-    const fs::path entry = folder_ / "out.nw";
-    if (c.link_to.empty()) {
-      EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(entry)));
-      EXPECT_EQ(ReadFile("out.nw"), "theirs");
-    } else {
-      EXPECT_TRUE(fs::is_symlink(fs::symlink_status(entry)));
-      EXPECT_EQ(fs::read_symlink(entry), c.link_to);
+  for (const FileLayer layer : {FileLayer::kUnnamed, FileLayer::kHiddenName}) {
+    for (const bool while_written : {false, true}) {
+      for (const Case& c : kinds) {
+        SCOPED_TRACE(std::string(c.kind) + (while_written ? " while the output is written" : " before the create") +
+                     (layer == FileLayer::kUnnamed ? "" : ", on a file system without unnamed files"));
+        const fs::path log = folder_ / "race.log";
+        ChildSetup setup;
+        setup.environment = Preloading(layer, {STAVIX_CREATE_RACE_SHIM});
+        for (const char* variable : {"STAVIX_RACE_ENTRY=out.nw", "STAVIX_RACE_CONTENT=theirs"}) {
+          setup.environment.push_back(variable);
+        }
+        setup.environment.push_back("STAVIX_RACE_LOG=" + log.string());
+        if (while_written) setup.environment.push_back("STAVIX_RACE_AT=naming");
+        if (!c.link_to.empty()) setup.environment.push_back("STAVIX_RACE_LINK_TO=" + c.link_to);
+        const Process process = Run({"tune", "out", "1"}, setup);
+        EXPECT_EQ(ReadFile("race.log"), while_written ? "made out.nw\n" : "hid out.nw\n")
+            << "the entry was not made through the shim";
+        EXPECT_EQ(process.status, 1) << process.output;
+        EXPECT_EQ(LastLine(process.output), kAlreadyFound);
+        EXPECT_EQ(Entries(), (std::set<std::string>{"out.nw", "race.log", "tune.abc", "victim.txt"}));
+        const fs::path entry = folder_ / "out.nw";
+        if (c.link_to.empty()) {
+          EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(entry)));
+          EXPECT_EQ(ReadFile("out.nw"), "theirs");
+        } else {
+          EXPECT_TRUE(fs::is_symlink(fs::symlink_status(entry)));
+          EXPECT_EQ(fs::read_symlink(entry), c.link_to);
+        }
+        EXPECT_EQ(ReadFile("victim.txt"), "victim");
+        fs::remove(entry);
+        fs::remove(log);
+      }
     }
-    EXPECT_EQ(ReadFile("victim.txt"), "victim");
-    fs::remove(entry);
-    fs::remove(log);
+  }
+}
+
+// Whether the process holds a file open in the folder, other than `except`:
+// the output it writes, which has no name yet (or a hidden one).
+bool WritesInto(pid_t process, const fs::path& folder, const fs::path& except) {
+  std::error_code error;
+  for (const fs::directory_entry& fd : fs::directory_iterator("/proc/" + std::to_string(process) + "/fd", error)) {
+    const fs::path target = fs::read_symlink(fd.path(), error);
+    if (!error && target != except && target.string().starts_with(folder.string() + "/")) return true;
+  }
+  return false;
+}
+
+TEST_F(Faults, ASignalWhileWritingLeavesNoFileUnderTheName) {
+  const Process usage = Run({});
+  std::size_t banner_length = 0;
+  for (int line = 0; line < 8; ++line) banner_length = usage.output.find('\n', banner_length) + 1;
+  struct Case {
+    int signal_number;
+    int status;  // minus the signal for one that cannot be caught
+  };
+  const Case cases[] = {{SIGINT, 1},  {SIGTERM, 1}, {SIGHUP, 1},  {SIGQUIT, 1},  {SIGUSR1, 1},
+                        {SIGUSR2, 1}, {SIGALRM, 1}, {SIGXCPU, 1}, {SIGRTMIN, 1}, {SIGKILL, -SIGKILL}};
+  for (const FileLayer layer : {FileLayer::kUnnamed, FileLayer::kHiddenName}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(::strsignal(c.signal_number)) +
+                   (layer == FileLayer::kUnnamed ? "" : ", on a file system without unnamed files"));
+      int pipe_ends[2];
+      ASSERT_EQ(::pipe2(pipe_ends, O_CLOEXEC), 0);
+      const int capacity = ::fcntl(pipe_ends[1], F_SETPIPE_SZ, 1);  // rounded up to one page
+      if (capacity < 0 || static_cast<std::size_t>(capacity) <= banner_length) {
+        ::close(pipe_ends[0]);
+        ::close(pipe_ends[1]);
+        GTEST_SKIP() << "the pipe size cannot be set";
+      }
+      // Only the banner fits into the pipe, so the run stands still at its
+      // next line, printed once the output has been created.
+      const std::string filler(static_cast<std::size_t>(capacity) - banner_length, '.');
+      ASSERT_EQ(::write(pipe_ends[1], filler.data(), filler.size()), static_cast<ssize_t>(filler.size()));
+      ChildSetup setup;
+      setup.environment = Preloading(layer, {});
+      const pid_t child = Start({"tune", "out", "1"}, setup, pipe_ends[1]);
+      ::close(pipe_ends[1]);
+      bool running = true;
+      const bool writing = WaitFor([&] {
+        running = ::waitpid(child, nullptr, WNOHANG) == 0;
+        return !running || WritesInto(child, folder_, folder_ / "tune.abc");
+      });
+      EXPECT_TRUE(running && writing) << "the run did not stand still with its output open";
+      ::kill(child, c.signal_number);
+      const Process process = Finish(child, pipe_ends[0]);
+      EXPECT_EQ(process.status, c.status);
+      std::set<std::string> left = Entries();
+      // Only an uncatchable signal leaves a hidden file behind, never one under the name.
+      if (layer == FileLayer::kHiddenName && c.signal_number == SIGKILL) {
+        std::erase_if(left, [](const std::string& name) { return name.starts_with(".stavix-"); });
+      }
+      EXPECT_EQ(left, std::set<std::string>{"tune.abc"});
+      for (const std::string& name : Entries()) {
+        if (name.starts_with(".stavix-")) fs::remove(folder_ / name);
+      }
+    }
   }
 }
 

@@ -17,23 +17,25 @@ TEST(WholeFiles, ReadTellsAnOpenFromARead) {
   files.AddDirectory("folder");
   struct Case {
     const char* path;
+    std::size_t most;
     WholeRead outcome;
     const char* reason;
+    const char* read;
   };
   const Case cases[] = {
-      {"page.nw", WholeRead::kRead, ""},
-      {"missing.nw", WholeRead::kNotOpened, "No such file or directory"},
-      {"folder", WholeRead::kNotRead, "Is a directory"},
+      {"page.nw", 100, WholeRead::kRead, "", "bytes"},
+      {"page.nw", 5, WholeRead::kRead, "", "bytes"},
+      {"page.nw", 3, WholeRead::kRead, "", "byt"},  // no more than asked for, whatever the file holds
+      {"missing.nw", 100, WholeRead::kNotOpened, "No such file or directory", ""},
+      {"folder", 100, WholeRead::kNotRead, "Is a directory", ""},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.path);
+    SCOPED_TRACE(std::string(c.path) + ", at most " + std::to_string(c.most));
     std::vector<std::uint8_t> bytes;
     std::string reason;
-    EXPECT_EQ(ReadWholeFile(files, c.path, bytes, reason), c.outcome);
+    EXPECT_EQ(ReadWholeFile(files, c.path, c.most, bytes, reason), c.outcome);
     EXPECT_EQ(reason, c.reason);
-    if (c.outcome == WholeRead::kRead) {
-      EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "bytes");
-    }
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), c.read);
   }
 }
 

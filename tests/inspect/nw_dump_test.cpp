@@ -36,7 +36,7 @@ TEST(NwDump, NoteNamesFollowTheClef) {
 TEST(NwDump, DescribesEveryRecordOfATune) {
   const NwFile file = testing::ConvertToFile("T:Dump\nM:6/8\nL:1/8\nK:D", "|:\"D\"~f>e ^d-d2 z|]");
   const std::string dump = DumpNwFile(file);
-  for (const char* expected : {"NW file: 1 staves", "staff 1: baseline 75", "clef treble", "key 2 sharps",
+  for (const char* expected : {"NW file: 1 staff\n", "staff 1: baseline 75", "clef treble", "key 2 sharps",
                                "number 6, part upper", "number 8, part lower", "style repeat open",
                                "style annotation, characters 1, text \"D\"", "symbol roll",
                                "value eighth, dots 1, staff position 4, note name \"f\"", "accidental sharp",
@@ -82,12 +82,12 @@ TEST_F(NwDumpProgram, ChecksPrintsAndRefuses) {
       {"--check tune.nw", 0, "tune.nw: sound NW file"},
       {"--check short.nw", 1, "short.nw: truncated NW file"},
       {"--check foreign.nw", 1, "foreign.nw: not an NW file"},
-      {"tune.nw", 0, "NW file: 1 staves"},
+      {"tune.nw", 0, "NW file: 1 staff\n"},
       {"--json tune.nw", 0, "{\n  \"staff_count\": 1,"},
       {"short.nw", 1, "nwdump: short.nw: truncated NW file"},
       {"--notes tune.nw", 0, "staff 1: treble clef, key 1 sharp\n  bar 1: G4 1/8, A4 1/8, B4 1/8 |\n"},
       {"--notes short.nw", 1, "nwdump: short.nw: truncated NW file"},
-      {"missing.nw", 1, "nwdump: cannot open missing.nw"},
+      {"missing.nw", 1, "nwdump: cannot open missing.nw: No such file or directory\n"},
       {"folder.nw", 1, "nwdump: cannot read folder.nw: Is a directory\n"},
       {"--check folder.nw", 1, "nwdump: cannot read folder.nw: Is a directory\n"},
       {"", 2, "usage: nwdump"},

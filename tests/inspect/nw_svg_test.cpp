@@ -11,11 +11,14 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/fatal_error.h"
 #include "support/conversion.h"
+#include "support/nw_files.h"
 #include "support/temp_folder.h"
 
 namespace stavix {
@@ -301,6 +304,44 @@ TEST(NwSvg, DrawsAFileWhoseRecordsHoldAnyBytes) {
         ASSERT_EQ(problem, "") << "staff " << staff + 1 << " object " << k + 1 << " bytes " << int(value);
       }
     }
+  }
+}
+
+// Heads far off their staff get ledger lines only within the staff's band
+// of the page, and a page whose drawing would still be huge is refused.
+TEST(NwSvg, FarNotesCostLittleAndAHugeDrawingIsRefused) {
+  struct Case {
+    const char* name;
+    unsigned staves, heads;
+    std::uint16_t baseline;
+    std::int16_t y;
+    std::size_t most_bytes;  // 0: refused
+  };
+  const Case cases[] = {
+      {"a head far above", 1, 1, 65535, -32768, 5000},
+      {"a staff of heads far above", 1, 255, 65535, -32768, 400'000},
+      {"heads far below", 1, 255, 0, 32767, 400'000},
+      {"a page full of heads far off", 255, 255, 75, -32768, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<std::uint8_t> bytes = testing::FileOfFarNotes(c.staves, c.heads, c.baseline, c.y);
+    std::string error;
+    const std::optional<NwFile> file = ReadNwFile(bytes, error);
+    ASSERT_TRUE(file.has_value()) << error;
+    if (c.most_bytes == 0) {
+      try {
+        RenderSvg(*file);
+        ADD_FAILURE() << "drawn";
+      } catch (const FatalError& refused) {
+        EXPECT_EQ(refused.message, "its drawing would take more than 32 MiB; no picture is made");
+      }
+      continue;
+    }
+    const std::string svg = RenderSvg(*file);
+    EXPECT_EQ(XmlProblem(svg), "");
+    EXPECT_LE(svg.size(), c.most_bytes);
+    EXPECT_EQ(CountClass(svg, "ledger-line"), c.heads);
   }
 }
 

@@ -127,7 +127,7 @@ TEST(ReadNwPageTest, ReadsBackAWrittenFile) {
   const NwPage page = ReadNwPage(run.output);
   EXPECT_EQ(page.error, "");
   EXPECT_TRUE(page.problems.empty());
-  EXPECT_TRUE(page.dump.starts_with("NW file: 1 staves\n")) << page.dump;
+  EXPECT_TRUE(page.dump.starts_with("NW file: 1 staff\n")) << page.dump;
   EXPECT_NE(page.svg.find("<svg "), std::string::npos) << page.svg.substr(0, 80);
 }
 
