@@ -160,7 +160,7 @@ std::optional<NwFile> ReadNwFile(std::span<const std::uint8_t> bytes, std::strin
   const std::size_t table_end = kRecordSize * (1 + staves);
   if (bytes.size() < table_end) {
     error = "truncated NW file: " + std::to_string(bytes.size()) + " bytes cannot hold the table of " +
-            std::to_string(staves) + " staves";
+            std::to_string(staves) + (staves == 1 ? " staff" : " staves");
     return std::nullopt;
   }
   std::size_t objects = 0;

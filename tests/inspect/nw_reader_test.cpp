@@ -83,6 +83,8 @@ TEST(NwReader, ReportsEveryBrokenRule) {
       {"a foreign header", [](auto& b) { b[5] = 4; }, "not an NW file"},
       {"a table without room", [](auto& b) { b[0] = 40; }, "truncated NW file"},
       {"a missing byte", [](auto& b) { b.pop_back(); }, "truncated NW file"},
+      {"a staff record cut short", [](auto& b) { b.resize(30); },
+       "truncated NW file: 30 bytes cannot hold the table of 1 staff"},
       {"a byte too many", [](auto& b) { b.push_back(0); }, "oversized NW file"},
       {"more objects announced", [](auto& b) { b[22 + 7] = 8; }, "truncated NW file"},
       {"a wrong baseline", [](auto& b) { b[22] = 76; }, "staff 1: record word at 0 is 76, expected 75"},
