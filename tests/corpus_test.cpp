@@ -16,7 +16,7 @@
 #include "abc/tune_search.h"
 #include "core/fatal_error.h"
 #include "driver/memory_run.h"
-#include "inspect/nw_reader.h"
+#include "nwfile/nw_reader.h"
 #include "testing/run_checks.h"
 
 namespace stavix {

@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "core/fatal_error.h"
-#include "core/records.h"
+#include "core/page_geometry.h"
 #include "driver/program_shell.h"
 #include "driver/signal_guard.h"
 #include "driver/whole_files.h"
-#include "inspect/nw_reader.h"
+#include "nwfile/nw_reader.h"
 #include "inspect/nw_svg.h"
 
 namespace {

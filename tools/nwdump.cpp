@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "core/records.h"
+#include "core/page_geometry.h"
 #include "driver/program_shell.h"
 #include "driver/whole_files.h"
 #include "inspect/nw_dump.h"
 #include "inspect/nw_notes.h"
-#include "inspect/nw_reader.h"
+#include "nwfile/nw_reader.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "driver/driver.h"
 #include "driver/memory_file_system.h"
 #include "inspect/nw_dump.h"
-#include "inspect/nw_reader.h"
+#include "nwfile/nw_reader.h"
 #include "inspect/nw_svg.h"
 
 namespace stavix::web {

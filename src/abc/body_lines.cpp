@@ -4,7 +4,7 @@
 
 #include "abc/voices.h"
 #include "core/fatal_error.h"
-#include "core/records.h"
+#include "core/page_geometry.h"
 
 namespace stavix {
 

@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "abc/body_lines.h"
-#include "core/records.h"
+#include "core/page_geometry.h"
 
 namespace stavix {
 

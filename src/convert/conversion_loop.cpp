@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <memory>
-#include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,9 +11,8 @@
 #include "abc/lyrics.h"
 #include "abc/key_signature.h"
 #include "abc/voices.h"
-#include "convert/nw_layout.h"
 #include "core/fatal_error.h"
-#include "core/object_record.h"
+#include "core/staff_draft.h"
 #include "finish/finish_staff.h"
 #include "notes/accidentals.h"
 #include "scan/lyric_objects.h"
@@ -32,9 +31,8 @@ bool IsFieldLine(const Text& line, char letter) {
   return line.size() >= 2 && UpperCaseLetter(line[0]) == letter && line[1] == ':';
 }
 
-void StartBody(ConversionState& state, Console* console) {
+void StartBody(ConversionState& state) {
   state.scan.annotation_buffer.Clear();
-  if (console != nullptr) console->Write("Writing objects...");
   state.scan.unit_length_code = UnitLengthOrFail(state.header);
   state.scan.current_staff = 0;
   state.scan.pipes_mode = 0;
@@ -92,24 +90,23 @@ struct StaffSnapshot {
   TuneHeader header;
   ScanState scan;
   StaffScan staff;
-  std::vector<ObjectRecord> objects = std::vector<ObjectRecord>(kMaxObjects + 1);
-  std::vector<SideRecord> sides = std::vector<SideRecord>(kMaxObjects + 1);
+  StaffDraft draft;
 };
 
 void Save(const ConversionState& state, const StaffScan& staff, StaffSnapshot& snapshot) {
   snapshot.header = state.header;
   snapshot.scan = state.scan;
   snapshot.staff = staff;
-  std::copy_n(state.arrays.objects.get(), kMaxObjects + 1, snapshot.objects.begin());
-  std::copy_n(state.arrays.side_records.get(), kMaxObjects + 1, snapshot.sides.begin());
+  snapshot.draft.objects.assign(state.draft.objects.begin(), state.draft.objects.end());
+  snapshot.draft.sides.assign(state.draft.sides.begin(), state.draft.sides.end());
 }
 
 void Restore(ConversionState& state, StaffScan& staff, const StaffSnapshot& snapshot) {
   state.header = snapshot.header;
   state.scan = snapshot.scan;
   staff = snapshot.staff;
-  std::copy_n(snapshot.objects.begin(), kMaxObjects + 1, state.arrays.objects.get());
-  std::copy_n(snapshot.sides.begin(), kMaxObjects + 1, state.arrays.side_records.get());
+  state.draft.objects.assign(snapshot.draft.objects.begin(), snapshot.draft.objects.end());
+  state.draft.sides.assign(snapshot.draft.sides.begin(), snapshot.draft.sides.end());
 }
 
 // The W: lines are taken once, as the pass of the first voice over the body
@@ -206,35 +203,55 @@ void TakeVoiceLine(ConversionState& state, const Text& line) {
   }
 }
 
-// Finishes the staff whose last object is `count` with its words under it;
-// returns its object count.
-unsigned FinishStaffWithWords(ConversionState& state, unsigned count) {
+// Finishes the staff whose last object is `count` with its words under it,
+// and adds it to the page.
+void FinishStaffWithWords(ConversionState& state, unsigned count, NwFile& page) {
   MakeRoomForWords(state, count);
   FinishStaff(state, count);
   const unsigned objects = PlaceWords(state, count);
-  state.arrays.objects_in_use = objects;  // the next staff clears no more than this one used
-  return objects;
+  page.staves.push_back(TakeStaff(state.draft, objects, StaffBaseline(state)));
 }
 
-// Where the scanned staves go: finished and written to an output, or kept.
-struct StaffDestination {
-  OutputSink* output = nullptr;
-  ScannedBody* kept = nullptr;
+// The first n entries of a list of the staff being converted; an index held
+// free at the end holds the empty entry.
+template <typename Entry>
+std::vector<Entry> FirstOf(const std::vector<Entry>& all, std::size_t n) {
+  std::vector<Entry> first(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(std::min(n, all.size())));
+  first.resize(n);
+  return first;
+}
+
+// A failure of a field read between music lines (a field line, or a field of
+// the line before that takes effect after it) counts only when music follows:
+// nothing on the page shows a field after the last music line.
+struct DeferredFailure {
+  std::optional<FatalError> failure;
+
+  template <typename Step>
+  void Run(Step step) {
+    try {
+      step();
+    } catch (const FatalError& error) {
+      if (!failure) failure = error;
+    }
+  }
+  void RaiseIfAny() const {
+    if (failure) throw *failure;
+  }
 };
 
 // Reads the lines of the body into the staves of the voice being converted.
-// With an output, each staff is finished and written, and the loop ends at
-// the staff count (true then); otherwise the staves are kept as scanned.
-bool ScanVoice(ConversionState& state, AbcReader& input, StaffDestination destination) {
+void ScanVoice(ConversionState& state, AbcReader& input, ScannedBody& body) {
   BodyLineSource lines{&input, false, {}};
   Text content;
   StaffScan staff;
   std::unique_ptr<StaffSnapshot> snapshot;  // made at the first continued line
   bool after_words = false;  // the line before was a W: line, which "+:" goes on with
+  DeferredFailure deferred;
   for (;;) {
     const BodyLine line_kind = NextLine(lines, content);
     state.scan.ending_label.Clear();
-    if (line_kind == BodyLine::kEnd) return false;
+    if (line_kind == BodyLine::kEnd) return;
     if (IsFieldLine(content, 'V') && line_kind == BodyLine::kPassOver) {
       TakeVoiceLine(state, content);
       continue;
@@ -247,47 +264,44 @@ bool ScanVoice(ConversionState& state, AbcReader& input, StaffDestination destin
     }
     after_words = false;
     if (line_kind == BodyLine::kField) {
-      if (this_voice) ApplyFieldLine(state, content);  // a voice's fields are its own
+      if (this_voice) deferred.Run([&] { ApplyFieldLine(state, content); });  // a voice's fields are its own
       continue;
     }
+    deferred.RaiseIfAny();
     ++state.scan.current_staff;
-    ClearStaffObjects(state);
+    ResetDraft(state.draft);
     BeginStaff(state, staff);
     ScanMusicLine(state, content, staff);
     const unsigned words_start = JoinContinuedLines(state, lines, content, staff, snapshot);
     if (!staff.open) {
       // No note, rest or bar line: no staff. Its texts wait for the next one.
       --state.scan.current_staff;
-      ApplyPendingFields(state);
+      deferred.Run([&] { ApplyPendingFields(state); });
       continue;
     }
     const unsigned n = staff.counter - 1;
     if (n > kMaxObjects) FatalExit("Too many objects in staff #" + std::to_string(state.scan.current_staff));
-    state.arrays.objects_in_use = n;  // the next staff clears no more than this one used
-    // Written at once, the last staff ends the reading: its W: lines after it are taken now.
-    const bool ends_reading = destination.output != nullptr && IsLastStaff(state) && TakesWordsLines(state);
-    SetStaffWords(state, VersesAfterStaff(state, lines, ends_reading), words_start, n);
-    if (destination.output != nullptr) {
-      const unsigned objects = FinishStaffWithWords(state, n);
-      WriteObjectBlock(state, objects, *destination.output);
-      if (state.scan.current_staff >= state.header.staff_count) return true;
-    } else {
-      const ObjectRecord* objects = &state.arrays.objects[1];
-      const SideRecord* sides = &state.arrays.side_records[1];
-      destination.kept->staves.push_back(
-          {{objects, objects + n}, {sides, sides + n}, std::move(state.words.syllables)});
-      state.words.syllables.clear();
-    }
-    ApplyPendingFields(state);
+    SetStaffWords(state, VersesAfterStaff(state, lines, false), words_start, n);
+    ScannedStaff& scanned = body.staves.emplace_back();
+    scanned.objects = FirstOf(state.draft.objects, n);
+    scanned.sides = FirstOf(state.draft.sides, n);
+    scanned.syllables = std::move(state.words.syllables);
+    state.words.syllables.clear();
+    deferred.Run([&] { ApplyPendingFields(state); });
   }
 }
 
-// Reads the body into staves, voice after voice: every staff of the first
-// voice, then of the second, ...; each voice starts from the tune header's
-// fields, and when the tune has several, its first staff shows its name.
-bool ScanBody(ConversionState& state, AbcReader& input, StaffDestination destination) {
+}  // namespace
+
+ScannedBody ScanBody(ConversionState& state, AbcReader& input) {
+  RewindToBody(state.header, input);
+  StartBody(state);
+  ResetDraft(state.draft);
+  ScannedBody body;
+  // Voice after voice: every staff of the first voice, then of the second,
+  // ...; each voice starts from the tune header's fields, and when the tune
+  // has several, its first staff shows its name.
   const std::size_t voices = std::max<std::size_t>(state.header.voice_count, 1);
-  // Each voice starts from the fields and modes the body starts with.
   std::unique_ptr<const ConversionState> start;
   if (voices > 1) {
     auto copy = std::make_unique<ConversionState>();
@@ -311,65 +325,25 @@ bool ScanBody(ConversionState& state, AbcReader& input, StaffDestination destina
       SetKeyClef(state.scan, ReadKeyProperties(converted.properties.view()));
       if (state.header.voice_count >= 2) KeepForNextStaff(state.scan, VoiceLabel(converted), CarriedKind::kVoiceName);
     }
-    if (ScanVoice(state, input, destination)) return true;
+    ScanVoice(state, input, body);
   }
-  return false;
-}
-
-}  // namespace
-
-void ConversionLoop(ConversionState& state, AbcReader& input, OutputSink& output, Console& console,
-                    const ScannedBody* scanned) {
-  state.words.syllables.clear();
-  state.words.later_verses.clear();
-  if (scanned == nullptr) {
-    StartBody(state, &console);
-    if (ScanBody(state, input, {&output, nullptr})) PrintLine(console, "Done");
-    return;
-  }
-  // The body was scanned before the file was begun: its staves are finished
-  // and written, with the words the scan read (after the header's W: lines).
-  const std::vector<WordsLine>& body_words = scanned->words.words_lines;
-  state.words.words_lines.insert(state.words.words_lines.end(), body_words.begin(), body_words.end());
-  state.words.later_verses = scanned->words.later_verses;
-  console.Write("Writing objects...");
-  for (std::size_t k = 0; k < scanned->staves.size(); ++k) {
-    const ScannedStaff& staff = scanned->staves[k];
-    const auto n = static_cast<unsigned>(staff.objects.size());
-    state.scan.current_staff = static_cast<std::uint8_t>(k + 1);
-    ClearStaffObjects(state);
-    std::copy(staff.objects.begin(), staff.objects.end(), &state.arrays.objects[1]);
-    std::copy(staff.sides.begin(), staff.sides.end(), &state.arrays.side_records[1]);
-    state.words.syllables = staff.syllables;
-    const unsigned objects = FinishStaffWithWords(state, n);
-    WriteObjectBlock(state, objects, output);
-  }
-  if (!scanned->staves.empty()) PrintLine(console, "Done");
-}
-
-std::optional<ScannedBody> ScanBodyAhead(const ConversionState& state, AbcReader& input) {
-  ConversionState scratch;
-  scratch.header = state.header;
-  scratch.scan = state.scan;
-  scratch.arrays.objects.reset(new (std::nothrow) ObjectRecord[kMaxObjects + 1]());
-  scratch.arrays.side_records.reset(new (std::nothrow) SideRecord[kMaxObjects + 1]());
-  std::optional<ScannedBody> body;
-  if (scratch.arrays.objects && scratch.arrays.side_records) {
-    try {
-      RewindToBody(state.header, input);
-      StartBody(scratch, nullptr);
-      ScannedBody scanned;
-      ScanBody(scratch, input, {nullptr, &scanned});
-      scanned.words = std::move(scratch.words);
-      body = std::move(scanned);
-    } catch (const FatalError&) {
-      // The conversion itself stops at the same place, with the same message.
-    } catch (const std::bad_alloc&) {
-      // So does a conversion that runs out of memory where the scan did.
-    }
-  }
-  RewindToBody(state.header, input);
   return body;
+}
+
+NwFile FinishBody(ConversionState& state, const ScannedBody& body) {
+  state.header.staff_count = static_cast<std::uint8_t>(body.staves.size());
+  NwFile page;
+  page.staves.reserve(body.staves.size());
+  for (std::size_t k = 0; k < body.staves.size(); ++k) {
+    const ScannedStaff& staff = body.staves[k];
+    state.scan.current_staff = static_cast<std::uint8_t>(k + 1);
+    ResetDraft(state.draft);
+    state.draft.objects.assign(staff.objects.begin(), staff.objects.end());
+    state.draft.sides.assign(staff.sides.begin(), staff.sides.end());
+    state.words.syllables = staff.syllables;
+    FinishStaffWithWords(state, static_cast<unsigned>(staff.objects.size()), page);
+  }
+  return page;
 }
 
 }  // namespace stavix

@@ -1,19 +1,14 @@
-// One conversion, from the tune search to the finished NW file.
+// The body of a tune on the page.
 #pragma once
 
 #include "abc/abc_input.h"
-#include "core/console.h"
 #include "core/conversion_state.h"
-#include "core/output_sink.h"
+#include "core/nw_page.h"
 
 namespace stavix {
 
-// Runs the passes after both files are open: tune search, header, count,
-// NW header, working arrays, staff table, conversion loop and the rewrite of
-// the staff table. A failure throws FatalError.
-void ConvertTune(ConversionState& state, AbcReader& input, OutputSink& output, Console& console);
-
-// The passes after the tune search, with the input just after the tune's X: line.
-void ConvertFoundTune(ConversionState& state, AbcReader& input, OutputSink& output, Console& console);
+// The body, from its first line, scanned into staves and finished, after
+// the header pass has read the tune's fields. A failure throws FatalError.
+NwFile ConvertBody(ConversionState& state, AbcReader& input);
 
 }  // namespace stavix

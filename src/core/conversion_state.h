@@ -1,17 +1,17 @@
-// Everything one conversion knows, in three named parts: the tune's header
-// fields, the position reached on the page with the modes of the scan, and
-// the working arrays. One instance per run, passed by reference to every step;
+// Everything one conversion knows, in named parts: the tune's header fields,
+// the position reached on the page with the modes of the scan, the staff
+// being converted and the words of a song. One instance per run, passed by reference to every step;
 // a step that needs only one part takes only that part.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "core/records.h"
+#include "core/page_geometry.h"
+#include "core/staff_draft.h"
 #include "core/text_utilities.h"
 
 namespace stavix {
@@ -144,18 +144,6 @@ struct ScanState {
   std::size_t waiting_text_count = 0;
 };
 
-// The staff table for the whole run; objects and their side records (index 1
-// to 255, slot 0 unused) reused for every staff. Read and changed through the
-// accessors of object_record.h.
-struct WorkingArrays {
-  std::unique_ptr<StaffRecord[]> staff_table;
-  std::unique_ptr<ObjectRecord[]> objects;
-  std::unique_ptr<SideRecord[]> side_records;
-  // Indexes 1 to this may hold records of the staff converted last; the
-  // conversion loop narrows it to that staff's object count.
-  unsigned objects_in_use = kMaxObjects;
-};
-
 // A syllable of a song set to a note of the staff being converted.
 struct StaffSyllable {
   unsigned note_index = 0;  // the note head (a chord's first) it is sung to
@@ -182,7 +170,7 @@ struct SongWords {
 struct ConversionState {
   TuneHeader header;
   ScanState scan;
-  WorkingArrays arrays;
+  StaffDraft draft;
   SongWords words;
 };
 

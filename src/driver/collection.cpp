@@ -19,7 +19,7 @@
 #include "core/console.h"
 #include "core/conversion_state.h"
 #include "core/fatal_error.h"
-#include "core/records.h"
+#include "core/page_geometry.h"
 #include "driver/driver.h"
 
 namespace stavix {

@@ -4,8 +4,11 @@
 #include <optional>
 #include <utility>
 
+#include "abc/body_lines.h"
+#include "abc/tune_header.h"
 #include "abc/tune_search.h"
 #include "convert/converter.h"
+#include "nwfile/nw_writer.h"
 #include "driver/banner.h"
 #include "driver/command_line.h"
 
@@ -113,14 +116,53 @@ std::unique_ptr<OutputFile> CreateOutputFile(FileSystem& files, const std::strin
   FatalExit("Error creating file: " + output_name);
 }
 
+namespace {
+
+constexpr std::string_view kHeaderStep = "Writing main staff information...";
+constexpr std::string_view kStaffTableStep = "Writing individual staves...";
+constexpr std::string_view kObjectsStep = "Writing objects...";
+constexpr const char* kWriteError = "Error writing to file!";
+
+// Prints the steps of writing the file up to the one that failed, if any
+// did, and the step's message; the progress a musician sees is that of the
+// parts of the file.
+void WritePage(const NwFile& page, OutputSink& output, Console& console) {
+  const std::optional<NwFilePart> failed = WriteNwFile(page, output);
+  console.Write(kHeaderStep);
+  if (failed == NwFilePart::kHeader) FatalExit("Error writing to .NW file.");
+  PrintLine(console, "Done");
+  console.Write(kStaffTableStep);
+  if (failed == NwFilePart::kStaffTable) FatalExit(kWriteError);
+  PrintLine(console, "Done");
+  console.Write(kObjectsStep);
+  if (failed == NwFilePart::kObjects) FatalExit(kWriteError);
+  if (!page.staves.empty()) PrintLine(console, "Done");
+}
+
+}  // namespace
+
 std::optional<FatalError> WriteTuneFile(ConversionState& state, AbcReader& input, TuneStart start,
                                         OutputFile& output, FileSystem& files, const std::string& output_name,
                                         Console& console) {
   std::optional<FatalError> failure;
   try {
     if (start == TuneStart::kSearch) FindTune(state.header, input, console);
-    ConvertFoundTune(state, input, output, console);
-    if (!output.Close()) FatalExit("Error writing to file!");
+    ReadTuneHeader(state, input, console);
+    CountStaffLines(state.header, input);
+    NwFile page;
+    try {
+      page = ConvertBody(state, input);
+    } catch (const FatalError&) {
+      // The music is read as the objects are made: its failure ends that step.
+      console.Write(kHeaderStep);
+      PrintLine(console, "Done");
+      console.Write(kStaffTableStep);
+      PrintLine(console, "Done");
+      console.Write(kObjectsStep);
+      throw;
+    }
+    WritePage(page, output, console);
+    if (!output.Close()) FatalExit(kWriteError);
     return std::nullopt;
   } catch (const FatalError& error) {
     failure = error;

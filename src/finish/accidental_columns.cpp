@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "core/object_record.h"
 
 namespace stavix {
 
@@ -18,12 +17,10 @@ struct Placed {
   int column;
 };
 
-int Position(const ConversionState& state, unsigned index) {
-  return static_cast<std::int8_t>(ObjectByte(state, index, offset::kAccidentalPosition));
-}
+const NwAccidental& AccidentalAt(const StaffDraft& draft, unsigned index) { return *FieldsAt<NwAccidental>(draft, index); }
 
 // Sets the columns of the accidentals that stand at one x, for one kind of note (grace or not).
-void SetColumns(ConversionState& state, std::vector<Placed>& group) {
+void SetColumns(StaffDraft& draft, std::vector<Placed>& group) {
   if (group.size() < 2) return;
   std::stable_sort(group.begin(), group.end(),
                    [](const Placed& a, const Placed& b) { return a.position > b.position; });
@@ -37,28 +34,28 @@ void SetColumns(ConversionState& state, std::vector<Placed>& group) {
     }
     group[k].column = column;
     if (column > 0) {
-      SetObjectX(state, group[k].index, ObjectX(state, group[k].index) - kAccidentalWidth * column);
+      SetObjectX(draft, group[k].index, ObjectX(draft, group[k].index) - kAccidentalWidth * column);
     }
   }
 }
 
 }  // namespace
 
-void SetAccidentalColumns(ConversionState& state, unsigned count) {
+void SetAccidentalColumns(StaffDraft& draft, unsigned count) {
   const unsigned last = std::min(count, kMaxObjects);
   std::vector<bool> done(last + 1, false);
   for (unsigned j = 1; j <= last; ++j) {
-    if (done[j] || ObjectKind(state, j) != kind::kAccidental) continue;
+    if (done[j] || ObjectKind(draft, j) != kind::kAccidental) continue;
     std::vector<Placed> group;
     for (unsigned k = j; k <= last; ++k) {
-      if (done[k] || ObjectKind(state, k) != kind::kAccidental || ObjectX(state, k) != ObjectX(state, j) ||
-          ObjectByte(state, k, offset::kAccidentalGrace) != ObjectByte(state, j, offset::kAccidentalGrace)) {
+      if (done[k] || ObjectKind(draft, k) != kind::kAccidental || ObjectX(draft, k) != ObjectX(draft, j) ||
+          AccidentalAt(draft, k).grace != AccidentalAt(draft, j).grace) {
         continue;
       }
       done[k] = true;
-      group.push_back({k, Position(state, k), 0});
+      group.push_back({k, AccidentalAt(draft, k).staff_position, 0});
     }
-    SetColumns(state, group);
+    SetColumns(draft, group);
   }
 }
 

@@ -1,7 +1,7 @@
 // The accidentals of a chord set in columns, so that none touches another.
 #pragma once
 
-#include "core/conversion_state.h"
+#include "core/staff_draft.h"
 
 namespace stavix {
 
@@ -9,6 +9,6 @@ namespace stavix {
 // `count`: from the highest down, each takes the column nearest its note in
 // which no accidental stands closer to it than a sixth, one accidental width
 // further left for each column, so that close ones alternate as engravers set them.
-void SetAccidentalColumns(ConversionState& state, unsigned count);
+void SetAccidentalColumns(StaffDraft& draft, unsigned count);
 
 }  // namespace stavix

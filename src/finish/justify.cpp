@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/object_record.h"
 
 namespace stavix {
 
@@ -14,14 +13,12 @@ namespace {
 // A last staff that ends before three quarters of the right edge is not stretched.
 constexpr double kShortestStretchedX = page::kJustifiedRightEdge * 0.75;
 
-int SignedX(const ConversionState& state, unsigned index) { return static_cast<std::int16_t>(ObjectX(state, index)); }
-
 // The bars of music on the staff: the runs of notes and rests between its bar lines.
-unsigned BarsOfMusic(const ConversionState& state, unsigned count) {
+unsigned BarsOfMusic(const StaffDraft& draft, unsigned count) {
   unsigned bars = 0;
   bool in_bar = false;
   for (unsigned j = 1; j <= std::min(count, kMaxObjects); ++j) {
-    const std::uint8_t object_kind = ObjectKind(state, j);
+    const std::uint8_t object_kind = ObjectKind(draft, j);
     if (object_kind == kind::kNote) {
       in_bar = true;
     } else if (object_kind == kind::kBarLine && in_bar) {
@@ -45,13 +42,11 @@ struct GraceRoom {
   }
 };
 
-GraceRoom GraceRoomOf(const ConversionState& state, unsigned first, unsigned count, int x0) {
+GraceRoom GraceRoomOf(const StaffDraft& draft, unsigned first, unsigned count, int x0) {
   GraceRoom room;
   for (unsigned j = first; j <= std::min(count, kMaxObjects); ++j) {
-    const bool grace = ObjectKind(state, j) == kind::kNote &&
-                       ObjectByte(state, j, offset::kGlyph) == glyph::kNoteHead &&
-                       ObjectByte(state, j, offset::kGraceFlag) == 1;
-    if (grace && !SideAt(state, j).fixed && SignedX(state, j) >= x0) room.starts.push_back(SignedX(state, j));
+    const bool grace = ObjectAt(draft, j).IsGraceNote();
+    if (grace && !SideAt(draft, j).fixed && SignedX(draft, j) >= x0) room.starts.push_back(SignedX(draft, j));
   }
   std::sort(room.starts.begin(), room.starts.end());
   room.starts.erase(std::unique(room.starts.begin(), room.starts.end()), room.starts.end());
@@ -61,16 +56,17 @@ GraceRoom GraceRoomOf(const ConversionState& state, unsigned first, unsigned cou
 }  // namespace
 
 bool KeepsNaturalSpacing(const ConversionState& state, unsigned count) {
-  return (IsLastStaff(state) && SignedX(state, count) < kShortestStretchedX) || BarsOfMusic(state, count) <= 1;
+  return (IsLastStaff(state) && SignedX(state.draft, count) < kShortestStretchedX) || BarsOfMusic(state.draft, count) <= 1;
 }
 
 void JustifyStaff(ConversionState& state, unsigned first, unsigned count) {
   if (KeepsNaturalSpacing(state, count)) return;
-  const int x0 = SignedX(state, first);
+  StaffDraft& draft = state.draft;
+  const int x0 = SignedX(draft, first);
   const int width = page::kJustifiedRightEdge - x0;
-  int span = SignedX(state, count) - x0;
+  int span = SignedX(draft, count) - x0;
   if (span == 0) span = 1;
-  const GraceRoom graces = GraceRoomOf(state, first, count, x0);
+  const GraceRoom graces = GraceRoomOf(draft, first, count, x0);
   const int grace_total = graces.Before(x0 + span);
   const bool keep_graces = grace_total > 0 && span - grace_total > 0 && width - grace_total > 0;
   auto stretch = [&](int x) {
@@ -83,20 +79,19 @@ void JustifyStaff(ConversionState& state, unsigned first, unsigned count) {
                                              (static_cast<double>(x - x0 - kept) / (span - grace_total))));
   };
   for (unsigned j = first; j <= count; ++j) {
-    if (SideAt(state, j).fixed) continue;
-    ObjectRecord* record = MutableObjectAt(state, j);
-    if (record == nullptr) continue;
-    const int x = static_cast<std::int16_t>(ReadWord(*record, offset::kX));
+    if (SideAt(draft, j).fixed) continue;
+    NwObject* object = MutableObjectAt(draft, j);
+    if (object == nullptr) continue;
+    const int x = object->signed_x();
     const long long moved = stretch(x);
-    if ((*record)[offset::kKind] == kind::kLine) {
-      const int length = static_cast<std::int16_t>(ReadWord(*record, offset::kDx));
-      const long long end = stretch(x + length);
-      WriteWord(*record, offset::kDx, static_cast<int>((end - moved) & 0xFFFF));
+    if (NwLine* line = object->As<NwLine>()) {
+      const long long end = stretch(x + line->dx);
+      line->dx = static_cast<std::int16_t>((end - moved) & 0xFFFF);
     }
-    WriteWord(*record, offset::kX, static_cast<int>(moved & 0xFFFF));
+    object->x = static_cast<std::uint16_t>(moved & 0xFFFF);
   }
-  if (ObjectKind(state, count) == kind::kBarLine && ObjectByte(state, count, offset::kBarStyle) == bar_style::kSingle) {
-    SetObjectX(state, count, page::kFinalSingleBarX);
+  if (const NwBarLine* bar = FieldsAt<NwBarLine>(draft, count); bar != nullptr && bar->style == bar_style::kSingle) {
+    SetObjectX(draft, count, page::kFinalSingleBarX);
   }
 }
 
@@ -105,11 +100,9 @@ void ShortenStaff(ConversionState& state, unsigned count) {
   // A text the music carries after its last note or bar line is placed
   // within the staff's end later; the staff ends after the music.
   unsigned last = count;
-  while (last > 1 && SideAt(state, last).text_place != text_place::kNone) --last;
-  const int x = SignedX(state, last);
-  if (x < page::kShortStaffLimit) {
-    WriteWord(StaffRecordOf(state, state.scan.current_staff), staff_offset::kEndX, (x + 2) & 0xFFFF);
-  }
+  while (last > 1 && SideAt(state.draft, last).text_place != text_place::kNone) --last;
+  const int x = SignedX(state.draft, last);
+  if (x < page::kShortStaffLimit) state.draft.end_x = static_cast<std::uint16_t>((x + page::kShortStaffEndGap) & 0xFFFF);
 }
 
 }  // namespace stavix

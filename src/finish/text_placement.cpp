@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "core/object_record.h"
+#include "core/staff_draft.h"
 
 namespace stavix {
 
@@ -25,27 +25,20 @@ bool Overlap(const Box& a, const Box& b) {
 // sides, so that two chord names never read as one.
 constexpr int kSideGap = 3;
 
-bool IsText(const ConversionState& state, unsigned index) { return ObjectKind(state, index) == kind::kText; }
+const NwText& PieceAt(const StaffDraft& draft, unsigned index) { return *FieldsAt<NwText>(draft, index); }
 
-std::size_t CharacterCount(const ConversionState& state, unsigned index) {
-  return std::min<std::size_t>(ObjectByte(state, index, offset::kCharacterCount), kTextPieceLength);
+std::size_t CharacterCount(const StaffDraft& draft, unsigned index) { return PieceAt(draft, index).view().size(); }
+
+bool IsBlankPiece(const StaffDraft& draft, unsigned index) {
+  const std::string_view characters = PieceAt(draft, index).view();
+  return std::all_of(characters.begin(), characters.end(), [](char c) { return c == ' '; });
 }
 
-bool IsBlankPiece(const ConversionState& state, unsigned index) {
-  for (std::size_t k = 0; k < CharacterCount(state, index); ++k) {
-    if (ObjectByte(state, index, offset::kCharacters + static_cast<int>(k)) != ' ') return false;
-  }
-  return true;
-}
-
-int SignedX(const ConversionState& state, unsigned index) { return static_cast<std::int16_t>(ObjectX(state, index)); }
-int SignedY(const ConversionState& state, unsigned index) { return static_cast<std::int16_t>(ObjectY(state, index)); }
-
-Box PieceBox(const ConversionState& state, unsigned index) {
-  const TextRoom room = TextRoomOf(ObjectByte(state, index, offset::kTextStyle));
-  const int x = SignedX(state, index);
-  const int y = SignedY(state, index);
-  return {x, y, x + room.advance * static_cast<int>(CharacterCount(state, index)), y + room.height};
+Box PieceBox(const StaffDraft& draft, unsigned index) {
+  const TextRoom room = TextRoomOf(PieceAt(draft, index).style);
+  const int x = SignedX(draft, index);
+  const int y = SignedY(draft, index);
+  return {x, y, x + room.advance * static_cast<int>(CharacterCount(draft, index)), y + room.height};
 }
 
 // How far under its notes a text under the staff starts: below each note
@@ -54,22 +47,20 @@ constexpr int kHeadDepth = 4;
 constexpr int kStemDepth = 20;
 constexpr int kUnderNotesGap = 2;
 
-int LowestMusicUnder(const ConversionState& state, unsigned last, int left, int right) {
+int LowestMusicUnder(const StaffDraft& draft, unsigned last, int left, int right) {
   int lowest = 0;
   for (unsigned j = 1; j <= last; ++j) {
-    if (ObjectKind(state, j) != kind::kNote) continue;
-    const int x = SignedX(state, j);
+    const NwObject& object = ObjectAt(draft, j);
+    const NwNote* note = object.As<NwNote>();
+    if (note == nullptr) continue;
+    const int x = object.signed_x();
     // A head drawn from x to x + 8, with a margin on both sides.
     if (x + 2 * kHeadDepth + kSideGap < left || x - kSideGap > right) continue;
-    const bool stem_down = ObjectByte(state, j, offset::kGlyph) == glyph::kNoteHead &&
-                           ObjectByte(state, j, offset::kStemDown) == 1 &&
-                           ObjectByte(state, j, offset::kGraceFlag) == 0;
-    lowest = std::max(lowest, SignedY(state, j) + (stem_down ? kStemDepth : kHeadDepth));
+    const bool stem_down = object.IsNoteHead() && note->stem_down && !note->grace;
+    lowest = std::max(lowest, object.signed_y() + (stem_down ? kStemDepth : kHeadDepth));
   }
   return lowest;
 }
-
-constexpr int kStaffHalfHeight = 12;  // from the middle line to the top line
 
 bool OverlapsAny(const Box& box, const std::vector<Box>& placed) {
   return std::any_of(placed.begin(), placed.end(), [&](const Box& other) {
@@ -102,45 +93,46 @@ struct CarriedText {
 }  // namespace
 
 void PlaceCarriedTexts(ConversionState& state, unsigned count) {
+  StaffDraft& draft = state.draft;
   const unsigned last = std::min(count, kMaxObjects);
   std::vector<Box> placed;
   std::vector<CarriedText> carried;
   for (unsigned j = 1; j <= last; ++j) {
-    if (!IsText(state, j)) continue;
-    const std::uint8_t place = SideAt(state, j).text_place;
+    if (ObjectKind(draft, j) != kind::kText) continue;
+    const std::uint8_t place = SideAt(draft, j).text_place;
     if (place == text_place::kAbove || place == text_place::kBelow || place == text_place::kLabel) {
       carried.push_back({j, 1, place});
     } else if (place == text_place::kContinued && !carried.empty() &&
                carried.back().first + carried.back().pieces == j) {
       ++carried.back().pieces;
-    } else if (!IsBlankPiece(state, j)) {
-      placed.push_back(PieceBox(state, j));
+    } else if (!IsBlankPiece(draft, j)) {
+      placed.push_back(PieceBox(draft, j));
     }
   }
-  const int staff_end = ReadWord(StaffRecordOf(state, state.scan.current_staff), staff_offset::kEndX);
+  const int staff_end = draft.end_x;
   // Labels (of parts and voices) go where the texts of the music leave room.
   std::stable_partition(carried.begin(), carried.end(),
                         [](const CarriedText& text) { return text.place != text_place::kLabel; });
   for (const CarriedText& text : carried) {
-    const TextRoom room = TextRoomOf(ObjectByte(state, text.first, offset::kTextStyle));
+    const TextRoom room = TextRoomOf(PieceAt(draft, text.first).style);
     int width = 0;
     bool blank = true;
     for (unsigned k = 0; k < text.pieces; ++k) {
-      width += room.advance * static_cast<int>(CharacterCount(state, text.first + k));
-      blank = blank && IsBlankPiece(state, text.first + k);
+      width += room.advance * static_cast<int>(CharacterCount(draft, text.first + k));
+      blank = blank && IsBlankPiece(draft, text.first + k);
     }
     if (blank) continue;  // nothing to read, and nothing to make room for
-    int x = SignedX(state, text.first);
+    int x = SignedX(draft, text.first);
     x = std::max(0, std::min(x, staff_end - width));
-    int y = SignedY(state, text.first);
-    if (text.place == text_place::kBelow) y = std::max(y, LowestMusicUnder(state, last, x, x + width) + kUnderNotesGap);
+    int y = SignedY(draft, text.first);
+    if (text.place == text_place::kBelow) y = std::max(y, LowestMusicUnder(draft, last, x, x + width) + kUnderNotesGap);
     Box box{x, y, x + width, y + room.height};
     const Box start = box;
     box = Stacked(box, text.place == text_place::kBelow, placed);
     if (box.top < 0) {
       // Above the top of the page there is no room: the first free place
       // between the text's own place and the staff's top line serves.
-      const int top_line = StaffBaseline(state) - kStaffHalfHeight;
+      const int top_line = StaffBaseline(state) - page::kStaffHalfHeight;
       for (int y = start.top; y + room.height <= top_line; ++y) {
         const Box lower{start.left, y, start.right, y + room.height};
         if (!OverlapsAny(lower, placed)) {
@@ -152,10 +144,10 @@ void PlaceCarriedTexts(ConversionState& state, unsigned count) {
     if (box.top < 0) box = {box.left, 0, box.right, room.height};
     int piece_x = box.left;
     for (unsigned k = 0; k < text.pieces; ++k) {
-      ObjectRecord& record = *MutableObjectAt(state, text.first + k);
-      WriteWord(record, offset::kX, piece_x);
-      WriteWord(record, offset::kY, box.top);
-      piece_x += room.advance * static_cast<int>(CharacterCount(state, text.first + k));
+      NwObject& piece = *MutableObjectAt(draft, text.first + k);
+      piece.x = static_cast<std::uint16_t>(piece_x & 0xFFFF);
+      piece.y = static_cast<std::uint16_t>(box.top & 0xFFFF);
+      piece_x += room.advance * static_cast<int>(CharacterCount(draft, text.first + k));
     }
     placed.push_back(box);
   }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string_view>
 #include <utility>
+#include <variant>
 #include <vector>
 
 namespace stavix {
@@ -100,8 +101,8 @@ std::string KindName(const NwObject& o) {
     case kind::kTimeSymbol: return "time symbol";
     case kind::kBarLine: return "bar line";
     case kind::kNote:
-      if (o.is_rest()) return "rest";
-      return o.is_grace_note() ? "grace note" : "note";
+      if (o.IsRest()) return "rest";
+      return o.IsGraceNote() ? "grace note" : "note";
     case kind::kAccidental: return "accidental";
     case kind::kText: return "text";
     case kind::kLine: return "line";
@@ -111,77 +112,83 @@ std::string KindName(const NwObject& o) {
   }
 }
 
-void AddPosition(Fields& fields, const NwObject& o, int at, std::uint8_t clef_type) {
-  const auto position = static_cast<std::int8_t>(o.at(at));
+void AddPosition(Fields& fields, std::int8_t position, std::uint8_t clef_type) {
   AddNumber(fields, "staff position", position);
   AddText(fields, "note name", NoteName(position, clef_type));
 }
 
+// The fields of each kind of object, in the domain's words.
+struct Decoder {
+  const NwObject& o;
+  const NwStaff& staff;
+  std::uint8_t clef_type;
+  Fields& f;
+
+  void operator()(const NwClef& clef) const { AddText(f, "clef", ClefName(clef.type)); }
+  void operator()(const NwKeySignature& key) const {
+    const int sharps = key.sharps;
+    AddNumber(f, "sharps", sharps);
+    AddText(f, "key", sharps == 0 ? "no sharps or flats"
+                      : sharps > 0 ? std::to_string(sharps) + (sharps == 1 ? " sharp" : " sharps")
+                                   : std::to_string(-sharps) + (sharps == -1 ? " flat" : " flats"));
+  }
+  void operator()(const NwTimeNumber&) const {
+    AddNumber(f, "number", TimeNumber(o.glyph));
+    AddText(f, "part", o.y == staff.baseline ? "upper" : "lower");
+  }
+  void operator()(const NwTimeSymbol& symbol) const { AddText(f, "symbol", symbol.cut ? "cut time" : "common time"); }
+  void operator()(const NwBarLine& bar) const { AddText(f, "style", BarStyleName(bar.style)); }
+  void operator()(const NwNote& note) const {
+    if (o.IsRest()) {
+      AddText(f, "value", ValueName(note.value_code));
+      AddNumber(f, "dots", note.dots);
+      return;
+    }
+    if (!o.IsGraceNote()) {
+      AddText(f, "value", ValueName(note.value_code));
+      AddNumber(f, "dots", note.dots);
+    }
+    AddPosition(f, note.staff_position, clef_type);
+    AddText(f, "stem", note.stem_down ? "down" : "up");
+    if (!o.IsGraceNote()) {
+      AddNumber(f, "beam previous", note.previous_beam);
+      AddNumber(f, "beam next", note.next_beam);
+      if (note.staccato) AddText(f, "staccato", "yes");
+    }
+  }
+  void operator()(const NwAccidental& accidental) const {
+    AddText(f, "accidental", AccidentalName(accidental.value));
+    AddPosition(f, accidental.staff_position, clef_type);
+    if (accidental.grace) AddText(f, "grace", "yes");
+  }
+  void operator()(const NwText& text) const {
+    AddText(f, "style", TextStyleName(text.style));
+    AddNumber(f, "characters", text.length);
+    AddText(f, "text", PrintableText(std::string(text.view())));
+  }
+  void operator()(const NwLine& line) const {
+    AddNumber(f, "dx", line.dx);
+    AddNumber(f, "dy", line.dy);
+  }
+  void operator()(const NwCurvePoint& point) const {
+    AddNumber(f, "next", point.next);
+    AddNumber(f, "previous", point.previous);
+    AddNumber(f, "top", point.top);
+    AddNumber(f, "bottom", point.bottom);
+  }
+  void operator()(const NwSymbol&) const { AddText(f, "symbol", SymbolName(o.glyph)); }
+  void operator()(const NwOtherKind&) const { AddNumber(f, "glyph", o.glyph); }
+};
+
 Fields DecodeObject(const NwObject& o, const NwStaff& staff, std::uint8_t clef_type) {
   Fields f;
-  switch (o.kind()) {
-    case kind::kClef: AddText(f, "clef", ClefName(o.at(offset::kClefType))); break;
-    case kind::kKeySignature: {
-      const auto sharps = static_cast<std::int8_t>(o.at(offset::kSharps));
-      AddNumber(f, "sharps", sharps);
-      AddText(f, "key", sharps == 0 ? "no sharps or flats"
-                        : sharps > 0 ? std::to_string(sharps) + (sharps == 1 ? " sharp" : " sharps")
-                                     : std::to_string(-sharps) + (sharps == -1 ? " flat" : " flats"));
-      break;
-    }
-    case kind::kTimeNumber:
-      AddNumber(f, "number", TimeNumber(o.glyph()));
-      AddText(f, "part", o.y() == staff.baseline() ? "upper" : "lower");
-      break;
-    case kind::kTimeSymbol: AddText(f, "symbol", o.at(offset::kCutFlag) == 1 ? "cut time" : "common time"); break;
-    case kind::kBarLine: AddText(f, "style", BarStyleName(o.at(offset::kBarStyle))); break;
-    case kind::kNote:
-      if (o.is_rest()) {
-        AddText(f, "value", ValueName(o.value_code()));
-        AddNumber(f, "dots", o.dots());
-        break;
-      }
-      if (!o.is_grace_note()) {
-        AddText(f, "value", ValueName(o.value_code()));
-        AddNumber(f, "dots", o.dots());
-      }
-      AddPosition(f, o, offset::kStaffPosition, clef_type);
-      AddText(f, "stem", o.stem_down() ? "down" : "up");
-      if (!o.is_grace_note()) {
-        AddNumber(f, "beam previous", o.previous_beam());
-        AddNumber(f, "beam next", o.next_beam());
-        if (o.at(offset::kStaccato)) AddText(f, "staccato", "yes");
-      }
-      break;
-    case kind::kAccidental:
-      AddText(f, "accidental", AccidentalName(static_cast<std::int8_t>(o.at(offset::kAccidentalValue))));
-      AddPosition(f, o, offset::kAccidentalPosition, clef_type);
-      if (o.at(offset::kAccidentalGrace)) AddText(f, "grace", "yes");
-      break;
-    case kind::kText:
-      AddText(f, "style", TextStyleName(o.at(offset::kTextStyle)));
-      AddNumber(f, "characters", o.at(offset::kCharacterCount));
-      AddText(f, "text", PrintableText(o.text()));
-      break;
-    case kind::kLine:
-      AddNumber(f, "dx", o.signed_word(offset::kDx));
-      AddNumber(f, "dy", o.signed_word(offset::kDy));
-      break;
-    case kind::kCurvePoint:
-      AddNumber(f, "next", o.at(offset::kCurveNext));
-      AddNumber(f, "previous", o.at(offset::kCurvePrevious));
-      AddNumber(f, "top", ReadWord(o.bytes, offset::kCurveTop));
-      AddNumber(f, "bottom", ReadWord(o.bytes, offset::kCurveBottom));
-      break;
-    case kind::kSymbol: AddText(f, "symbol", SymbolName(o.glyph())); break;
-    default: AddNumber(f, "glyph", o.glyph()); break;
-  }
+  std::visit(Decoder{o, staff, clef_type, f}, o.content);
   return f;
 }
 
 std::uint8_t ClefTypeOf(const NwStaff& staff) {
   const NwObject* first = staff.object(1);
-  return first != nullptr && first->kind() == kind::kClef ? first->at(offset::kClefType) : clef_type::kTreble;
+  return first != nullptr && first->As<NwClef>() != nullptr ? first->As<NwClef>()->type : clef_type::kTreble;
 }
 
 std::string JsonString(std::string_view s) {
@@ -215,16 +222,17 @@ std::string NoteName(int staff_position, std::uint8_t clef_type) {
 }
 
 std::string DumpNwFile(const NwFile& file) {
-  std::string out =
-      "NW file: " + std::to_string(file.staff_count()) + (file.staff_count() == 1 ? " staff\n" : " staves\n");
+  const std::size_t staves = file.staves.size();
+  std::string out = "NW file: " + std::to_string(staves) + (staves == 1 ? " staff\n" : " staves\n");
   for (std::size_t k = 0; k < file.staves.size(); ++k) {
     const NwStaff& staff = file.staves[k];
-    out += "staff " + std::to_string(k + 1) + ": baseline " + std::to_string(staff.baseline()) + ", " +
-           std::to_string(staff.object_count()) + " objects, staff end x " + std::to_string(staff.end_x()) + "\n";
+    out += "staff " + std::to_string(k + 1) + ": baseline " + std::to_string(staff.baseline) + ", " +
+           std::to_string(staff.objects.size()) + " objects, staff end x " + std::to_string(staff.end_x) + "\n";
     const std::uint8_t clef_type = ClefTypeOf(staff);
-    for (const NwObject& o : staff.objects) {
+    for (std::size_t i = 0; i < staff.objects.size(); ++i) {
+      const NwObject& o = staff.objects[i];
       char head[64];
-      std::snprintf(head, sizeof head, "  %3u  %-14s x %5d  y %5d", o.index(), KindName(o).c_str(), o.signed_x(),
+      std::snprintf(head, sizeof head, "  %3zu  %-14s x %5d  y %5d", i + 1, KindName(o).c_str(), o.signed_x(),
                     o.signed_y());
       out += head;
       const Fields fields = DecodeObject(o, staff, clef_type);
@@ -242,18 +250,18 @@ std::string DumpNwFile(const NwFile& file) {
 }
 
 std::string DumpNwFileJson(const NwFile& file) {
-  std::string out = "{\n  \"staff_count\": " + std::to_string(file.staff_count()) + ",\n  \"staves\": [";
+  std::string out = "{\n  \"staff_count\": " + std::to_string(file.staves.size()) + ",\n  \"staves\": [";
   for (std::size_t k = 0; k < file.staves.size(); ++k) {
     const NwStaff& staff = file.staves[k];
     out += k == 0 ? "\n" : ",\n";
-    out += "    {\"staff\": " + std::to_string(k + 1) + ", \"baseline\": " + std::to_string(staff.baseline()) +
-           ", \"object_count\": " + std::to_string(staff.object_count()) +
-           ", \"end_x\": " + std::to_string(staff.end_x()) + ", \"objects\": [";
+    out += "    {\"staff\": " + std::to_string(k + 1) + ", \"baseline\": " + std::to_string(staff.baseline) +
+           ", \"object_count\": " + std::to_string(staff.objects.size()) +
+           ", \"end_x\": " + std::to_string(staff.end_x) + ", \"objects\": [";
     const std::uint8_t clef_type = ClefTypeOf(staff);
     for (std::size_t i = 0; i < staff.objects.size(); ++i) {
       const NwObject& o = staff.objects[i];
       out += i == 0 ? "\n" : ",\n";
-      out += "      {\"index\": " + std::to_string(o.index()) + ", \"kind\": " + JsonString(KindName(o)) +
+      out += "      {\"index\": " + std::to_string(i + 1) + ", \"kind\": " + JsonString(KindName(o)) +
              ", \"x\": " + std::to_string(o.signed_x()) + ", \"y\": " + std::to_string(o.signed_y());
       for (const Field& field : DecodeObject(o, staff, clef_type)) {
         std::string key = field.name;

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "inspect/nw_reader.h"
+#include "core/nw_page.h"
 
 namespace stavix {
 

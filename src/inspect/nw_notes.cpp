@@ -7,6 +7,9 @@
 #include <numeric>
 #include <optional>
 
+#include "core/page_geometry.h"
+#include "core/page_reading.h"
+
 namespace stavix {
 
 namespace {
@@ -116,33 +119,32 @@ int KeyAlteration(int key, int step) {
   return 0;
 }
 
-Head ReadHead(const NwObject& o, std::uint8_t clef_type) {
+Head ReadHead(const NwObject& o, unsigned index, std::uint8_t clef_type) {
+  const NwNote& note = *o.As<NwNote>();
   Head h;
-  h.index = o.index();
-  h.x = o.x();
-  h.y = o.y();
-  h.position = o.staff_position();
-  h.value_code = o.value_code();
-  h.dots = o.dots();
-  h.stem_down = o.stem_down();
+  h.index = index;
+  h.x = o.x;
+  h.y = o.y;
+  h.position = note.staff_position;
+  h.value_code = note.value_code;
+  h.dots = note.dots;
+  h.stem_down = note.stem_down;
   h.step = kMiddleLineStep[clef_type] + h.position;
   return h;
 }
 
 std::vector<Curve> ReadCurves(const NwStaff& staff) {
   std::vector<Curve> curves;
-  for (const NwObject& first : staff.objects) {
-    if (first.kind() != kind::kCurvePoint || first.at(offset::kCurvePrevious) != 0) continue;
-    const NwObject* middle = staff.object(first.at(offset::kCurveNext));
-    if (middle == nullptr || middle->kind() != kind::kCurvePoint) continue;
-    const NwObject* last = staff.object(middle->at(offset::kCurveNext));
-    if (last == nullptr || last->kind() != kind::kCurvePoint) continue;
+  for (const std::vector<const NwObject*>& points : Curves(staff)) {
+    if (points.size() < 3) continue;
+    const NwObject& first = *points[0];
+    const NwObject& middle = *points[1];
+    const NwObject& last = *points[2];
     // The middle point lies further out than the ends: below the notes when
     // it is lower on the page, above them when it is higher.
-    const auto ends_middle = static_cast<std::uint16_t>((first.y() + last->y()) & 0xFFFF) / 2;
-    const int out = static_cast<std::int16_t>(middle->y() - ends_middle) >= 0 ? kCurveOffset : -kCurveOffset;
-    curves.push_back({first.x(), static_cast<std::uint16_t>(first.y() - out), last->x(),
-                      static_cast<std::uint16_t>(last->y() - out)});
+    const auto ends_middle = static_cast<std::uint16_t>((first.y + last.y) & 0xFFFF) / 2;
+    const int out = static_cast<std::int16_t>(middle.y - ends_middle) >= 0 ? kCurveOffset : -kCurveOffset;
+    curves.push_back({first.x, static_cast<std::uint16_t>(first.y - out), last.x, static_cast<std::uint16_t>(last.y - out)});
   }
   return curves;
 }
@@ -195,62 +197,49 @@ std::vector<RawEvent> ReadEvents(const NwStaff& staff, PlayedStaff& played, int&
     pending_upper = -1;
     pending_lower = -1;
   };
-  for (const NwObject& o : staff.objects) {
+  for (std::size_t k = 0; k < staff.objects.size(); ++k) {
+    const NwObject& o = staff.objects[k];
+    const auto index = static_cast<unsigned>(k + 1);
     if (o.kind() != kind::kTimeNumber) end_time_signature();
-    switch (o.kind()) {
-      case kind::kClef:
-        clef_type = o.at(offset::kClefType) < std::size(kClefs) ? o.at(offset::kClefType) : clef_type::kTreble;
-        sign(PlayedEvent::Kind::kClef, ClefText(clef_type), played.clef);
-        break;
-      case kind::kKeySignature:
-        key = static_cast<std::int8_t>(o.at(offset::kSharps));
-        sign(PlayedEvent::Kind::kKeySignature, KeyText(key), played.key);
-        break;
-      case kind::kTimeSymbol:
-        meter_upper = o.at(offset::kCutFlag) == 1 ? 2 : 4;
-        sign(PlayedEvent::Kind::kTimeSignature, o.at(offset::kCutFlag) == 1 ? "time C|" : "time C", played.time);
-        break;
-      case kind::kTimeNumber:
-        // A number of two digits is two objects side by side.
-        if (o.y() == staff.baseline()) {
-          if (pending_lower >= 0) end_time_signature();
-          pending_upper = pending_upper >= 0 ? pending_upper * 10 + TimeNumber(o.glyph()) : TimeNumber(o.glyph());
-        } else if (pending_upper >= 0) {
-          pending_lower = pending_lower >= 0 ? pending_lower * 10 + TimeNumber(o.glyph()) : TimeNumber(o.glyph());
-        }
-        break;
-      case kind::kAccidental:
-        accidentals.push_back({o.x(), static_cast<std::int8_t>(o.at(offset::kAccidentalPosition)),
-                               o.at(offset::kAccidentalGrace) != 0,
-                               static_cast<std::int8_t>(o.at(offset::kAccidentalValue))});
-        break;
-      case kind::kBarLine: {
-        constexpr const char* kSigns[] = {"|", "||", "|:", ":|", "::", "|]"};  // by bar style
-        RawEvent event;
-        event.kind = PlayedEvent::Kind::kBarLine;
-        const std::uint8_t style = o.at(offset::kBarStyle);
-        event.sign = style < 6 ? kSigns[style] : "|";
-        add(std::move(event));
-        break;
+    if (const NwClef* clef = o.As<NwClef>()) {
+      clef_type = clef->type < std::size(kClefs) ? clef->type : clef_type::kTreble;
+      sign(PlayedEvent::Kind::kClef, ClefText(clef_type), played.clef);
+    } else if (const NwKeySignature* signature = o.As<NwKeySignature>()) {
+      key = signature->sharps;
+      sign(PlayedEvent::Kind::kKeySignature, KeyText(key), played.key);
+    } else if (const NwTimeSymbol* symbol = o.As<NwTimeSymbol>()) {
+      meter_upper = symbol->cut ? 2 : 4;
+      sign(PlayedEvent::Kind::kTimeSignature, symbol->cut ? "time C|" : "time C", played.time);
+    } else if (o.As<NwTimeNumber>() != nullptr) {
+      // A number of two digits is two objects side by side.
+      if (o.y == staff.baseline) {
+        if (pending_lower >= 0) end_time_signature();
+        pending_upper = pending_upper >= 0 ? pending_upper * 10 + TimeNumber(o.glyph) : TimeNumber(o.glyph);
+      } else if (pending_upper >= 0) {
+        pending_lower = pending_lower >= 0 ? pending_lower * 10 + TimeNumber(o.glyph) : TimeNumber(o.glyph);
       }
-      case kind::kNote: {
-        if (!o.is_note_head() && !o.is_rest()) break;
-        if (o.is_grace_note()) {
-          graces.push_back(ReadHead(o, clef_type));
-          break;
-        }
-        if (!o.is_rest() && !events.empty() && events.back().kind == PlayedEvent::Kind::kNotes &&
-            events.back().heads.front().x == o.x() && graces.empty()) {
-          events.back().heads.push_back(ReadHead(o, clef_type));
-          break;
-        }
-        RawEvent event;
-        event.kind = o.is_rest() ? PlayedEvent::Kind::kRest : PlayedEvent::Kind::kNotes;
-        event.heads.push_back(ReadHead(o, clef_type));
-        add(std::move(event));
-        break;
+    } else if (const NwAccidental* accidental = o.As<NwAccidental>()) {
+      accidentals.push_back({o.x, accidental->staff_position, accidental->grace, accidental->value});
+    } else if (const NwBarLine* bar = o.As<NwBarLine>()) {
+      constexpr const char* kSigns[] = {"|", "||", "|:", ":|", "::", "|]"};  // by bar style
+      RawEvent event;
+      event.kind = PlayedEvent::Kind::kBarLine;
+      event.sign = bar->style < 6 ? kSigns[bar->style] : "|";
+      add(std::move(event));
+    } else if (o.IsNoteHead() || o.IsRest()) {
+      if (o.IsGraceNote()) {
+        graces.push_back(ReadHead(o, index, clef_type));
+        continue;
       }
-      default: break;
+      if (!o.IsRest() && !events.empty() && events.back().kind == PlayedEvent::Kind::kNotes &&
+          events.back().heads.front().x == o.x && graces.empty()) {
+        events.back().heads.push_back(ReadHead(o, index, clef_type));
+        continue;
+      }
+      RawEvent event;
+      event.kind = o.IsRest() ? PlayedEvent::Kind::kRest : PlayedEvent::Kind::kNotes;
+      event.heads.push_back(ReadHead(o, index, clef_type));
+      add(std::move(event));
     }
   }
   end_time_signature();
@@ -390,14 +379,16 @@ void ApplyTuplets(const NwStaff& staff, std::vector<RawEvent>& events) {
     }
     return std::nullopt;
   };
-  for (const NwObject& o : staff.objects) {
-    if (o.kind() != kind::kText || o.at(offset::kTextStyle) != text_style::kOriginRhythm ||
-        o.at(offset::kCharacterCount) != 1 || o.at(offset::kCharacters) < '2' || o.at(offset::kCharacters) > '9') {
+  for (std::size_t index = 1; index <= staff.objects.size(); ++index) {
+    const NwObject& o = staff.objects[index - 1];
+    const NwText* text = o.As<NwText>();
+    if (text == nullptr || text->style != text_style::kOriginRhythm || text->length != 1 ||
+        text->characters[0] < '2' || text->characters[0] > '9') {
       continue;
     }
-    const std::optional<std::size_t> first = member_of(o.index() + 1u);
+    const std::optional<std::size_t> first = member_of(static_cast<unsigned>(index + 1));
     if (!first) continue;
-    const int p = o.at(offset::kCharacters) - '0';
+    const int p = text->characters[0] - '0';
     std::vector<std::size_t> group;
     for (std::optional<std::size_t> k = first; k && static_cast<int>(group.size()) < p; k = NextMusic(events, *k)) {
       group.push_back(*k);
@@ -425,25 +416,25 @@ bool IsDynamicsMark(std::string_view text) {
 // line from the top; the texts further down are lines of words of their own,
 // with an empty line where they leave a wider gap.
 void ReadWords(const NwStaff& staff, std::vector<RawEvent>& events, PlayedStaff& played) {
-  const int baseline = staff.baseline();
-  const int bottom_line = baseline + 12;
+  const int baseline = staff.baseline;
+  const int bottom_line = baseline + page::kStaffHalfHeight;
   const int next_staff_texts = baseline + page::kStaffSpacing - page::kAnnotationRise;
-  std::vector<NwText> syllables;
-  std::vector<NwText> lines;
-  for (const NwText& text : WholeTexts(staff)) {
+  std::vector<WholeText> syllables;
+  std::vector<WholeText> lines;
+  for (const WholeText& text : WholeTexts(staff)) {
     if (text.style != text_style::kAnnotation || text.y <= bottom_line) continue;
     (text.y < next_staff_texts ? syllables : lines).push_back(text);
   }
   // A text line of dynamics alone holds marks, not words.
-  std::erase_if(syllables, [&](const NwText& text) {
+  std::erase_if(syllables, [&](const WholeText& text) {
     return std::all_of(syllables.begin(), syllables.end(),
-                       [&](const NwText& other) { return other.y != text.y || IsDynamicsMark(other.characters); });
+                       [&](const WholeText& other) { return other.y != text.y || IsDynamicsMark(other.characters); });
   });
   std::vector<int> rows;
-  for (const NwText& text : syllables) rows.push_back(text.y);
+  for (const WholeText& text : syllables) rows.push_back(text.y);
   std::sort(rows.begin(), rows.end());
   rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-  for (const NwText& text : syllables) {
+  for (const WholeText& text : syllables) {
     const double centre = (text.left + text.right) / 2.0;
     RawEvent* sung_to = nullptr;
     double nearest = 0;
@@ -461,7 +452,7 @@ void ReadWords(const NwStaff& staff, std::vector<RawEvent>& events, PlayedStaff&
     if (sung_to->syllables.size() <= verse) sung_to->syllables.resize(verse + 1);
     if (sung_to->syllables[verse].empty()) sung_to->syllables[verse] = text.characters;
   }
-  std::stable_sort(lines.begin(), lines.end(), [](const NwText& a, const NwText& b) { return a.y < b.y; });
+  std::stable_sort(lines.begin(), lines.end(), [](const WholeText& a, const WholeText& b) { return a.y < b.y; });
   // Lines of text follow each other at most a few units further apart than they are high.
   int line_height = TextRoomOf(text_style::kAnnotation).height + 3;
   for (std::size_t k = 1; k < lines.size(); ++k) {

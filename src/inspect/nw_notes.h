@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "inspect/nw_reader.h"
+#include "core/nw_page.h"
 
 namespace stavix {
 

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "core/fatal_error.h"
+#include "core/page_geometry.h"
+#include "core/page_reading.h"
 #include "core/text_utilities.h"
 #include "inspect/svg_glyphs.h"
 
@@ -81,7 +83,7 @@ TextLook LookOf(std::uint8_t style, std::size_t characters) {
   }
 }
 
-void DrawText(std::string& out, const NwText& run) {
+void DrawText(std::string& out, const WholeText& run) {
   if (run.characters.empty()) return;
   const TextLook look = LookOf(run.style, run.characters.size());
   // The composer and the origin-and-rhythm line end at the page's right edge;
@@ -112,7 +114,7 @@ int KeyPosition(int k, bool sharps, std::uint8_t clef_type) {
 }
 
 void DrawKeySignature(std::string& out, const NwObject& o, double baseline, std::uint8_t clef_type) {
-  const int sharps = static_cast<std::int8_t>(o.at(offset::kSharps));
+  const int sharps = o.As<NwKeySignature>()->sharps;
   const int count = std::abs(sharps);
   out += "<g class=\"key-signature\">\n";
   for (int k = 0; k < count; ++k) {
@@ -125,7 +127,7 @@ void DrawKeySignature(std::string& out, const NwObject& o, double baseline, std:
 
 void DrawClef(std::string& out, const NwObject& o, double baseline) {
   const double x = o.signed_x();
-  switch (o.at(offset::kClefType)) {
+  switch (o.As<NwClef>()->type) {
     case clef_type::kBass: AddShape(out, "clef", kBassClef, x, baseline - 2 * kStep); break;
     case clef_type::kAlto: AddShape(out, "clef", kCClef, x, baseline); break;
     case clef_type::kTenor: AddShape(out, "clef", kCClef, x, baseline - 2 * kStep); break;
@@ -142,24 +144,24 @@ void DrawClef(std::string& out, const NwObject& o, double baseline) {
 void DrawTimeNumber(std::string& out, const NwObject& o) {
   out += "<text class=\"time-signature\" x=\"" + Num(o.signed_x() + 8) + "\" y=\"" + Num(o.signed_y()) +
          "\" text-anchor=\"middle\" font-family=\"serif\" font-weight=\"bold\" font-size=\"15.5\">" +
-         std::to_string(TimeNumber(o.glyph())) + "</text>\n";
+         std::to_string(TimeNumber(o.glyph)) + "</text>\n";
 }
 
 void DrawTimeSymbol(std::string& out, const NwObject& o) {
   std::string d = kCommonTime;
-  if (o.at(offset::kCutFlag) == 1) d += std::string(" ") + kCutStroke;
+  if (o.As<NwTimeSymbol>()->cut) d += std::string(" ") + kCutStroke;
   AddShape(out, "time-signature", d, o.signed_x() + 8, o.signed_y());
 }
 
 void DrawBarLine(std::string& out, const NwObject& o, double baseline) {
   const double x = o.signed_x();
-  const double top = baseline - 12;
-  const double bottom = baseline + 12;
+  const double top = baseline - page::kStaffHalfHeight;
+  const double bottom = baseline + page::kStaffHalfHeight;
   const auto thin = [&](double at) { return RectD(at - kStemWidth / 2, top, at + kStemWidth / 2, bottom); };
   const auto thick = [&](double from) { return RectD(from, top, from + 2.5, bottom); };
   const auto dots = [&](double at) { return CircleD(at, baseline - kStep, 1.2) + CircleD(at, baseline + kStep, 1.2); };
   std::string d;
-  switch (o.at(offset::kBarStyle)) {
+  switch (o.As<NwBarLine>()->style) {
     case bar_style::kDouble: d = thin(x + 1.5) + thin(x + 4.5); break;
     case bar_style::kRepeatOpen: d = thick(x) + thin(x + 4.2) + dots(x + 7); break;
     case bar_style::kRepeatClose: d = dots(x - 2.2) + thin(x + 0.8) + thick(x + 2.5); break;
@@ -172,7 +174,7 @@ void DrawBarLine(std::string& out, const NwObject& o, double baseline) {
 
 // Where the staff lines end when a bar line of this style ends the staff.
 double BarLineRight(const NwObject& o) {
-  switch (o.at(offset::kBarStyle)) {
+  switch (o.As<NwBarLine>()->style) {
     case bar_style::kSingle: return o.signed_x() + 2;
     case bar_style::kDouble: return o.signed_x() + 4.5;
     case bar_style::kRepeatOpen: return o.signed_x() + 8.2;
@@ -184,7 +186,8 @@ double BarLineRight(const NwObject& o) {
 void DrawRest(std::string& out, const NwObject& o) {
   const double cx = o.signed_x() + kHeadDx;
   const double y = o.signed_y();
-  const int value = o.value_code();
+  const NwNote& rest = *o.As<NwNote>();
+  const int value = rest.value_code;
   std::string d;
   switch (value) {
     case 0: d = RectD(cx - 1.6, y - 2 * kStep, cx + 1.6, y); break;
@@ -213,7 +216,7 @@ void DrawRest(std::string& out, const NwObject& o) {
   }
   if (!d.empty()) AddPath(out, "rest", d);
   std::string dots;
-  for (int k = 0; k < o.dots(); ++k) dots += CircleD(cx + 8 + 3.2 * k, y - kStep, 1.05);
+  for (int k = 0; k < rest.dots; ++k) dots += CircleD(cx + 8 + 3.2 * k, y - kStep, 1.05);
   if (!dots.empty()) AddPath(out, "dot", dots);
 }
 
@@ -238,16 +241,18 @@ double StemX(const Column& c) { return HeadCentre(c) + (c.stem_down ? -kStemDx :
 int FlagCount(const Column& c) { return c.grace ? 1 : std::max(0, c.value - 3); }
 bool HasStem(const Column& c) { return c.grace || c.value >= 2; }
 
+const NwNote& NoteOf(const NwObject& head) { return *head.As<NwNote>(); }
+
 // Heads with one x next to each other in index order form a chord, as the
 // finishing pass groups them; other objects between them do not count.
 std::vector<Column> Columns(const NwStaff& staff) {
   std::vector<Column> columns;
   for (const NwObject& o : staff.objects) {
-    if (!o.is_note_head()) continue;
+    if (!o.IsNoteHead()) continue;
     if (columns.empty() || columns.back().x != o.signed_x()) {
       columns.emplace_back();
       columns.back().x = o.signed_x();
-      columns.back().grace = o.is_grace_note();
+      columns.back().grace = o.IsGraceNote();
     }
     columns.back().heads.push_back(&o);
   }
@@ -258,13 +263,13 @@ std::vector<Column> Columns(const NwStaff& staff) {
     for (const NwObject* h : c.heads) {
       if (h->signed_y() < highest->signed_y()) highest = h;
       if (h->signed_y() > lowest->signed_y()) lowest = h;
-      if (h->next_beam() != 0 || h->previous_beam() != 0) c.carrier = h;
+      if (NoteOf(*h).next_beam != 0 || NoteOf(*h).previous_beam != 0) c.carrier = h;
     }
     c.top = highest->signed_y();
     c.bottom = lowest->signed_y();
-    if (c.carrier == nullptr) c.carrier = c.heads.front()->stem_down() ? lowest : highest;
-    c.stem_down = c.carrier->stem_down();
-    c.value = std::min<int>(c.carrier->value_code(), kShortestValue);
+    if (c.carrier == nullptr) c.carrier = NoteOf(*c.heads.front()).stem_down ? lowest : highest;
+    c.stem_down = NoteOf(*c.carrier).stem_down;
+    c.value = std::min<int>(NoteOf(*c.carrier).value_code, kShortestValue);
   }
   return columns;
 }
@@ -284,15 +289,15 @@ std::vector<std::vector<std::size_t>> Beams(const NwStaff& staff, const std::vec
   std::vector<std::vector<std::size_t>> beams;
   std::vector<bool> used(columns.size(), false);
   for (std::size_t k = 0; k < columns.size(); ++k) {
-    const NwObject* start = columns[k].carrier;
-    if (used[k] || start->next_beam() == 0 || column_at(start->previous_beam()) >= 0) continue;
+    const NwNote& start = NoteOf(*columns[k].carrier);
+    if (used[k] || start.next_beam == 0 || column_at(start.previous_beam) >= 0) continue;
     std::vector<std::size_t> beam{k};
     used[k] = true;
-    for (int next = column_at(start->next_beam()); next >= 0 && !used[static_cast<std::size_t>(next)];) {
+    for (int next = column_at(start.next_beam); next >= 0 && !used[static_cast<std::size_t>(next)];) {
       const auto n = static_cast<std::size_t>(next);
       beam.push_back(n);
       used[n] = true;
-      next = column_at(columns[n].carrier->next_beam());
+      next = column_at(NoteOf(*columns[n].carrier).next_beam);
     }
     if (beam.size() >= 2) beams.push_back(beam);
   }
@@ -422,15 +427,16 @@ void DrawColumn(std::string& out, const Column& c, double baseline) {
     const NwObject& h = *c.heads[k];
     const double cx = HeadX(c, k);
     const double y = h.signed_y();
-    const int value = c.grace ? 3 : h.value_code();
+    const NwNote& note = NoteOf(h);
+    const int value = c.grace ? 3 : note.value_code;
     AddPath(out, c.grace ? "grace-head" : "note-head", HeadD(cx, y, value, scale), "fill-rule=\"evenodd\"");
     if (c.grace) continue;
     std::string dots;
     const bool on_line = static_cast<int>(std::lround((baseline - y) / kStep)) % 2 == 0;
     const double dot_x = HeadCentre(c) + 7 + (any_shifted_right ? 2 * kStemDx : 0);
-    for (int d = 0; d < h.dots(); ++d) dots += CircleD(dot_x + 3.2 * d, on_line ? y - kStep : y, 1.05);
+    for (int d = 0; d < note.dots; ++d) dots += CircleD(dot_x + 3.2 * d, on_line ? y - kStep : y, 1.05);
     if (!dots.empty()) AddPath(out, "dot", dots);
-    if (h.at(offset::kStaccato) != 0) {
+    if (note.staccato) {
       AddPath(out, "staccato", CircleD(cx, c.stem_down ? y - 6 : y + 6, 1.1));
     }
   }
@@ -461,13 +467,13 @@ bool BeforeNote(double x, const std::vector<double>& note_xs) {
 void DrawAccidental(std::string& out, const NwObject& o, const std::vector<double>& note_xs) {
   const double x = o.signed_x();
   const double y = o.signed_y();
-  const bool grace = o.at(offset::kAccidentalGrace) == 1;
+  const bool grace = o.As<NwAccidental>()->grace;
   const double scale = grace ? kGraceScale : 1;
   const bool before_note =
       grace ? std::find(note_xs.begin(), note_xs.end(), x) != note_xs.end() : BeforeNote(x, note_xs);
   // Before a note it stands left of the head; alone it stands where it is.
-  const double cx = before_note ? x - 1.5 * scale - AccidentalHalfWidth(o.glyph()) * scale : x + 4;
-  DrawAccidentalShape(out, "accidental", o.glyph(), cx, y, scale);
+  const double cx = before_note ? x - 1.5 * scale - AccidentalHalfWidth(o.glyph) * scale : x + 4;
+  DrawAccidentalShape(out, "accidental", o.glyph, cx, y, scale);
 }
 
 void DrawTempoNote(std::string& out, const NwObject& o) {
@@ -476,7 +482,7 @@ void DrawTempoNote(std::string& out, const NwObject& o) {
   const double y = o.signed_y();
   int value = 5;
   for (const TempoNote& note : kTempoNotes) {
-    if (note.glyph == o.glyph()) value = note.value_code;
+    if (note.glyph == o.glyph) value = note.value_code;
   }
   std::string d = HeadD(cx, y, value, kScale);
   const double sx = cx + kStemDx * kScale;
@@ -493,7 +499,7 @@ void DrawTempoNote(std::string& out, const NwObject& o) {
 void DrawSymbol(std::string& out, const NwObject& o) {
   const double cx = o.signed_x() + kHeadDx;
   const double bottom = o.signed_y() - 7;
-  switch (o.glyph()) {
+  switch (o.glyph) {
     case glyph::kRoll: AddShape(out, "symbol", kRoll, cx, bottom); break;
     case glyph::kUpBow: AddShape(out, "symbol", kUpBow, cx, bottom); break;
     case glyph::kDownBow: AddShape(out, "symbol", kDownBow, cx, bottom); break;
@@ -505,20 +511,13 @@ void DrawLine(std::string& out, const NwObject& o) {
   const double x = o.signed_x();
   const double y = o.signed_y();
   AddPath(out, "line",
-          "M" + Point(x, y) + " L" + Point(x + o.signed_word(offset::kDx), y + o.signed_word(offset::kDy)),
+          "M" + Point(x, y) + " L" + Point(x + o.As<NwLine>()->dx, y + o.As<NwLine>()->dy),
           StrokeAttributes(0.9) + " stroke-linecap=\"round\"");
 }
 
 // A tie or slur: a curve through its three points, thickest in the middle.
 void DrawCurves(std::string& out, const NwStaff& staff) {
-  for (const NwObject& first : staff.objects) {
-    if (first.kind() != kind::kCurvePoint || first.at(offset::kCurvePrevious) != 0) continue;
-    std::vector<const NwObject*> points{&first};
-    while (points.size() < 3) {
-      const NwObject* next = staff.object(points.back()->at(offset::kCurveNext));
-      if (next == nullptr || next->kind() != kind::kCurvePoint) break;
-      points.push_back(next);
-    }
+  for (const std::vector<const NwObject*>& points : Curves(staff)) {
     if (points.size() < 2) continue;
     const auto px = [&](std::size_t k) { return points[k]->signed_x() + kHeadDx; };
     const auto py = [&](std::size_t k) { return static_cast<double>(points[k]->signed_y()); };
@@ -541,7 +540,7 @@ void DrawStaffLines(std::string& out, const NwStaff& staff, double baseline) {
   const NwObject* clef = staff.object(1);
   const double left = clef != nullptr && clef->kind() == kind::kClef ? clef->signed_x() - kStaffStartBeforeClef
                                                                        : page::kClefX - kStaffStartBeforeClef;
-  double right = static_cast<std::int16_t>(staff.end_x());
+  double right = static_cast<std::int16_t>(staff.end_x);
   // A bar line that ends the staff closes it.
   if (!staff.objects.empty() && staff.objects.back().kind() == kind::kBarLine) {
     right = std::max(right, BarLineRight(staff.objects.back()));
@@ -554,14 +553,16 @@ void DrawStaffLines(std::string& out, const NwStaff& staff, double baseline) {
 }
 
 void DrawStaff(std::string& out, const NwStaff& staff, std::size_t number) {
-  const double baseline = staff.baseline();
+  const double baseline = staff.baseline;
   out += "<g id=\"staff-" + std::to_string(number) + "\">\n";
   DrawStaffLines(out, staff, baseline);
 
   std::uint8_t clef_type = 0;
   std::vector<double> note_xs;
+  if (const NwObject* first = staff.object(1); first != nullptr && first->As<NwClef>() != nullptr) {
+    clef_type = first->As<NwClef>()->type;
+  }
   for (const NwObject& o : staff.objects) {
-    if (o.kind() == kind::kClef && o.index() == 1) clef_type = o.at(offset::kClefType);
     if (o.kind() == kind::kNote) note_xs.push_back(o.signed_x());
   }
   for (const NwObject& o : staff.objects) {
@@ -572,7 +573,7 @@ void DrawStaff(std::string& out, const NwStaff& staff, std::size_t number) {
       case kind::kTimeSymbol: DrawTimeSymbol(out, o); break;
       case kind::kBarLine: DrawBarLine(out, o, baseline); break;
       case kind::kNote:
-        if (o.is_rest()) DrawRest(out, o);
+        if (o.IsRest()) DrawRest(out, o);
         break;
       case kind::kAccidental: DrawAccidental(out, o, note_xs); break;
       case kind::kLine: DrawLine(out, o); break;
@@ -590,7 +591,7 @@ void DrawStaff(std::string& out, const NwStaff& staff, std::size_t number) {
     DrawColumn(out, c, baseline);
   }
   DrawCurves(out, staff);
-  for (const NwText& run : WholeTexts(staff)) DrawText(out, run);
+  for (const WholeText& run : WholeTexts(staff)) DrawText(out, run);
   out += "</g>\n";
 }
 

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string>
 
-#include "inspect/nw_reader.h"
+#include "core/nw_page.h"
 
 namespace stavix {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "core/records.h"
+#include "core/page_geometry.h"
 
 namespace stavix::svg {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/records.h"
+#include "core/page_geometry.h"
 
 namespace stavix::svg {
 

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "core/fatal_error.h"
-#include "core/object_record.h"
+#include "core/staff_draft.h"
 #include "notes/accidentals.h"
 
 namespace stavix {
@@ -28,6 +28,14 @@ constexpr BarForm kBarForms[] = {
 };
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// An ending's bracket: a hook down from its top line at the ending's start,
+// and its number under the line.
+constexpr int kEndingTop = 37;  // above the baseline
+constexpr int kEndingHookLength = 10;
+constexpr int kEndingHookBottom = kEndingTop - kEndingHookLength;
+constexpr int kEndingNumberDx = 3;
+constexpr int kEndingNumberRise = 34;
 
 // The bar's form: ':' or '[' before the '|', and after it one of "|:]" or
 // the ending number.
@@ -67,19 +75,15 @@ Text ReadEndingLabel(std::string_view text) {
 
 void CloseEnding(ConversionState& state, unsigned& counter, std::uint16_t baseline) {
   const std::uint16_t start = state.scan.ending_start_x;
-  BuildObject(state, counter++, start, static_cast<std::uint16_t>(baseline - 27), glyph::kPlain, kind::kLine,
-              ObjectParameters().SetWord(offset::kDx, 0).SetWord(offset::kDy, -10));
-  BuildObject(state, counter++, start, static_cast<std::uint16_t>(baseline - 37), glyph::kPlain, kind::kLine,
-              ObjectParameters().SetWord(offset::kDx, state.scan.x_cursor - start).SetWord(offset::kDy, 0));
+  StaffDraft& draft = state.draft;
+  PlaceObject(draft, counter++, MakeObject(start, baseline - kEndingHookBottom, glyph::kPlain, NwLine{0, -kEndingHookLength}));
+  PlaceObject(draft, counter++,
+              MakeObject(start, baseline - kEndingTop, glyph::kPlain,
+                         NwLine{static_cast<std::int16_t>(state.scan.x_cursor - start), 0}));
   const std::string number = EndingNumberText(state.scan.ending_label);
-  ObjectParameters text;
-  text.Set(offset::kTextStyle, text_style::kAnnotation)
-      .Set(offset::kCharacterCount, static_cast<std::uint8_t>(number.size()));
-  for (std::size_t k = 0; k < number.size(); ++k) {
-    text.Set(offset::kCharacters + static_cast<int>(k), static_cast<std::uint8_t>(number[k]));
-  }
-  BuildObject(state, counter++, static_cast<std::uint16_t>(start + 3), static_cast<std::uint16_t>(baseline - 34),
-              glyph::kPlain, kind::kText, text);
+  PlaceObject(draft, counter++,
+              MakeObject(start + kEndingNumberDx, baseline - kEndingNumberRise, glyph::kPlain,
+                         MakeTextPiece(text_style::kAnnotation, number)));
   state.scan.ending_label.Clear();
 }
 
@@ -99,20 +103,19 @@ void PlaceBarLine(ConversionState& state, char previous, char next, unsigned& co
     state.scan.ending_label = label;
     state.scan.ending_start_x = state.scan.x_cursor;
   }
-  if (unsigned note = PreviousNote(state, counter); note != 0) {
-    SideRecord* side = MutableSideAt(state, note);
+  if (unsigned note = PreviousNote(state.draft, counter); note != 0) {
+    SideRecord* side = MutableSideAt(state.draft, note);
     if (side->beam_state == 2) side->beam_state = 1;
   }
   EndBarAccidentals(state.scan);
-  BuildObject(state, counter, state.scan.x_cursor, baseline, glyph::kBarLine, kind::kBarLine,
-              ObjectParameters().Set(offset::kBarStyle, form->style));
+  PlaceObject(state.draft, counter, MakeObject(state.scan.x_cursor, baseline, glyph::kBarLine, NwBarLine{form->style}));
   ++counter;
   state.scan.x_cursor = static_cast<std::uint16_t>(state.scan.x_cursor + 24);
 }
 
 std::uint16_t LastBarLineX(const ConversionState& state, unsigned index) {
   for (unsigned k = std::min(index, kMaxObjects + 1); k-- > 1;) {
-    if (ObjectKind(state, k) == kind::kBarLine) return ObjectX(state, k);
+    if (ObjectKind(state.draft, k) == kind::kBarLine) return ObjectX(state.draft, k);
   }
   return state.scan.music_start_x;
 }

@@ -1,6 +1,6 @@
 #include "notes/chords.h"
 
-#include "core/object_record.h"
+#include "core/staff_draft.h"
 #include "notes/convert_note.h"
 #include "notes/durations.h"
 
@@ -36,11 +36,11 @@ void CloseChord(ConversionState& state, std::string_view after_bracket, unsigned
       ApplyBrokenRhythm(LengthToValueCode(ScaledLength(scan.chord_first_length, length_text)), broken);
   const unsigned end = counter;
   for (unsigned member = first; member < end; ++member) {
-    SideRecord* side = MutableSideAt(state, member);
+    SideRecord* side = MutableSideAt(state.draft, member);
     if (side == nullptr || !side->note || !side->chord_member) continue;
-    ObjectRecord& record = *MutableObjectAt(state, member);
-    record[offset::kValueCode] = chord.value_code;
-    record[offset::kDots] = chord.dots;
+    NwNote& note = *MutableFieldsAt<NwNote>(state.draft, member);
+    note.value_code = chord.value_code;
+    note.dots = chord.dots;
     side->beam_state = chord.value_code > 3 ? (side->space_follows ? 1 : 2) : 0;
     if (suffix.tie && !side->tie_start) {
       // The tie's curve goes after the chord: the indexes after the note hold its neighbours.
@@ -53,9 +53,10 @@ void CloseChord(ConversionState& state, std::string_view after_bracket, unsigned
 }
 
 void EndChord(ConversionState& state, unsigned index) {
-  unsigned note = PreviousNote(state, index);
+  unsigned note = PreviousNote(state.draft, index);
   if (note == 0) return;
-  AdvanceCursor(state.scan, ObjectByte(state, note, offset::kValueCode), ObjectByte(state, note, offset::kDots));
+  const NwNote& fields = *FieldsAt<NwNote>(state.draft, note);
+  AdvanceCursor(state.scan, fields.value_code, fields.dots);
 }
 
 }  // namespace stavix

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "core/object_record.h"
+#include "core/staff_draft.h"
 #include "notes/accidentals.h"
 #include "notes/curves.h"
 #include "notes/durations.h"
@@ -57,7 +57,7 @@ struct SymbolMark {
 constexpr SymbolMark kSymbols[] = {{'~', glyph::kRoll}, {'u', glyph::kUpBow}, {'v', glyph::kDownBow}};
 
 std::uint16_t NoteY(std::uint16_t baseline, std::int8_t position) {
-  return static_cast<std::uint16_t>(baseline - 3 * position);
+  return static_cast<std::uint16_t>(PositionY(baseline, position));
 }
 
 bool HasDigit(const Text& text) {
@@ -94,7 +94,7 @@ NoteSuffix ReadNoteSuffix(std::string_view rest) {
 
 void ScanNoteSuffix(ConversionState& state, Text& text, unsigned index) {
   const NoteSuffix suffix = ReadNoteSuffix(text.view());
-  if (SideRecord* side = MutableSideAt(state, index)) {
+  if (SideRecord* side = MutableSideAt(state.draft, index)) {
     if (suffix.space_follows) side->space_follows = 1;
     if (suffix.tie) side->tie_start = 1;
   }
@@ -113,8 +113,7 @@ void PlaceSymbol(ConversionState& state, std::uint8_t glyph_code, std::uint16_t 
                  unsigned& counter) {
   int offset = -15;
   if (static_cast<int>(note_y) < baseline - 20) offset = static_cast<std::int8_t>(note_y - baseline);
-  BuildObject(state, counter, state.scan.x_cursor, static_cast<std::uint16_t>(baseline + offset), glyph_code,
-              kind::kSymbol);
+  PlaceObject(state.draft, counter, MakeObject(state.scan.x_cursor, baseline + offset, glyph_code, NwSymbol{}));
   ++counter;
 }
 
@@ -140,9 +139,9 @@ void ConvertNote(ConversionState& state, char letter, Text prefix, Text remainde
   // A tuplet starts at its first note or rest.
   if (state.scan.tuplet_pending) {
     state.scan.tuplet_pending = 0;
-    SetFixedFlag(state, counter);  // the slot of the tuplet mark
+    SetFixedFlag(state.draft, counter);  // the slot of the tuplet mark
     ++counter;
-    if (SideRecord* side = MutableSideAt(state, counter)) {
+    if (SideRecord* side = MutableSideAt(state.draft, counter)) {
       side->tuplet_count = state.scan.pending_tuplet_count;
       side->tuplet_notes = state.scan.pending_tuplet_notes;
     }
@@ -170,37 +169,38 @@ void ConvertNote(ConversionState& state, char letter, Text prefix, Text remainde
 
   const auto position = static_cast<std::int8_t>(LetterPosition(letter) + octave + state.scan.clef_shift);
   const std::uint16_t note_y = NoteY(baseline, position);
-  const std::uint8_t stem_down = (position >= 0 || state.scan.pipes_mode != 0) ? 1 : 0;
-  const std::uint8_t staccato = prefix.Contains('.') ? 1 : 0;
+  const bool stem_down = position >= 0 || state.scan.pipes_mode != 0;
+  const bool staccato = prefix.Contains('.');
 
+  StaffDraft& draft = state.draft;
   if (is_rest) {
-    BuildObject(state, note_index, state.scan.x_cursor, baseline, glyph::kRest, kind::kNote,
-                ObjectParameters()
-                    .Set(offset::kValueCode, duration.value_code)
-                    .Set(offset::kDots, duration.dots)
-                    .Set(offset::kRestFlag, 1));
+    NwNote rest;
+    rest.value_code = duration.value_code;
+    rest.dots = duration.dots;
+    rest.rest = true;
+    PlaceObject(draft, note_index, MakeObject(state.scan.x_cursor, baseline, glyph::kRest, rest));
     // A blank after a rest ends the beam group, as a blank after a note does.
-    if (SideAt(state, note_index).space_follows) {
-      if (SideRecord* before = MutableSideAt(state, PreviousNote(state, note_index)); before && before->beam_state == 2) {
+    if (SideAt(draft, note_index).space_follows) {
+      if (SideRecord* before = MutableSideAt(draft, PreviousNote(draft, note_index)); before && before->beam_state == 2) {
         before->beam_state = 1;
       }
     }
   } else if (state.scan.grace_mode) {
-    BuildObject(state, note_index, state.scan.x_cursor, note_y, glyph::kNoteHead, kind::kNote,
-                ObjectParameters()
-                    .Set(offset::kValueCode, 3)
-                    .SetSigned(offset::kStaffPosition, position)
-                    .Set(offset::kStemDown, state.scan.pipes_mode != 0 ? 1 : 0)
-                    .Set(offset::kGraceFlag, 1));
+    NwNote grace;
+    grace.value_code = kGraceValueCode;
+    grace.staff_position = position;
+    grace.stem_down = state.scan.pipes_mode != 0;
+    grace.grace = true;
+    PlaceObject(draft, note_index, MakeObject(state.scan.x_cursor, note_y, glyph::kNoteHead, grace));
   } else {
-    BuildObject(state, note_index, state.scan.x_cursor, note_y, glyph::kNoteHead, kind::kNote,
-                ObjectParameters()
-                    .Set(offset::kValueCode, duration.value_code)
-                    .SetSigned(offset::kStaffPosition, position)
-                    .Set(offset::kDots, duration.dots)
-                    .Set(offset::kStemDown, stem_down)
-                    .Set(offset::kStaccato, staccato));
-    if (SideRecord* side = MutableSideAt(state, note_index)) {
+    NwNote note;
+    note.value_code = duration.value_code;
+    note.staff_position = position;
+    note.dots = duration.dots;
+    note.stem_down = stem_down;
+    note.staccato = staccato;
+    PlaceObject(draft, note_index, MakeObject(state.scan.x_cursor, note_y, glyph::kNoteHead, note));
+    if (SideRecord* side = MutableSideAt(draft, note_index)) {
       if (duration.value_code > 3) side->beam_state = side->space_follows ? 1 : 2;
       side->note = 1;
       side->chord_member = state.scan.chord_mode;
@@ -212,7 +212,7 @@ void ConvertNote(ConversionState& state, char letter, Text prefix, Text remainde
     state.scan.slur_start_note = note_index;
   }
   counter = note_index + 1;
-  if (SideAt(state, note_index).tie_start) counter += 3;  // room for the tie's curve
+  if (SideAt(draft, note_index).tie_start) counter += 3;  // room for the tie's curve
 
   if (suffix.Contains(')') && state.scan.slur_open) {
     state.scan.slur_end_note = note_index;
@@ -226,11 +226,9 @@ void ConvertNote(ConversionState& state, char letter, Text prefix, Text remainde
   }
   if (!is_rest) accidental = AccidentalToDraw(state.scan, LetterPosition(letter) + octave, position, accidental);
   if (accidental) {
-    BuildObject(state, counter, state.scan.x_cursor, note_y, AccidentalGlyph(*accidental), kind::kAccidental,
-                ObjectParameters()
-                    .SetSigned(offset::kAccidentalPosition, position)
-                    .SetSigned(offset::kAccidentalValue, *accidental)
-                    .Set(offset::kAccidentalGrace, state.scan.grace_mode ? 1 : 0));
+    PlaceObject(draft, counter,
+                MakeObject(state.scan.x_cursor, note_y, AccidentalGlyph(*accidental),
+                           NwAccidental{position, *accidental, state.scan.grace_mode != 0}));
     ++counter;
   }
 

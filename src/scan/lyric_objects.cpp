@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "abc/lyrics.h"
-#include "core/object_record.h"
+#include "core/staff_draft.h"
 #include "scan/text_objects.h"
 
 namespace stavix {
@@ -24,8 +24,6 @@ constexpr int kAccidentalReach = 6;
 // x values the music may be moved to; beyond, a staff is left as it is.
 constexpr int kFarthestX = 30000;
 
-int SignedX(const ConversionState& state, unsigned index) { return static_cast<std::int16_t>(ObjectX(state, index)); }
-
 int PiecesOf(const Text& text) { return static_cast<int>(text.size() / kTextPieceLength) + 1; }
 
 // The notes, rests and bar lines among objects `from` to `to`, with the note
@@ -38,17 +36,18 @@ struct StaffMusic {
 StaffMusic MusicOf(const ConversionState& state, unsigned from, unsigned to) {
   StaffMusic music;
   for (unsigned j = from; j <= std::min(to, kMaxObjects); ++j) {
-    const std::uint8_t object_kind = ObjectKind(state, j);
+    const StaffDraft& draft = state.draft;
+    const std::uint8_t object_kind = ObjectKind(draft, j);
     if (object_kind == kind::kBarLine) {
       music.elements.push_back(MusicElement::kBar);
       music.heads.push_back(0);
-    } else if (object_kind == kind::kNote && SideAt(state, j).note) {
+    } else if (object_kind == kind::kNote && SideAt(draft, j).note) {
       const bool chord_member = !music.heads.empty() && music.heads.back() != 0 &&
-                                ObjectX(state, music.heads.back()) == ObjectX(state, j);
+                                ObjectX(draft, music.heads.back()) == ObjectX(draft, j);
       if (chord_member) continue;
       music.elements.push_back(MusicElement::kNote);
       music.heads.push_back(j);
-    } else if (object_kind == kind::kNote && ObjectByte(state, j, offset::kGlyph) == glyph::kRest) {
+    } else if (ObjectAt(draft, j).IsRest()) {
       music.elements.push_back(MusicElement::kRest);
       music.heads.push_back(0);
     }
@@ -93,19 +92,21 @@ void AddLaterVerse(ConversionState& state, std::uint8_t verse, std::string words
 // slurs bend lowest between their notes, where the words leave a gap.
 int LowestReach(const ConversionState& state, unsigned count) {
   const int baseline = StaffBaseline(state);
-  int lowest = baseline + 12;  // the bottom staff line
+  int lowest = baseline + page::kStaffHalfHeight;  // the bottom staff line
   for (unsigned j = 2; j <= count; ++j) {
-    const int y = static_cast<std::int16_t>(ObjectY(state, j));
+    const NwObject& object = ObjectAt(state.draft, j);
+    const int y = object.signed_y();
     int reach = 0;
-    switch (ObjectKind(state, j)) {
+    switch (object.kind()) {
       case kind::kNote: {
-        if (ObjectByte(state, j, offset::kGlyph) != glyph::kNoteHead) break;
+        if (!object.IsNoteHead()) break;
+        const NwNote& note = *object.As<NwNote>();
         reach = y + kHeadHalfHeight;
-        if (ObjectByte(state, j, offset::kStemDown) == 0) break;
-        if (ObjectByte(state, j, offset::kGraceFlag) != 0) {
+        if (!note.stem_down) break;
+        if (note.grace) {
           reach = y + kGraceStemReach;
         } else {
-          const int flags = std::max(1, ObjectByte(state, j, offset::kValueCode) - 3);
+          const int flags = std::max(1, note.value_code - 3);
           reach = y + kStemReach + kFlagStep * (flags - 1);
         }
         break;
@@ -124,38 +125,43 @@ int LowestReach(const ConversionState& state, unsigned count) {
 // The centre of the text that the piece at `index` is part of: pieces of 12
 // characters go on in the next one.
 int TextCentre(const ConversionState& state, unsigned index, unsigned count) {
+  const StaffDraft& draft = state.draft;
+  auto length = [&](unsigned piece) {
+    const NwText* text = FieldsAt<NwText>(draft, piece);
+    return text != nullptr ? text->length : 0;
+  };
   auto goes_on = [&](unsigned piece, unsigned next) {
-    return next <= count && ObjectKind(state, next) == kind::kText &&
-           ObjectByte(state, piece, offset::kCharacterCount) == kTextPieceLength &&
-           ObjectY(state, next) == ObjectY(state, piece);
+    return next <= count && ObjectKind(draft, next) == kind::kText && length(piece) == kTextPieceLength &&
+           ObjectY(draft, next) == ObjectY(draft, piece);
   };
   unsigned first = index;
   while (first > 2 && goes_on(first - 1, first)) --first;
   unsigned last = index;
   while (goes_on(last, last + 1)) ++last;
-  const int right = SignedX(state, last) + kCharacterWidth * ObjectByte(state, last, offset::kCharacterCount);
-  return (SignedX(state, first) + right) / 2;
+  const int right = SignedX(draft, last) + kCharacterWidth * length(last);
+  return (SignedX(draft, first) + right) / 2;
 }
 
 // Moves everything of the music right of `threshold` by `distance`, as
 // justification moves it: lines by both their ends, texts as a whole.
 void MoveMusicRight(ConversionState& state, unsigned count, int threshold, int distance) {
+  StaffDraft& draft = state.draft;
   std::vector<bool> moves(count + 1, false);
   for (unsigned j = 2; j <= count; ++j) {
-    if (SideAt(state, j).fixed) continue;
-    const int anchor = ObjectKind(state, j) == kind::kText ? TextCentre(state, j, count) : SignedX(state, j);
+    if (SideAt(draft, j).fixed) continue;
+    const int anchor = ObjectKind(draft, j) == kind::kText ? TextCentre(state, j, count) : SignedX(draft, j);
     moves[j] = anchor > threshold;
   }
   for (unsigned j = 2; j <= count; ++j) {
-    if (SideAt(state, j).fixed) continue;
-    ObjectRecord& record = *MutableObjectAt(state, j);
-    const int x = SignedX(state, j);
-    if (record[offset::kKind] == kind::kLine) {
-      const int end = x + static_cast<std::int16_t>(ReadWord(record, offset::kDx));
+    if (SideAt(draft, j).fixed) continue;
+    NwObject& object = *MutableObjectAt(draft, j);
+    const int x = object.signed_x();
+    if (NwLine* line = object.As<NwLine>()) {
+      const int end = x + line->dx;
       const int moved_end = end + (end > threshold ? distance : 0);
-      WriteWord(record, offset::kDx, (moved_end - (x + (moves[j] ? distance : 0))) & 0xFFFF);
+      line->dx = static_cast<std::int16_t>(moved_end - (x + (moves[j] ? distance : 0)));
     }
-    if (moves[j]) WriteWord(record, offset::kX, (x + distance) & 0xFFFF);
+    if (moves[j]) object.x = static_cast<std::uint16_t>((x + distance) & 0xFFFF);
   }
 }
 
@@ -165,14 +171,14 @@ void RaiseMarksAboveStaff(ConversionState& state, unsigned count) {
   const auto above = static_cast<std::uint16_t>(StaffBaseline(state) - page::kAnnotationRise);
   bool raising = false;
   for (unsigned j = 2; j <= count; ++j) {
-    SideRecord& side = *MutableSideAt(state, j);
+    SideRecord& side = *MutableSideAt(state.draft, j);
     if (side.text_place == text_place::kBelow) {
       side.text_place = text_place::kAbove;
       raising = true;
     } else if (side.text_place != text_place::kContinued) {
       raising = false;
     }
-    if (raising) WriteWord(*MutableObjectAt(state, j), offset::kY, above);
+    if (raising) MutableObjectAt(state.draft, j)->y = above;
   }
 }
 
@@ -188,8 +194,8 @@ void PlaceSyllable(ConversionState& state, unsigned& counter, const StaffSyllabl
   if (text.empty()) return;
   const int width = kCharacterWidth * static_cast<int>(text.size());
   // Centred under the note head, but within the page's left edge and the staff's end.
-  const int staff_end = ReadWord(StaffRecordOf(state, state.scan.current_staff), staff_offset::kEndX);
-  int x = SignedX(state, syllable.note_index) + page::kNoteHeadCentreDx - width / 2;
+  const int staff_end = state.draft.end_x;
+  int x = SignedX(state.draft, syllable.note_index) + page::kNoteHeadCentreDx - width / 2;
   x = std::max(0, std::min(x, staff_end - width));
   SplitText(state, counter, text,
             {text_style::kAnnotation, kCharacterWidth, static_cast<std::uint16_t>(x), static_cast<std::uint16_t>(y),
@@ -300,12 +306,12 @@ void MakeRoomForWords(ConversionState& state, unsigned count) {
       const Last& before = last[syllables[end].verse];
       if (before.note == 0) continue;
       const int needed = before.half_width + HalfWidth(syllables[end]) + kWordsGap;
-      distance = std::max(distance, needed - (SignedX(state, note) - SignedX(state, before.note)));
+      distance = std::max(distance, needed - (SignedX(state.draft, note) - SignedX(state.draft, before.note)));
     }
-    if (distance > 0 && SignedX(state, count) + distance <= kFarthestX) {
+    if (distance > 0 && SignedX(state.draft, count) + distance <= kFarthestX) {
       // Everything after the note before moves: bar lines, rests, grace
       // notes, accidentals and annotations go with the note they stand before.
-      MoveMusicRight(state, count, SignedX(state, PreviousNote(state, note)), distance);
+      MoveMusicRight(state, count, SignedX(state.draft, PreviousNote(state.draft, note)), distance);
     }
     for (; k < end; ++k) last[syllables[k].verse] = {note, HalfWidth(syllables[k])};
   }
@@ -353,9 +359,7 @@ unsigned PlaceWords(ConversionState& state, unsigned count) {
     const int top = std::max({texts_below + kWordsLineHeight, next_row + kWordsLineHeight, lowest + kWordsLineHeight});
     PlaceWordsAfterTune(state, counter, room, top);
   }
-  const unsigned objects = counter - 1;
-  StaffRecordOf(state, state.scan.current_staff)[staff_offset::kObjectCount] = static_cast<std::uint8_t>(objects);
-  return objects;
+  return counter - 1;
 }
 
 }  // namespace stavix

@@ -12,7 +12,7 @@
 #include "abc/key_signature.h"
 #include "abc/meter.h"
 #include "abc/voices.h"
-#include "core/object_record.h"
+#include "core/staff_draft.h"
 #include "notes/accidentals.h"
 #include "notes/bar_lines.h"
 #include "notes/chords.h"
@@ -26,11 +26,14 @@ namespace {
 
 // Places an object at the x cursor: at the staff start outside the music
 // flow (fixed: justification leaves it where it is), within a line in it.
-void Place(ConversionState& state, unsigned index, std::uint16_t y, std::uint8_t glyph_code, std::uint8_t object_kind,
-           const ObjectParameters& parameters, bool fixed) {
-  BuildObject(state, index, state.scan.x_cursor, y, glyph_code, object_kind, parameters);
-  if (fixed) SetFixedFlag(state, index);
+template <typename Fields>
+void Place(ConversionState& state, unsigned index, int y, std::uint8_t glyph_code, Fields fields, bool fixed) {
+  PlaceObject(state.draft, index, MakeObject(state.scan.x_cursor, y, glyph_code, fields));
+  if (fixed) SetFixedFlag(state.draft, index);
 }
+
+// The natural bagpipe music shows after its key signature stands on g.
+constexpr int kPipesNaturalPosition = 5;
 
 // The key signature of the key field, at the staff start or where a key
 // changes within a line; the notes after it take its key.
@@ -43,16 +46,15 @@ void PlaceKeySignature(ConversionState& state, unsigned& counter, std::uint16_t 
     if (at_staff_start) return;
     sharps = 0;  // within a line, the change to a key without signature shows as an empty one
   }
-  Place(state, counter, baseline, glyph::kPlain, kind::kKeySignature, ObjectParameters().SetSigned(offset::kSharps, sharps),
-        at_staff_start);
+  Place(state, counter, baseline, glyph::kPlain, NwKeySignature{sharps}, at_staff_start);
   const int accidentals = std::abs(sharps);
   state.scan.x_cursor = static_cast<std::uint16_t>(state.scan.x_cursor + 16 * (accidentals < 2 ? 2 : accidentals));
   ++counter;
   if (state.scan.pipes_mode == 2) {
     // The natural on g that bagpipe music shows after its key signature.
-    Place(state, counter, static_cast<std::uint16_t>(baseline - 15 - 3 * state.scan.clef_shift), glyph::kNatural,
-          kind::kAccidental, ObjectParameters().SetSigned(offset::kAccidentalPosition, 5 + state.scan.clef_shift),
-          at_staff_start);
+    const auto position = static_cast<std::int8_t>(kPipesNaturalPosition + state.scan.clef_shift);
+    Place(state, counter, static_cast<std::uint16_t>(PositionY(baseline, position)), glyph::kNatural,
+          NwAccidental{position, 0, false}, at_staff_start);
     ++counter;
     state.scan.x_cursor = static_cast<std::uint16_t>(state.scan.x_cursor + 6);
   }
@@ -65,8 +67,7 @@ void PlaceTimeSignature(ConversionState& state, unsigned& counter, std::uint16_t
   if (meter.lower == kNoMeter) return;
   if (meter.lower == kCommonTime || meter.lower == kCutTime) {
     const bool cut = meter.lower == kCutTime;
-    Place(state, counter, baseline, cut ? glyph::kCutTime : glyph::kCommonTime, kind::kTimeSymbol,
-          ObjectParameters().Set(offset::kCutFlag, cut ? 1 : 0), at_staff_start);
+    Place(state, counter, baseline, cut ? glyph::kCutTime : glyph::kCommonTime, NwTimeSymbol{cut}, at_staff_start);
   } else {
     // The two numbers centred over each other, each drawn as its digits side by side.
     const TimeGlyphs upper = TimeNumberGlyphs(meter.upper);
@@ -78,7 +79,7 @@ void PlaceTimeSignature(ConversionState& state, unsigned& counter, std::uint16_t
         const int x = state.scan.x_cursor + indent + kTimeDigitWidth * static_cast<int>(k);
         const std::uint16_t cursor = state.scan.x_cursor;
         state.scan.x_cursor = static_cast<std::uint16_t>(x);
-        Place(state, counter, y, number.glyphs[k], kind::kTimeNumber, {}, at_staff_start);
+        Place(state, counter, y, number.glyphs[k], NwTimeNumber{}, at_staff_start);
         state.scan.x_cursor = cursor;
         ++counter;
       }
@@ -169,8 +170,7 @@ unsigned PlaceStaffStart(ConversionState& state) {
   const std::uint16_t baseline = StaffBaseline(state);
   unsigned counter = 2;
   const std::uint8_t clef_type = state.scan.clef_type;
-  BuildObject(state, 1, page::kClefX, baseline, kClefs[clef_type].glyph, kind::kClef,
-              ObjectParameters().Set(offset::kClefType, clef_type));
+  PlaceObject(state.draft, 1, MakeObject(page::kClefX, baseline, kClefs[clef_type].glyph, NwClef{clef_type}));
   PlaceKeySignature(state, counter, baseline, true);
   PlaceTimeSignature(state, counter, baseline, true);
   if (state.scan.current_staff == 1) {

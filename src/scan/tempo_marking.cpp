@@ -4,7 +4,7 @@
 
 #include "abc/meter.h"
 #include "core/fatal_error.h"
-#include "core/object_record.h"
+#include "core/staff_draft.h"
 #include "notes/convert_note.h"
 #include "scan/text_objects.h"
 
@@ -14,6 +14,8 @@ namespace {
 
 constexpr std::uint16_t kTempoNoteX = 25;
 constexpr std::uint16_t kTempoTextX = 35;
+constexpr int kTempoNoteRise = 40;  // above the first staff's baseline
+constexpr int kTempoTextRise = 46;
 
 std::optional<std::uint8_t> TempoGlyph(std::optional<std::uint8_t> beat) {
   if (!beat) return std::nullopt;
@@ -32,7 +34,8 @@ std::uint8_t BeatOfNoteLetter(ConversionState& state, const Text& length_part, u
   ConvertNote(state, length_part[0], Text(), RightPart(length_part, static_cast<std::uint8_t>(length_part.size() - 1)),
               counter, false);
   counter = note_index;  // slots kept for a tie are given back
-  return ObjectByte(state, note_index, offset::kValueCode);
+  const NwNote* note = FieldsAt<NwNote>(state.draft, note_index);
+  return note != nullptr ? note->value_code : 0;
 }
 
 }  // namespace
@@ -68,13 +71,14 @@ void PlaceTempoMarking(ConversionState& state, unsigned& counter) {
   if (!tempo_glyph) FatalExit("Tempo must use half, quarter, eighth, or sixteenth notes.");
 
   if (took_note_slot) {
-    if (SideRecord* side = MutableSideAt(state, counter)) *side = SideRecord{};
+    if (SideRecord* side = MutableSideAt(state.draft, counter)) *side = SideRecord{};
   }
-  BuildObject(state, counter, kTempoNoteX, static_cast<std::uint16_t>(baseline - 40), *tempo_glyph, kind::kSymbol);
-  SetFixedFlag(state, counter);
+  PlaceObject(state.draft, counter, MakeObject(kTempoNoteX, baseline - kTempoNoteRise, *tempo_glyph, NwSymbol{}));
+  SetFixedFlag(state.draft, counter);
   ++counter;
   SplitText(state, counter, text,
-            {text_style::kAnnotation, 6, kTempoTextX, static_cast<std::uint16_t>(baseline - 46), true});
+            {text_style::kAnnotation, TextRoomOf(text_style::kAnnotation).advance, kTempoTextX,
+             static_cast<std::uint16_t>(baseline - kTempoTextRise), true});
 }
 
 }  // namespace stavix

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "core/object_record.h"
+#include "core/staff_draft.h"
 
 namespace stavix {
 
@@ -130,14 +130,11 @@ void SplitText(ConversionState& state, unsigned& counter, const Text& text, Text
   std::size_t count;
   do {
     count = std::min(kTextPieceLength, text.size() > position ? text.size() - position : 0);
-    ObjectParameters parameters;
-    parameters.Set(offset::kTextStyle, placement.style).Set(offset::kCharacterCount, static_cast<std::uint8_t>(count));
-    for (std::size_t k = 0; k < count; ++k) {
-      parameters.Set(offset::kCharacters + static_cast<int>(k), static_cast<std::uint8_t>(text[position + k]));
-    }
-    BuildObject(state, counter, x, placement.y, glyph::kPlain, kind::kText, parameters);
-    if (placement.fixed) SetFixedFlag(state, counter);
-    if (SideRecord* side = MutableSideAt(state, counter); side != nullptr && placement.place != text_place::kNone) {
+    PlaceObject(state.draft, counter,
+                MakeObject(x, placement.y, glyph::kPlain,
+                           MakeTextPiece(placement.style, text.view().substr(std::min(position, text.size()), count))));
+    if (placement.fixed) SetFixedFlag(state.draft, counter);
+    if (SideRecord* side = MutableSideAt(state.draft, counter); side != nullptr && placement.place != text_place::kNone) {
       side->text_place = position == 0 ? placement.place : text_place::kContinued;
     }
     position += kTextPieceLength;
@@ -178,9 +175,9 @@ void PlaceTitleObjects(ConversionState& state, unsigned& counter) {
     if (static_cast<unsigned char>(title[static_cast<std::size_t>(i)]) < kFirstAccented) continue;
     char& c = title[static_cast<std::size_t>(i)];
     c = static_cast<char>(static_cast<unsigned char>(c) - kAccentOffset);
-    BuildObject(state, counter, static_cast<std::uint16_t>(start_x + 10 * i + 5), IsUpperVowel(c) ? 0 : 4,
-                glyph::kPlain, kind::kLine, ObjectParameters().SetWord(offset::kDx, -2).SetWord(offset::kDy, 2));
-    SetFixedFlag(state, counter);
+    PlaceObject(state.draft, counter,
+                MakeObject(start_x + 10 * i + 5, IsUpperVowel(c) ? 0 : 4, glyph::kPlain, NwLine{-2, 2}));
+    SetFixedFlag(state.draft, counter);
     ++counter;
   }
   state.header.title = title;

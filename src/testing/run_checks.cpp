@@ -5,7 +5,7 @@
 
 #include "abc/tune_search.h"
 #include "core/fatal_error.h"
-#include "inspect/nw_reader.h"
+#include "nwfile/nw_reader.h"
 
 namespace stavix {
 

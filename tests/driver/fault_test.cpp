@@ -31,7 +31,7 @@
 #include "support/temp_folder.h"
 
 #include "driver/memory_run.h"
-#include "inspect/nw_reader.h"
+#include "nwfile/nw_reader.h"
 #include "inspect/nw_svg.h"
 #include "testing/run_checks.h"
 

@@ -1,4 +1,4 @@
-#include "inspect/nw_reader.h"
+#include "nwfile/nw_reader.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 
 #include "core/fatal_error.h"
 #include "core/object_record.h"
-#include "inspect/nw_reader.h"
+#include "nwfile/nw_reader.h"
 #include "notes/convert_note.h"
 #include "support/conversion.h"
 

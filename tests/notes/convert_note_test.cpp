@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/object_record.h"
-#include "inspect/nw_reader.h"
+#include "nwfile/nw_reader.h"
 #include "support/conversion.h"
 
 namespace stavix {

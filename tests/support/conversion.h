@@ -9,7 +9,7 @@
 
 #include "core/conversion_state.h"
 #include "driver/memory_run.h"
-#include "inspect/nw_reader.h"
+#include "nwfile/nw_reader.h"
 
 namespace stavix::testing {
 

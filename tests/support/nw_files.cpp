@@ -1,6 +1,6 @@
 #include "support/nw_files.h"
 
-#include "core/records.h"
+#include "core/page_geometry.h"
 
 namespace stavix::testing {
 

@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "inspect/nw_reader.h"
+#include "nwfile/nw_reader.h"
 
 namespace stavix::testing {
 

@@ -1,0 +1,66 @@
+// Where things stand on the page, in page units; y grows downwards.
+#pragma once
+
+#include <cstdint>
+
+#include "core/nw_format.h"
+
+namespace stavix {
+
+namespace page {
+inline constexpr int kStaffSpacing = 90;  // staff k's baseline is 90 k - 15
+inline constexpr int kFirstBaselineAbove = 15;
+inline constexpr std::uint16_t kClefX = 40;
+// Where the staff scan starts, and an ending with no bar line before it.
+inline constexpr std::uint16_t kMusicStartX = 70;
+// The right end of a full staff; the credit lines end there too.
+inline constexpr std::uint16_t kStaffEndX = 960;
+inline constexpr int kJustifiedRightEdge = 955;  // where justification puts a staff's last object
+inline constexpr int kFinalSingleBarX = 958;     // a single bar line that ends a justified staff
+inline constexpr int kShortStaffLimit = 950;     // a last staff ending before this x is drawn in
+// A staff that keeps its natural spacing ends this far after its last object.
+inline constexpr int kShortStaffEndGap = 2;
+inline constexpr int kTitleCentreX = 477;
+// From the middle line to the top (and bottom) line of a staff.
+inline constexpr int kStaffHalfHeight = 12;
+// A note head's centre lies this far right of its x.
+inline constexpr int kNoteHeadCentreDx = 4;
+// Annotations stand this far above their staff's baseline: the texts of a
+// staff begin this far below the baseline of the staff before it.
+inline constexpr int kAnnotationRise = 45;
+inline constexpr int kGraceStep = 15;  // how far the scan moves on after a grace note
+// One diatonic step of a staff position is this many units of y.
+inline constexpr int kStepHeight = 3;
+}  // namespace page
+
+// The baseline of staff k (from 1): the y of its middle line, which its clef
+// and key signature carry.
+inline constexpr int StaffBaselineOf(unsigned k) {
+  return page::kStaffSpacing * static_cast<int>(k) - page::kFirstBaselineAbove;
+}
+
+// The y of a staff position (steps above the middle line) on a staff.
+inline constexpr int PositionY(int baseline, int staff_position) { return baseline - page::kStepHeight * staff_position; }
+
+// How far apart the columns of a chord's accidentals stand.
+inline constexpr int kAccidentalWidth = 7;
+
+// How far apart the digits of a time signature number stand.
+inline constexpr int kTimeDigitWidth = 8;
+
+// The room a text takes on the page: its characters advance by `advance`,
+// and it reaches `height` down from its y, which is its top.
+struct TextRoom {
+  int advance;
+  int height;
+};
+inline constexpr TextRoom TextRoomOf(std::uint8_t style) {
+  switch (style) {
+    case text_style::kTitle: return {10, 15};
+    case text_style::kComposer: return {10, 11};
+    case text_style::kOriginRhythm: return {8, 9};
+    default: return {6, 8};
+  }
+}
+
+}  // namespace stavix

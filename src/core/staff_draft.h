@@ -1,0 +1,107 @@
+// The staff being converted: its objects at their indexes (1 to 255), with
+// the facts about each that the finishing pass needs, before the staff joins
+// the page.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "core/nw_page.h"
+#include "core/page_geometry.h"
+
+namespace stavix {
+
+// Facts about an object that the finishing pass needs; never written to the file.
+struct SideRecord {
+  std::uint8_t space_follows = 0;
+  std::uint8_t beam_state = 0;  // 0 none, 1 beam ends here, 2 beam goes on
+  std::uint8_t tie_start = 0;
+  std::uint8_t note = 0;
+  std::uint8_t chord_member = 0;
+  std::uint8_t fixed = 0;
+  std::uint8_t tuplet_count = 0;
+  // The notes and rests the tuplet mark stands over (r of ABC's (p:q:r), p
+  // when it is not written); set with the tuplet count.
+  std::uint8_t tuplet_notes = 0;
+  // Where the tie's three curve points go when they do not follow the note
+  // directly (a tie written after a chord's bracket ties every note of it);
+  // 0 for the three indexes after the note.
+  std::uint8_t tie_slot = 0;
+  // On the pieces of a text the music carries (a chord name, an annotation):
+  // where the finishing pass places it.
+  std::uint8_t text_place = 0;
+};
+
+namespace text_place {
+inline constexpr std::uint8_t kNone = 0;       // placed where the scan put it
+inline constexpr std::uint8_t kAbove = 1;      // first piece of a text above the staff
+inline constexpr std::uint8_t kBelow = 2;      // first piece of a text under the staff
+inline constexpr std::uint8_t kContinued = 3;  // a later piece of the same text
+inline constexpr std::uint8_t kLabel = 4;      // first piece of a label above the staff, placed after the others
+}  // namespace text_place
+
+// The objects of the staff being converted and their side records, both by
+// index from 1. An index can be held free for an object placed later (a
+// tie's curve, a tuplet's mark): until then it holds the empty object. The
+// scan counts objects beyond 255 but stores none of them, so that the staff
+// can be refused once it is scanned.
+struct StaffDraft {
+  std::vector<NwObject> objects;  // objects[index - 1]
+  std::vector<SideRecord> sides;  // sides[index - 1]
+  std::uint16_t end_x = page::kStaffEndX;
+};
+
+inline bool InObjectArray(unsigned index) { return index >= 1 && index <= kMaxObjects; }
+
+inline const NwObject kEmptyObject{};
+inline constexpr SideRecord kEmptySide{};
+
+// Stores the object at `index`, replacing what the index held; nothing is
+// stored for an index outside 1 to 255.
+void PlaceObject(StaffDraft& draft, unsigned index, const NwObject& object);
+
+// The object at `index`; the empty object where none was placed.
+inline const NwObject& ObjectAt(const StaffDraft& draft, unsigned index) {
+  return index >= 1 && index <= draft.objects.size() ? draft.objects[index - 1] : kEmptyObject;
+}
+// The object at `index` for changing in place; nullptr outside 1 to 255.
+NwObject* MutableObjectAt(StaffDraft& draft, unsigned index);
+
+// The side record at `index`; all zeros where none was set.
+inline const SideRecord& SideAt(const StaffDraft& draft, unsigned index) {
+  return index >= 1 && index <= draft.sides.size() ? draft.sides[index - 1] : kEmptySide;
+}
+// The side record at `index` for setting flags; nullptr outside 1 to 255.
+SideRecord* MutableSideAt(StaffDraft& draft, unsigned index);
+
+// The fields of the object at `index` when it is of that kind, else nullptr.
+template <typename Fields>
+const Fields* FieldsAt(const StaffDraft& draft, unsigned index) {
+  return ObjectAt(draft, index).As<Fields>();
+}
+template <typename Fields>
+Fields* MutableFieldsAt(StaffDraft& draft, unsigned index) {
+  NwObject* object = MutableObjectAt(draft, index);
+  return object != nullptr ? object->As<Fields>() : nullptr;
+}
+
+inline std::uint16_t ObjectX(const StaffDraft& draft, unsigned index) { return ObjectAt(draft, index).x; }
+inline std::uint16_t ObjectY(const StaffDraft& draft, unsigned index) { return ObjectAt(draft, index).y; }
+inline int SignedX(const StaffDraft& draft, unsigned index) { return ObjectAt(draft, index).signed_x(); }
+inline int SignedY(const StaffDraft& draft, unsigned index) { return ObjectAt(draft, index).signed_y(); }
+inline std::uint8_t ObjectKind(const StaffDraft& draft, unsigned index) { return ObjectAt(draft, index).kind(); }
+void SetObjectX(StaffDraft& draft, unsigned index, int x);
+void SetFixedFlag(StaffDraft& draft, unsigned index);
+
+// The nearest regular note before `index`, 0 when there is none.
+unsigned PreviousNote(const StaffDraft& draft, unsigned index);
+// The nearest regular note after `index` up to `count`, 0 when there is none.
+unsigned NextNote(const StaffDraft& draft, unsigned index, unsigned count);
+
+// Empties the draft for the next staff.
+void ResetDraft(StaffDraft& draft);
+
+// Objects 1 to `count` as a staff of the page with this baseline.
+NwStaff TakeStaff(const StaffDraft& draft, unsigned count, std::uint16_t baseline);
+
+}  // namespace stavix
