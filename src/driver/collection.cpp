@@ -117,8 +117,8 @@ class BufferedTuneFile final : public OutputFile {
     return true;
   }
   void CloseUnfinished() override { file_.CloseUnfinished(); }
-  // True once the file is handed over to be named; what became of it comes later.
-  bool Close() override {
+  // kNamed once the file is handed over to be named; what became of it comes later.
+  Naming Close() override {
     const std::span<const std::uint8_t> bytes(bytes_);
     const std::size_t header = std::min(kRecordSize, bytes.size());
     if (!file_.Write(bytes.first(header))) {
@@ -127,10 +127,10 @@ class BufferedTuneFile final : public OutputFile {
     }
     if (!file_.Write(bytes.subspan(header))) {
       file_.CloseUnfinished();
-      return false;
+      return Naming::kNotStored;
     }
     file_.CloseInGroup(std::move(named_));
-    return true;
+    return Naming::kNamed;
   }
 
  private:

@@ -120,7 +120,9 @@ std::optional<FatalError> WriteTuneFile(ConversionState& state, AbcReader& input
   try {
     if (start == TuneStart::kSearch) FindTune(state.header, input, console);
     ConvertFoundTune(state, input, output, console);
-    if (!output.Close()) FatalExit("Error writing to file!");
+    const Naming naming = output.Close();
+    if (naming == Naming::kNameTaken) throw OutputAlreadyFound(output_name);
+    if (naming != Naming::kNamed) FatalExit("Error writing to file!");
     return std::nullopt;
   } catch (const FatalError& error) {
     failure = error;

@@ -17,7 +17,7 @@ class MemoryOutputFile final : public OutputFile {
     position_ = static_cast<std::size_t>(offset);
     return true;
   }
-  bool Close() override { return true; }
+  Naming Close() override { return Naming::kNamed; }
 
  private:
   std::vector<std::uint8_t>& bytes_;

@@ -21,7 +21,6 @@
 #include <vector>
 
 #include "core/fatal_error.h"
-#include "driver/driver.h"
 #include "driver/signal_guard.h"
 #include "driver/slurped_source.h"
 
@@ -350,11 +349,14 @@ class PosixOutputFile final : public OutputFile {
   }
 
   // A file that missed a write is never named.
-  bool Close() override {
-    if (fd_ < 0) return Failed("the file was closed already");
+  Naming Close() override {
+    if (fd_ < 0) {
+      Failed("the file was closed already");
+      return Naming::kNotStored;
+    }
     if (!fault_.empty() || !StoreForGood(fd_, fault_)) {
       CloseUnfinished();
-      return false;
+      return Naming::kNotStored;
     }
     Naming naming = Naming::kNotStored;
     if (temporary_.empty()) {
@@ -367,8 +369,7 @@ class PosixOutputFile final : public OutputFile {
       naming = LinkTemporary(temporary_, name_, fault_);
       EraseTemporary();  // after a link; a rename has taken it already
     }
-    if (naming == Naming::kNameTaken) throw OutputAlreadyFound(name_);
-    return naming == Naming::kNamed;
+    return naming;
   }
 
   void CloseInGroup(std::function<void(Naming)> named) override {

@@ -17,7 +17,10 @@ class FaultyOutputFile final : public OutputFile {
     position_ = static_cast<std::size_t>(offset);
     return file_->SeekTo(offset);
   }
-  bool Close() override { return file_->Close() && !faults_.fail_close; }
+  Naming Close() override {
+    const Naming naming = file_->Close();
+    return naming == Naming::kNamed && faults_.fail_close ? Naming::kNotStored : naming;
+  }
   std::string Fault() const override { return "injected fault"; }
   void CloseUnfinished() override { file_->CloseUnfinished(); }
 

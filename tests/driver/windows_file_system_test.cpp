@@ -11,7 +11,6 @@
 #include <set>
 #include <string>
 
-#include "core/fatal_error.h"
 #include "driver/program_shell.h"
 #include "support/temp_folder.h"
 
@@ -85,7 +84,7 @@ TEST_F(WindowsFiles, AnOutputGetsItsNameOnlyWhenComplete) {
   const DWORD hidden = GetFileAttributesW((folder_ / *Entries().begin()).c_str());
   EXPECT_NE(hidden & FILE_ATTRIBUTE_HIDDEN, 0u);
 
-  EXPECT_TRUE(file->Close());
+  EXPECT_EQ(file->Close(), Naming::kNamed);
   EXPECT_EQ(Entries(), std::set<std::string>{"out.nw"});
   EXPECT_EQ(ReadFile("out.nw"), "01ab456789");
   EXPECT_EQ(GetFileAttributesW((folder_ / "out.nw").c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u);
@@ -100,12 +99,7 @@ TEST_F(WindowsFiles, AnEntryThatAppearsMeanwhileIsNeverReplaced) {
   ASSERT_TRUE(file);
   ASSERT_TRUE(Write(*file, "new bytes"));
   WriteFile("out.nw", "someone else's");
-  try {
-    file->Close();
-    ADD_FAILURE() << "the close published over another file";
-  } catch (const FatalError& error) {
-    EXPECT_EQ(error.message, "Output file already found: \"" + name + "\"  Not overwriting!");
-  }
+  EXPECT_EQ(file->Close(), Naming::kNameTaken) << "the close published over another file";
   files_.Remove(name);
   EXPECT_EQ(Entries(), std::set<std::string>{"out.nw"});
   EXPECT_EQ(ReadFile("out.nw"), "someone else's");
@@ -155,7 +149,7 @@ TEST_F(WindowsFiles, NamesInAnyLanguageAndOfAnyLength) {
     std::unique_ptr<OutputFile> file = Create(name);
     ASSERT_TRUE(file);
     ASSERT_TRUE(Write(*file, name));
-    ASSERT_TRUE(file->Close());
+    ASSERT_EQ(file->Close(), Naming::kNamed);
     EXPECT_TRUE(files_.Exists(name));
     EXPECT_TRUE(fs::exists(FromUtf8(name)));
     FileFault fault;
