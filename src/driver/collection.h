@@ -14,7 +14,7 @@
 #include <string_view>
 
 #include "abc/abc_input.h"
-#include "driver/file_system.h"
+#include "system/file_system.h"
 
 namespace stavix {
 

@@ -24,9 +24,9 @@
 #include <vector>
 
 #include "driver/driver.h"
-#include "driver/memory_file_system.h"
 #include "support/conversion.h"
 #include "support/temp_folder.h"
+#include "system/memory_file_system.h"
 #include "testing/faulty_file_system.h"
 
 namespace stavix {

@@ -1,4 +1,4 @@
-#include "driver/whole_files.h"
+#include "system/whole_files.h"
 
 #include <algorithm>
 #include <memory>

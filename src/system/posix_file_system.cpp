@@ -1,4 +1,4 @@
-#include "driver/posix_file_system.h"
+#include "system/posix_file_system.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "core/fatal_error.h"
-#include "driver/signal_guard.h"
-#include "driver/slurped_source.h"
+#include "system/signal_guard.h"
+#include "system/slurped_source.h"
 
 namespace stavix {
 

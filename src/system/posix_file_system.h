@@ -12,7 +12,7 @@
 
 #include <memory>
 
-#include "driver/file_system.h"
+#include "system/file_system.h"
 
 namespace stavix {
 

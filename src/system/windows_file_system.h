@@ -7,7 +7,7 @@
 // interrupt, failure or crash leaves a partial file under the output's name.
 #pragma once
 
-#include "driver/file_system.h"
+#include "system/file_system.h"
 
 namespace stavix {
 

@@ -1,7 +1,7 @@
 // The Windows file layer against the real file system (run under Wine in CI):
 // an output is invisible under its name until it is complete, never replaces
 // anything, and names in any language and of any length work.
-#include "driver/windows_file_system.h"
+#include "system/windows_file_system.h"
 
 #include <windows.h>
 
@@ -11,8 +11,8 @@
 #include <set>
 #include <string>
 
-#include "driver/program_shell.h"
 #include "support/temp_folder.h"
+#include "system/program_shell.h"
 
 namespace stavix {
 namespace {

@@ -1,4 +1,4 @@
-#include "driver/windows_file_system.h"
+#include "system/windows_file_system.h"
 
 #include <windows.h>
 
@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "core/fatal_error.h"
-#include "driver/signal_guard.h"
-#include "driver/slurped_source.h"
-#include "driver/windows_system.h"
+#include "system/signal_guard.h"
+#include "system/slurped_source.h"
+#include "system/windows_system.h"
 
 namespace stavix {
 
