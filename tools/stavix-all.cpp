@@ -6,6 +6,7 @@
 
 #include "core/fatal_error.h"
 #include "driver/collection.h"
+#include "driver/collection_report.h"
 #include "driver/command_line.h"
 #include "driver/driver.h"
 #include "system/program_shell.h"

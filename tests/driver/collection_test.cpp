@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/collection_report.h"
 #include "driver/driver.h"
 #include "support/conversion.h"
 #include "support/temp_folder.h"
