@@ -1,8 +1,8 @@
 // stavix: converts one tune of an ABC file into an NW file.
 #include "driver/driver.h"
-#include "driver/program_shell.h"
-#include "driver/signal_guard.h"
-#include "driver/stdout_console.h"
+#include "system/program_shell.h"
+#include "system/signal_guard.h"
+#include "system/stdout_console.h"
 
 int main(int argc, char** argv) {
   stavix::OpenClosedStandardStreams();

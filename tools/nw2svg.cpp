@@ -6,11 +6,11 @@
 
 #include "core/fatal_error.h"
 #include "core/page_geometry.h"
-#include "driver/program_shell.h"
-#include "driver/signal_guard.h"
-#include "driver/whole_files.h"
-#include "nwfile/nw_reader.h"
 #include "inspect/nw_svg.h"
+#include "nwfile/nw_reader.h"
+#include "system/program_shell.h"
+#include "system/signal_guard.h"
+#include "system/whole_files.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "core/page_geometry.h"
-#include "driver/program_shell.h"
-#include "driver/whole_files.h"
 #include "inspect/nw_dump.h"
 #include "inspect/nw_notes.h"
 #include "nwfile/nw_reader.h"
+#include "system/program_shell.h"
+#include "system/whole_files.h"
 
 namespace {
 

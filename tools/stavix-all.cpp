@@ -6,11 +6,12 @@
 
 #include "core/fatal_error.h"
 #include "driver/collection.h"
+#include "driver/collection_report.h"
 #include "driver/command_line.h"
 #include "driver/driver.h"
-#include "driver/program_shell.h"
-#include "driver/signal_guard.h"
-#include "driver/stdout_console.h"
+#include "system/program_shell.h"
+#include "system/signal_guard.h"
+#include "system/stdout_console.h"
 
 namespace {
 

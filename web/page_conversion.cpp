@@ -12,10 +12,10 @@
 #include "driver/banner.h"
 #include "driver/command_line.h"
 #include "driver/driver.h"
-#include "driver/memory_file_system.h"
 #include "inspect/nw_dump.h"
 #include "nwfile/nw_reader.h"
 #include "inspect/nw_svg.h"
+#include "system/memory_file_system.h"
 
 namespace stavix::web {
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/collection_report.h"
 #include "web/page_conversion.h"
 
 namespace {

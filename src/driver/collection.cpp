@@ -109,16 +109,12 @@ class BufferedTuneFile final : public OutputFile {
     bytes_.clear();
   }
   bool Write(std::span<const std::uint8_t> data) override {
-    WriteAtPosition(bytes_, position_, data);
-    return true;
-  }
-  bool SeekTo(std::uint64_t offset) override {
-    position_ = static_cast<std::size_t>(offset);
+    bytes_.insert(bytes_.end(), data.begin(), data.end());
     return true;
   }
   void CloseUnfinished() override { file_.CloseUnfinished(); }
-  // True once the file is handed over to be named; what became of it comes later.
-  bool Close() override {
+  // kNamed once the file is handed over to be named; what became of it comes later.
+  Naming Close() override {
     const std::span<const std::uint8_t> bytes(bytes_);
     const std::size_t header = std::min(kRecordSize, bytes.size());
     if (!file_.Write(bytes.first(header))) {
@@ -127,17 +123,16 @@ class BufferedTuneFile final : public OutputFile {
     }
     if (!file_.Write(bytes.subspan(header))) {
       file_.CloseUnfinished();
-      return false;
+      return Naming::kNotStored;
     }
     file_.CloseInGroup(std::move(named_));
-    return true;
+    return Naming::kNamed;
   }
 
  private:
   OutputFile& file_;
   std::vector<std::uint8_t>& bytes_;
   std::function<void(Naming)> named_;
-  std::size_t position_ = 0;
 };
 
 // The tunes in flight: the reading thread adds them in file order, the
@@ -426,31 +421,6 @@ std::size_t CountTunes(ByteSource& input, std::size_t read_block) {
   std::uint16_t number = 0;
   while (!AtEndOfInput(reader)) count += ReadTuneStart(reader, number) != LineStart::kOther ? 1 : 0;
   return count;
-}
-
-std::string DescribeTune(const CollectionTune& tune) {
-  std::string text = "X:" + (tune.number ? std::to_string(*tune.number) : std::string("?"));
-  text += " (line " + std::to_string(tune.line) + ")";
-  if (!tune.title.empty()) text += " \"" + tune.title + "\"";
-  text += tune.outcome == TuneOutcome::kSkipped ? " skipped: " : " failed: ";
-  text += tune.message;
-  return text;
-}
-
-std::string DescribeSummary(const CollectionSummary& summary) {
-  const unsigned tunes = summary.converted + summary.failed + summary.skipped;
-  return std::to_string(tunes) + (tunes == 1 ? " tune: " : " tunes: ") + std::to_string(summary.converted) +
-         " converted, " + std::to_string(summary.failed) + " failed, " + std::to_string(summary.skipped) +
-         " skipped.";
-}
-
-std::string ProgressBar(std::size_t done, std::size_t total, std::size_t width) {
-  const std::size_t filled = total == 0 ? width : std::min(done, total) * width / total;
-  std::string bar = "[";
-  bar.append(filled, '#');
-  bar.append(width - filled, '-');
-  bar += "] " + std::to_string(done) + "/" + std::to_string(total) + " tunes";
-  return bar;
 }
 
 }  // namespace stavix

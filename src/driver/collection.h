@@ -14,7 +14,7 @@
 #include <string_view>
 
 #include "abc/abc_input.h"
-#include "driver/file_system.h"
+#include "system/file_system.h"
 
 namespace stavix {
 
@@ -63,11 +63,5 @@ CollectionSummary ConvertCollection(ByteSource& input, std::string_view folder, 
 
 // The number of tunes (X: lines) of the input, read through ReadAt.
 std::size_t CountTunes(ByteSource& input, std::size_t read_block = kCollectionReadBlock);
-
-// The report line of a tune that failed or was skipped.
-std::string DescribeTune(const CollectionTune& tune);
-std::string DescribeSummary(const CollectionSummary& summary);
-// "[#####-----] 12/40 tunes", `width` characters of bar.
-std::string ProgressBar(std::size_t done, std::size_t total, std::size_t width = 30);
 
 }  // namespace stavix

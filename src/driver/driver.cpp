@@ -162,7 +162,9 @@ std::optional<FatalError> WriteTuneFile(ConversionState& state, AbcReader& input
       throw;
     }
     WritePage(page, output, console);
-    if (!output.Close()) FatalExit(kWriteError);
+    const Naming naming = output.Close();
+    if (naming == Naming::kNameTaken) throw OutputAlreadyFound(output_name);
+    if (naming != Naming::kNamed) FatalExit(kWriteError);
     return std::nullopt;
   } catch (const FatalError& error) {
     failure = error;

@@ -10,7 +10,7 @@
 #include "core/console.h"
 #include "core/conversion_state.h"
 #include "core/fatal_error.h"
-#include "driver/file_system.h"
+#include "system/file_system.h"
 
 namespace stavix {
 

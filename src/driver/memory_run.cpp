@@ -2,7 +2,7 @@
 
 #include "core/console.h"
 #include "driver/driver.h"
-#include "driver/memory_file_system.h"
+#include "system/memory_file_system.h"
 
 namespace stavix {
 

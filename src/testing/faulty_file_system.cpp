@@ -13,11 +13,10 @@ class FaultyOutputFile final : public OutputFile {
     position_ += data.size();
     return file_->Write(data);
   }
-  bool SeekTo(std::uint64_t offset) override {
-    position_ = static_cast<std::size_t>(offset);
-    return file_->SeekTo(offset);
+  Naming Close() override {
+    const Naming naming = file_->Close();
+    return naming == Naming::kNamed && faults_.fail_close ? Naming::kNotStored : naming;
   }
-  bool Close() override { return file_->Close() && !faults_.fail_close; }
   std::string Fault() const override { return "injected fault"; }
   void CloseUnfinished() override { file_->CloseUnfinished(); }
 

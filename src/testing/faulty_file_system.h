@@ -8,7 +8,7 @@
 #include <new>
 #include <string>
 
-#include "driver/file_system.h"
+#include "system/file_system.h"
 
 namespace stavix {
 

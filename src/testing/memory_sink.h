@@ -13,12 +13,10 @@ namespace stavix {
 class MemorySink final : public OutputSink {
  public:
   bool Write(std::span<const std::uint8_t> bytes) override;
-  bool SeekTo(std::uint64_t offset) override;
   const std::vector<std::uint8_t>& bytes() const { return bytes_; }
 
  private:
   std::vector<std::uint8_t> bytes_;
-  std::size_t position_ = 0;
 };
 
 }  // namespace stavix

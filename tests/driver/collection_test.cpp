@@ -23,10 +23,11 @@
 #include <string>
 #include <vector>
 
+#include "driver/collection_report.h"
 #include "driver/driver.h"
-#include "driver/memory_file_system.h"
 #include "support/conversion.h"
 #include "support/temp_folder.h"
+#include "system/memory_file_system.h"
 #include "testing/faulty_file_system.h"
 
 namespace stavix {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/memory_file_system.h"
 #include "support/conversion.h"
+#include "system/memory_file_system.h"
 #include "testing/faulty_file_system.h"
 
 namespace stavix {

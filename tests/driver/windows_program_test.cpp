@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "driver/memory_run.h"
-#include "driver/wide_text.h"
 #include "support/temp_folder.h"
+#include "system/wide_text.h"
 
 namespace stavix {
 namespace {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/collection_report.h"
 #include "driver/memory_run.h"
 #include "support/conversion.h"
 

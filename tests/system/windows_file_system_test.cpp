@@ -1,7 +1,7 @@
 // The Windows file layer against the real file system (run under Wine in CI):
 // an output is invisible under its name until it is complete, never replaces
 // anything, and names in any language and of any length work.
-#include "driver/windows_file_system.h"
+#include "system/windows_file_system.h"
 
 #include <windows.h>
 
@@ -11,9 +11,8 @@
 #include <set>
 #include <string>
 
-#include "core/fatal_error.h"
-#include "driver/program_shell.h"
 #include "support/temp_folder.h"
+#include "system/program_shell.h"
 
 namespace stavix {
 namespace {
@@ -77,21 +76,20 @@ TEST_F(WindowsFiles, AnOutputGetsItsNameOnlyWhenComplete) {
   const std::string name = Name("out.nw");
   std::unique_ptr<OutputFile> file = Create(name);
   ASSERT_TRUE(file);
-  ASSERT_TRUE(Write(*file, "0123456789"));
-  ASSERT_TRUE(file->SeekTo(2));
-  ASSERT_TRUE(Write(*file, "ab"));
+  ASSERT_TRUE(Write(*file, "01234"));
+  ASSERT_TRUE(Write(*file, "56789"));
   EXPECT_FALSE(files_.Exists(name));
   ASSERT_EQ(Entries().size(), 1u);  // the temporary file, hidden
   const DWORD hidden = GetFileAttributesW((folder_ / *Entries().begin()).c_str());
   EXPECT_NE(hidden & FILE_ATTRIBUTE_HIDDEN, 0u);
 
-  EXPECT_TRUE(file->Close());
+  EXPECT_EQ(file->Close(), Naming::kNamed);
   EXPECT_EQ(Entries(), std::set<std::string>{"out.nw"});
-  EXPECT_EQ(ReadFile("out.nw"), "01ab456789");
+  EXPECT_EQ(ReadFile("out.nw"), "0123456789");
   EXPECT_EQ(GetFileAttributesW((folder_ / "out.nw").c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u);
   file.reset();
   files_.Remove(name);  // not this layer's to erase any more
-  EXPECT_EQ(ReadFile("out.nw"), "01ab456789");
+  EXPECT_EQ(ReadFile("out.nw"), "0123456789");
 }
 
 TEST_F(WindowsFiles, AnEntryThatAppearsMeanwhileIsNeverReplaced) {
@@ -100,12 +98,7 @@ TEST_F(WindowsFiles, AnEntryThatAppearsMeanwhileIsNeverReplaced) {
   ASSERT_TRUE(file);
   ASSERT_TRUE(Write(*file, "new bytes"));
   WriteFile("out.nw", "someone else's");
-  try {
-    file->Close();
-    ADD_FAILURE() << "the close published over another file";
-  } catch (const FatalError& error) {
-    EXPECT_EQ(error.message, "Output file already found: \"" + name + "\"  Not overwriting!");
-  }
+  EXPECT_EQ(file->Close(), Naming::kNameTaken) << "the close published over another file";
   files_.Remove(name);
   EXPECT_EQ(Entries(), std::set<std::string>{"out.nw"});
   EXPECT_EQ(ReadFile("out.nw"), "someone else's");
@@ -155,7 +148,7 @@ TEST_F(WindowsFiles, NamesInAnyLanguageAndOfAnyLength) {
     std::unique_ptr<OutputFile> file = Create(name);
     ASSERT_TRUE(file);
     ASSERT_TRUE(Write(*file, name));
-    ASSERT_TRUE(file->Close());
+    ASSERT_EQ(file->Close(), Naming::kNamed);
     EXPECT_TRUE(files_.Exists(name));
     EXPECT_TRUE(fs::exists(FromUtf8(name)));
     FileFault fault;

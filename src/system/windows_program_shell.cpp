@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "driver/program_shell.h"
-#include "driver/wide_text.h"
-#include "driver/windows_system.h"
+#include "system/program_shell.h"
+#include "system/wide_text.h"
+#include "system/windows_system.h"
 
 namespace stavix {
 

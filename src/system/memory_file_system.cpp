@@ -1,4 +1,4 @@
-#include "driver/memory_file_system.h"
+#include "system/memory_file_system.h"
 
 #include <algorithm>
 
@@ -10,18 +10,13 @@ class MemoryOutputFile final : public OutputFile {
  public:
   explicit MemoryOutputFile(std::vector<std::uint8_t>& bytes) : bytes_(bytes) {}
   bool Write(std::span<const std::uint8_t> data) override {
-    WriteAtPosition(bytes_, position_, data);
+    bytes_.insert(bytes_.end(), data.begin(), data.end());
     return true;
   }
-  bool SeekTo(std::uint64_t offset) override {
-    position_ = static_cast<std::size_t>(offset);
-    return true;
-  }
-  bool Close() override { return true; }
+  Naming Close() override { return Naming::kNamed; }
 
  private:
   std::vector<std::uint8_t>& bytes_;
-  std::size_t position_ = 0;
 };
 
 }  // namespace

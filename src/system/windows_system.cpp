@@ -1,8 +1,8 @@
-#include "driver/windows_system.h"
+#include "system/windows_system.h"
 
 #include <string_view>
 
-#include "driver/wide_text.h"
+#include "system/wide_text.h"
 
 namespace stavix {
 

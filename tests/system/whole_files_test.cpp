@@ -1,11 +1,11 @@
-#include "driver/whole_files.h"
+#include "system/whole_files.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "driver/memory_file_system.h"
+#include "system/memory_file_system.h"
 #include "testing/faulty_file_system.h"
 
 namespace stavix {

@@ -1,6 +1,6 @@
-#include "driver/stdout_console.h"
+#include "system/stdout_console.h"
 
-#include "driver/program_shell.h"
+#include "system/program_shell.h"
 
 namespace stavix {
 

@@ -1,4 +1,4 @@
-#include "driver/slurped_source.h"
+#include "system/slurped_source.h"
 
 #include <cstdint>
 #include <vector>

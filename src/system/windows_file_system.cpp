@@ -1,4 +1,4 @@
-#include "driver/windows_file_system.h"
+#include "system/windows_file_system.h"
 
 #include <windows.h>
 
@@ -8,10 +8,9 @@
 #include <vector>
 
 #include "core/fatal_error.h"
-#include "driver/driver.h"
-#include "driver/signal_guard.h"
-#include "driver/slurped_source.h"
-#include "driver/windows_system.h"
+#include "system/signal_guard.h"
+#include "system/slurped_source.h"
+#include "system/windows_system.h"
 
 namespace stavix {
 
@@ -130,23 +129,18 @@ class WindowsOutputFile final : public OutputFile {
     }
     return true;
   }
-  bool SeekTo(std::uint64_t offset) override {
-    if (handle_ != INVALID_HANDLE_VALUE && Seek(handle_, offset)) return true;
-    Failed(handle_ == INVALID_HANDLE_VALUE ? "the file was closed already" : ErrorText(GetLastError()));
-    return false;
-  }
 
   // Makes the file visible, on the disk, then gives it its name, unless an
   // entry of that name appeared meanwhile. A file that missed a write is
   // never published.
-  bool Close() override {
+  Naming Close() override {
     if (handle_ == INVALID_HANDLE_VALUE) {
       Failed("the file was closed already");
-      return false;
+      return Naming::kNotStored;
     }
     if (!fault_.empty()) {
       CloseUnfinished();
-      return false;
+      return Naming::kNotStored;
     }
     FILE_BASIC_INFO visible = {};
     visible.FileAttributes = FILE_ATTRIBUTE_NORMAL;
@@ -155,16 +149,19 @@ class WindowsOutputFile final : public OutputFile {
     }
     if (!CloseHandle(handle_)) Failed(ErrorText(GetLastError()));
     handle_ = INVALID_HANDLE_VALUE;
-    if (!fault_.empty()) return false;
+    if (!fault_.empty()) return Naming::kNotStored;
     DWORD error = Publish();
     // A virus scanner or an indexer may hold the new file open for a moment.
     for (int attempt = 0; attempt < 20 && (error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED); ++attempt) {
       Sleep(25);
       error = Publish();
     }
-    if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) throw OutputAlreadyFound(name_);
-    if (error != 0) Failed(ErrorText(error));
-    return error == 0;
+    if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) return Naming::kNameTaken;
+    if (error != 0) {
+      Failed(ErrorText(error));
+      return Naming::kNotStored;
+    }
+    return Naming::kNamed;
   }
 
   std::string Fault() const override { return fault_; }

@@ -1,4 +1,4 @@
-#include "driver/signal_guard.h"
+#include "system/signal_guard.h"
 
 #include <sched.h>
 #include <signal.h>

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "driver/program_shell.h"
+#include "system/program_shell.h"
 
 namespace stavix {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/file_system.h"
+#include "system/file_system.h"
 
 namespace stavix {
 

@@ -1,4 +1,4 @@
-#include "driver/posix_file_system.h"
+#include "system/posix_file_system.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -21,9 +21,8 @@
 #include <vector>
 
 #include "core/fatal_error.h"
-#include "driver/driver.h"
-#include "driver/signal_guard.h"
-#include "driver/slurped_source.h"
+#include "system/signal_guard.h"
+#include "system/slurped_source.h"
 
 namespace stavix {
 
@@ -343,18 +342,16 @@ class PosixOutputFile final : public OutputFile {
     WriteAll(fd_, bytes, error);
     return error == 0 || Failed(std::strerror(error));
   }
-  bool SeekTo(std::uint64_t offset) override {
-    if (fd_ < 0) return Failed("the file was closed already");
-    if (::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) == static_cast<off_t>(offset)) return true;
-    return Failed(std::strerror(errno));
-  }
 
   // A file that missed a write is never named.
-  bool Close() override {
-    if (fd_ < 0) return Failed("the file was closed already");
+  Naming Close() override {
+    if (fd_ < 0) {
+      Failed("the file was closed already");
+      return Naming::kNotStored;
+    }
     if (!fault_.empty() || !StoreForGood(fd_, fault_)) {
       CloseUnfinished();
-      return false;
+      return Naming::kNotStored;
     }
     Naming naming = Naming::kNotStored;
     if (temporary_.empty()) {
@@ -367,8 +364,7 @@ class PosixOutputFile final : public OutputFile {
       naming = LinkTemporary(temporary_, name_, fault_);
       EraseTemporary();  // after a link; a rename has taken it already
     }
-    if (naming == Naming::kNameTaken) throw OutputAlreadyFound(name_);
-    return naming == Naming::kNamed;
+    return naming;
   }
 
   void CloseInGroup(std::function<void(Naming)> named) override {

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "core/byte_source.h"
-#include "driver/file_system.h"
+#include "system/file_system.h"
 
 namespace stavix {
 

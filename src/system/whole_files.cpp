@@ -1,4 +1,4 @@
-#include "driver/whole_files.h"
+#include "system/whole_files.h"
 
 #include <algorithm>
 #include <memory>
@@ -51,12 +51,11 @@ bool WriteNewFile(FileSystem& files, const std::string& path, std::string_view t
     files.Remove(path);
     return false;
   }
-  try {
-    if (file->Close()) return true;
-    error = "cannot write " + path + ": " + file->Fault();
-  } catch (const FatalError& failure) {  // a file layer that publishes on close found the name taken
-    error = failure.output_exists ? path + " already exists; it is left as it is" : failure.message;
-  }
+  const Naming naming = file->Close();
+  if (naming == Naming::kNamed) return true;
+  // A file layer that names its files on close may find the name taken only then.
+  error = naming == Naming::kNameTaken ? path + " already exists; it is left as it is"
+                                       : "cannot write " + path + ": " + file->Fault();
   files.Remove(path);
   return false;
 }

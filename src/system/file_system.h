@@ -11,7 +11,7 @@
 
 namespace stavix {
 
-// What became of a file closed to be named later.
+// What became of a file when it was closed, to be named at once or later.
 enum class Naming {
   kNamed,      // it has its name, with every byte stored
   kNotStored,  // its bytes could not be stored for good: it never got the name
@@ -21,10 +21,10 @@ enum class Naming {
 class OutputFile : public OutputSink {
  public:
   // Closes the file and, where the file layer writes files unnamed, gives it
-  // its name once every byte is stored; false when they could not be. Throws
-  // FatalError, marked output_exists, when an entry of the name appeared
-  // since the create (it is left alone).
-  virtual bool Close() = 0;
+  // its name once every byte is stored: kNotStored when they could not be,
+  // kNameTaken when an entry of the name appeared since the create (it is
+  // left alone).
+  virtual Naming Close() = 0;
   // Closes the file and has it named later, with other files, so that one
   // sync of the disk serves them all; `named` is then called, on any thread,
   // with what became of it. A file layer without groups names it at once.

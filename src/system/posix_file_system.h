@@ -12,7 +12,7 @@
 
 #include <memory>
 
-#include "driver/file_system.h"
+#include "system/file_system.h"
 
 namespace stavix {
 
@@ -29,7 +29,7 @@ class PosixFileSystem final : public FileSystem {
   std::unique_ptr<ByteSource> OpenForReadingOnce(const std::string& path, FileFault& fault) override;
   bool Exists(const std::string& path) override;
   // The file it makes is unnamed until it is closed: an entry of the name is
-  // found then, and left alone (Close throws, CloseInGroup says so). No test
+  // found then, and left alone (Close and CloseInGroup say so). No test
   // comes first: a test before the write would only cost a look-up in the
   // folder, which many files written at once pay dearly for.
   std::unique_ptr<OutputFile> CreateNew(const std::string& path, FileFault& fault) override;

@@ -8,9 +8,9 @@
 #include <vector>
 
 #ifdef _WIN32
-#include "driver/windows_file_system.h"
+#include "system/windows_file_system.h"
 #else
-#include "driver/posix_file_system.h"
+#include "system/posix_file_system.h"
 #endif
 
 namespace stavix {

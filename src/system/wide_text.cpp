@@ -1,4 +1,4 @@
-#include "driver/wide_text.h"
+#include "system/wide_text.h"
 
 #include "core/text_utilities.h"
 

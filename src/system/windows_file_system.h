@@ -7,7 +7,7 @@
 // interrupt, failure or crash leaves a partial file under the output's name.
 #pragma once
 
-#include "driver/file_system.h"
+#include "system/file_system.h"
 
 namespace stavix {
 
@@ -18,7 +18,7 @@ class WindowsFileSystem final : public FileSystem {
   std::unique_ptr<ByteSource> OpenForReadingOnce(const std::string& path, FileFault& fault) override;
   bool Exists(const std::string& path) override;
   // The file is made under its temporary name, guarded (see signal_guard.h);
-  // closing it publishes it, or throws FatalError when an entry of its name
+  // closing it publishes it, or gives kNameTaken when an entry of its name
   // appeared meanwhile.
   std::unique_ptr<OutputFile> CreateNew(const std::string& path, FileFault& fault) override;
   // Erases the unfinished output of that name (its temporary file); an entry

@@ -1,0 +1,18 @@
+// The text a collection run reports: a line for each tune that failed or was
+// skipped, the summary at the end and the progress bar while it runs.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "driver/collection.h"
+
+namespace stavix {
+
+// The report line of a tune that failed or was skipped.
+std::string DescribeTune(const CollectionTune& tune);
+std::string DescribeSummary(const CollectionSummary& summary);
+// "[#####-----] 12/40 tunes", `width` characters of bar.
+std::string ProgressBar(std::size_t done, std::size_t total, std::size_t width = 30);
+
+}  // namespace stavix
