@@ -16,7 +16,7 @@ import sys
 import tempfile
 
 # Bottom first.
-LAYERS = ["core", "abc", "notes", "finish", "scan", "convert", "inspect", "system", "driver", "testing"]
+LAYERS = ["core", "abc", "notes", "finish", "scan", "convert", "nwfile", "inspect", "system", "driver", "testing"]
 TEST_ONLY = "testing"
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)

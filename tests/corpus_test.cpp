@@ -17,6 +17,9 @@
 #include "core/fatal_error.h"
 #include "driver/memory_run.h"
 #include "nwfile/nw_reader.h"
+#include "nwfile/nw_writer.h"
+#include "support/conversion.h"
+#include "support/record_view.h"
 #include "testing/run_checks.h"
 
 namespace stavix {
@@ -99,7 +102,7 @@ struct PageRules {
       CheckObjectsOnTheStaff(staff, k == 0, where);
       CheckTextsApart(staff, where);
       const bool music = std::any_of(staff.objects.begin(), staff.objects.end(), [](const NwObject& o) {
-        return o.kind() == kind::kBarLine || o.is_note_head() || o.is_rest();
+        return o.kind() == kind::kBarLine || o.IsNoteHead() || o.IsRest();
       });
       if (!music) broken.push_back(where + " holds no note, rest or bar line");
     }
@@ -110,14 +113,14 @@ struct PageRules {
   // subtitle, credits, accent marks) belong to the page, whose width they
   // take whatever the first staff's end.
   void CheckObjectsOnTheStaff(const NwStaff& staff, bool first_staff, const std::string& where) {
-    for (const NwObject& o : staff.objects) {
+    for (const testing::RecordView& o : testing::Records(staff)) {
       if (o.kind() == kind::kText && o.signed_y() < 0) {
         broken.push_back(where + ": text " + std::to_string(o.index()) + " at y " + std::to_string(o.signed_y()));
       }
       const bool page_header = first_staff && o.signed_y() < 22;
-      if (o.signed_x() < 0 || (!page_header && o.signed_x() > staff.end_x())) {
+      if (o.signed_x() < 0 || (!page_header && o.signed_x() > staff.end_x)) {
         broken.push_back(where + ": object " + std::to_string(o.index()) + " at x " + std::to_string(o.signed_x()) +
-                         ", staff end " + std::to_string(staff.end_x()));
+                         ", staff end " + std::to_string(staff.end_x));
       }
     }
   }
@@ -129,7 +132,7 @@ struct PageRules {
       unsigned index;
     };
     std::vector<Box> boxes;
-    for (const NwObject& o : staff.objects) {
+    for (const testing::RecordView& o : testing::Records(staff)) {
       const std::string text = o.kind() == kind::kText ? o.text() : "";
       if (text.find_first_not_of(' ') == std::string::npos) continue;
       const TextRoom room = TextRoomOf(o.at(offset::kTextStyle));
@@ -148,6 +151,31 @@ struct PageRules {
     }
   }
 };
+
+// The page model the conversion builds is the file: written and read back, it
+// is the same page, and its bytes are those the program writes.
+TEST(Corpus, EveryPageReadsBackAsItWasBuilt) {
+  int pages = 0;
+  for (const fs::path& file : Collections()) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    const std::string abc = bytes.str();
+    int malformed = 0;
+    for (const std::uint16_t number : ReferenceNumbers(abc, malformed)) {
+      const std::optional<NwFile> page = testing::ConvertToPage(abc, number);
+      if (!page) continue;
+      const std::vector<std::uint8_t> written = NwFileBytes(*page);
+      std::string error;
+      const std::optional<NwFile> read = ReadNwFile(written, error);
+      ASSERT_TRUE(read) << file.filename().string() << " X:" << number << ": " << error;
+      EXPECT_TRUE(*read == *page) << file.filename().string() << " X:" << number;
+      EXPECT_EQ(written, RunInMemory(abc, std::to_string(number)).output) << file.filename().string() << " X:" << number;
+      ++pages;
+    }
+  }
+  EXPECT_GT(pages, 1000);
+}
 
 TEST(Corpus, EveryPageCanBeRead) {
   int pages = 0;

@@ -8,6 +8,7 @@
 #include "abc/tune_search.h"
 #include "core/fatal_error.h"
 #include "support/conversion.h"
+#include "support/record_view.h"
 
 namespace stavix {
 namespace {
@@ -206,9 +207,9 @@ TEST(BodyLines, MoreThan255StavesStop) {
 TEST(BodyLines, EveryCountedLineIsConverted) {
   const MemoryRun run = testing::Convert(Tune("K:G", "m:3/4\nabc|\nw:la la\nT:Part two\nP:B\n%c\nK:D\ndef|\nd:|\n"));
   const NwFile file = testing::ReadSuccessfulRun(run);
-  ASSERT_EQ(file.staff_count(), 3);
+  ASSERT_EQ(file.staves.size(), 3);
   ASSERT_EQ(file.staves.size(), 3u);
-  for (const NwStaff& staff : file.staves) EXPECT_GT(staff.object_count(), 0);
+  for (const NwStaff& staff : file.staves) EXPECT_GT(staff.objects.size(), 0);
   EXPECT_NE(run.console.find("Writing objects...Done\n"), std::string::npos) << run.console;
 }
 

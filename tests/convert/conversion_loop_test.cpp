@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "support/conversion.h"
+#include "support/page_fields.h"
+#include "support/record_view.h"
 
 namespace stavix {
 namespace {
@@ -33,7 +35,7 @@ std::ostream& operator<<(std::ostream& out, const StaffStart& s) {
 StaffStart StartOf(const NwStaff& staff) {
   StaffStart start{-1, kNoKey, {}, 0, -1, 0};
   bool note_found = false;
-  for (const NwObject& object : staff.objects) {
+  for (const testing::RecordView& object : testing::Records(staff)) {
     switch (object.kind()) {
       case kind::kClef: start.clef_glyph = object.glyph(); break;
       case kind::kKeySignature: start.key = static_cast<std::int8_t>(object.at(8)); break;
@@ -103,7 +105,7 @@ TEST(ConversionLoop, InlineFieldLinesChangeTheStavesAfterThem) {
 
 std::vector<int> NotePositions(const NwStaff& staff) {
   std::vector<int> positions;
-  for (const NwObject& object : staff.objects) {
+  for (const testing::RecordView& object : testing::Records(staff)) {
     if (object.is_note_head()) positions.push_back(object.staff_position());
   }
   return positions;
@@ -126,7 +128,7 @@ TEST(ConversionLoop, EveryMusicLineIsOneStaffAndNoOtherLineIs) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.body);
     const NwFile file = testing::ConvertToFile("K:C", c.body);
-    EXPECT_EQ(file.staff_count(), c.staves.size());
+    EXPECT_EQ(file.staves.size(), c.staves.size());
     ASSERT_EQ(file.staves.size(), c.staves.size());
     for (std::size_t k = 0; k < c.staves.size(); ++k) {
       EXPECT_EQ(NotePositions(file.staves[k]), c.staves[k]) << "staff " << k + 1;
@@ -155,7 +157,7 @@ TEST(ConversionLoop, LinesWithoutMusicMakeNoStaff) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const NwFile file = testing::ConvertToFile("K:C", c.body);
-    EXPECT_EQ(file.staff_count(), c.staves.size());
+    EXPECT_EQ(file.staves.size(), c.staves.size());
     ASSERT_EQ(file.staves.size(), c.staves.size());
     for (std::size_t k = 0; k < c.staves.size(); ++k) {
       EXPECT_EQ(NotePositions(file.staves[k]), c.staves[k]) << "staff " << k + 1;
@@ -169,7 +171,7 @@ TEST(ConversionLoop, LinesWithoutMusicMakeNoStaff) {
   // The unit length of [L:1/16] holds for the note of the next staff.
   const NwFile file = testing::ConvertToFile("L:1/8\nK:C", "[L:1/16]\nd|");
   ASSERT_EQ(file.staves.size(), 1u);
-  EXPECT_EQ(file.staves[0].objects.at(2).value_code(), 5);
+  EXPECT_EQ(testing::NoteOf(file.staves[0].objects.at(2)).value_code, 5);
 }
 
 // A music line ending in a backslash continues on the next music line, on the
@@ -196,7 +198,7 @@ TEST(ConversionLoop, ContinuedLinesJoinWhileTheyFit) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const NwFile file = testing::ConvertToFile("L:1/8\nK:C", c.body);
-    EXPECT_EQ(file.staff_count(), c.notes.size());
+    EXPECT_EQ(file.staves.size(), c.notes.size());
     ASSERT_EQ(file.staves.size(), c.notes.size());
     for (std::size_t k = 0; k < c.notes.size(); ++k) {
       EXPECT_EQ(NotePositions(file.staves[k]).size(), c.notes[k]) << "staff " << k + 1;
@@ -212,7 +214,7 @@ TEST(ConversionLoop, FieldLinesBetweenContinuedLines) {
   int label_x = 0;
   std::vector<int> numbers;
   std::vector<int> number_xs;
-  for (const NwObject& o : file.staves[0].objects) {
+  for (const testing::RecordView& o : testing::Records(file.staves[0])) {
     if (o.kind() == kind::kBarLine && bar_x == 0) bar_x = o.signed_x();
     if (o.kind() == kind::kText && o.text() == "B") label_x = o.signed_x();
     if (o.kind() == kind::kTimeNumber) {
@@ -246,7 +248,7 @@ std::ostream& operator<<(std::ostream& out, const VoiceStaff& s) {
 VoiceStaff VoiceStaffOf(const NwStaff& staff) {
   const StaffStart start = StartOf(staff);
   std::string name;
-  for (const NwObject& o : staff.objects) {
+  for (const testing::RecordView& o : testing::Records(staff)) {
     if (o.kind() == kind::kText && o.signed_x() == 40) name = o.text();
   }
   return {NotePositions(staff), start.clef_glyph, start.key, name};
@@ -281,7 +283,7 @@ TEST(ConversionLoop, VoicesAreBlocksOfStaves) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const NwFile file = testing::ConvertToFile(c.header, c.body);
-    EXPECT_EQ(file.staff_count(), c.staves.size());
+    EXPECT_EQ(file.staves.size(), c.staves.size());
     std::vector<VoiceStaff> staves;
     for (const NwStaff& staff : file.staves) staves.push_back(VoiceStaffOf(staff));
     EXPECT_EQ(staves, c.staves);
@@ -292,11 +294,11 @@ TEST(ConversionLoop, EndingLeftOpenAtTheEndOfALineIsDropped) {
   // "|1" opens an ending that no bar closes on its line: the next staff's bar draws no bracket.
   const NwFile file = testing::ConvertToFile("L:1/4\nK:C", "c|1d\nc|d");
   ASSERT_EQ(file.staves.size(), 2u);
-  for (const NwObject& object : file.staves[1].objects) {
+  for (const testing::RecordView& object : testing::Records(file.staves[1])) {
     EXPECT_NE(object.kind(), kind::kLine);
     EXPECT_NE(object.kind(), kind::kText);
   }
-  EXPECT_EQ(file.staves[1].object_count(), 5);  // clef, key signature, c, bar line, d
+  EXPECT_EQ(file.staves[1].objects.size(), 5);  // clef, key signature, c, bar line, d
 }
 
 TEST(ConversionLoop, LengthFieldWithoutANoteValueStopsTheConversion) {

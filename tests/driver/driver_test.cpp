@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/conversion.h"
+#include "support/record_view.h"
 #include "system/memory_file_system.h"
 #include "testing/faulty_file_system.h"
 
@@ -93,7 +94,7 @@ TEST(Driver, ConsoleOfASuccessfulRun) {
   const MemoryRun lf = testing::Convert(kKesh);
   EXPECT_EQ(lf.status, 0);
   EXPECT_EQ(AfterBanner(lf.console), expected);
-  EXPECT_EQ(testing::ReadSuccessfulRun(lf).staff_count(), 2);
+  EXPECT_EQ(testing::ReadSuccessfulRun(lf).staves.size(), 2);
 
   // CR LF and CR files give the same run.
   for (const char* line_end : {"\r\n", "\r"}) {
@@ -240,9 +241,9 @@ TEST(Driver, TwoHundredFiftyFiveStavesFit) {
   for (int i = 0; i < 255; ++i) abc += "abc|\n";
   const MemoryRun run = testing::Convert(abc);
   const NwFile file = testing::ReadSuccessfulRun(run);
-  EXPECT_EQ(file.staff_count(), 255);
+  EXPECT_EQ(file.staves.size(), 255);
   ASSERT_EQ(file.staves.size(), 255u);
-  EXPECT_EQ(file.staves.back().baseline(), 90 * 255 - 15);
+  EXPECT_EQ(file.staves.back().baseline, 90 * 255 - 15);
   EXPECT_NE(run.console.find("Writing objects...Done\n"), std::string::npos);
 }
 

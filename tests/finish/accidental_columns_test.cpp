@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "support/conversion.h"
+#include "support/record_view.h"
 
 namespace stavix {
 namespace {
@@ -27,7 +28,7 @@ std::vector<PlacedAccidental> ChordAccidentals(const std::string& body) {
   const NwStaff& staff = file.staves.at(0);
   int chord_x = -1;
   std::vector<PlacedAccidental> accidentals;
-  for (const NwObject& o : staff.objects) {
+  for (const testing::RecordView& o : testing::Records(staff)) {
     if (o.is_note_head() && chord_x < 0) chord_x = o.signed_x();
     if (o.kind() == kind::kAccidental && o.signed_x() <= chord_x && chord_x - o.signed_x() < 4 * kAccidentalWidth) {
       EXPECT_EQ((chord_x - o.signed_x()) % kAccidentalWidth, 0) << body;
@@ -64,7 +65,7 @@ TEST(AccidentalColumns, ColumnsOnAStretchedStaff) {
   const NwFile file = testing::ConvertToFile("L:1/8\nK:C", "ab [_B_d]2|\ncd|");
   std::vector<int> xs;
   int chord_x = 0;
-  for (const NwObject& o : file.staves[0].objects) {
+  for (const testing::RecordView& o : testing::Records(file.staves[0])) {
     if (o.kind() == kind::kAccidental) xs.push_back(o.signed_x());
     if (o.is_note_head() && o.staff_position() == 0) chord_x = o.signed_x();
   }

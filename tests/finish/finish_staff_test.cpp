@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "core/object_record.h"
+#include "core/staff_draft.h"
+#include "support/record_view.h"
 #include "support/conversion.h"
 
 namespace stavix {
@@ -30,7 +31,7 @@ std::ostream& operator<<(std::ostream& out, const Head& h) {
 
 std::vector<Head> Heads(const NwStaff& staff) {
   std::vector<Head> heads;
-  for (const NwObject& object : staff.objects) {
+  for (const testing::RecordView& object : testing::Records(staff)) {
     if (object.is_note_head()) {
       heads.push_back({object.index(), object.value_code(), object.stem_down(), object.previous_beam(),
                        object.next_beam()});
@@ -96,9 +97,9 @@ TEST(FinishStaff, ChordsStemsAndBeams) {
 TEST(FinishStaff, StaffWithoutNotesKeepsItsObjects) {
   const NwFile file = ConvertToFile("L:1/8", "z z|");
   const NwStaff& staff = file.staves[0];
-  EXPECT_EQ(staff.object_count(), 4);
+  EXPECT_EQ(staff.objects.size(), 4u);
   for (unsigned k : {2u, 3u}) {
-    const NwObject& rest = *staff.object(k);
+    const testing::RecordView rest = testing::RecordIn(staff, k);
     ASSERT_TRUE(rest.is_rest());
     EXPECT_EQ(rest.at(offset::kStemDown), 0);
     EXPECT_EQ(rest.previous_beam(), 0);
@@ -126,14 +127,14 @@ void ExpectCurve(const NwStaff& staff, const Curve& curve) {
   const unsigned f = curve.first;
   const unsigned links[3][2] = {{f + 1, 0}, {f + 2, f}, {0, f + 1}};
   for (unsigned k = 0; k < 3; ++k) {
-    const NwObject* point = staff.object(f + k);
-    ASSERT_NE(point, nullptr);
-    EXPECT_EQ(point->kind(), kind::kCurvePoint);
-    EXPECT_EQ((Point{point->x(), point->y()}), curve.points[k]) << k;
-    EXPECT_EQ(point->at(offset::kCurveNext), links[k][0]);
-    EXPECT_EQ(point->at(offset::kCurvePrevious), links[k][1]);
-    EXPECT_EQ(ReadWord(point->bytes, offset::kCurveTop), curve.top);
-    EXPECT_EQ(ReadWord(point->bytes, offset::kCurveBottom), curve.bottom);
+    ASSERT_NE(staff.object(f + k), nullptr);
+    const testing::RecordView point = testing::RecordIn(staff, f + k);
+    EXPECT_EQ(point.kind(), kind::kCurvePoint);
+    EXPECT_EQ((Point{point.x(), point.y()}), curve.points[k]) << k;
+    EXPECT_EQ(point.at(offset::kCurveNext), links[k][0]);
+    EXPECT_EQ(point.at(offset::kCurvePrevious), links[k][1]);
+    EXPECT_EQ(ReadWord(point.bytes, offset::kCurveTop), curve.top);
+    EXPECT_EQ(ReadWord(point.bytes, offset::kCurveBottom), curve.bottom);
   }
 }
 
@@ -165,8 +166,8 @@ TEST(FinishStaff, TiesStretchWithTheStaff) {
   const NwFile file = ConvertToFile("L:1/8", "c-c|B|\nB|");
   const NwStaff& staff = file.staves[0];
   ExpectCurve(staff, {3, {{70, 63}, {181, 54}, {301, 63}}, 54, 64});
-  EXPECT_EQ(staff.object(6)->x(), 301);
-  EXPECT_EQ(staff.object(9)->x(), 958);
+  EXPECT_EQ(staff.object(6)->x, 301);
+  EXPECT_EQ(staff.object(9)->x, 958);
 }
 
 }  // namespace

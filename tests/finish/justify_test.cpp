@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "convert/nw_layout.h"
-#include "core/object_record.h"
+#include "core/staff_draft.h"
+#include "support/record_view.h"
 #include "support/conversion.h"
 
 namespace stavix {
@@ -36,20 +36,19 @@ struct Staff {
 };
 
 void PlaceAll(ConversionState& state, const std::vector<Placed>& objects) {
-  BuildObject(state, 1, 40, 75, 3, kind::kClef);
+  PlaceObject(state.draft, 1, MakeObject(40, 75, 3, NwClef{}));
   unsigned index = 2;
   for (const Placed& p : objects) {
-    ObjectParameters parameters;
-    std::uint8_t glyph_code = glyph::kNoteHead;
+    NwObject object = MakeObject(p.x, 60, glyph::kNoteHead, NwNote{});
     if (p.object_kind == kind::kBarLine) {
-      glyph_code = glyph::kBarLine;
-      parameters.Set(offset::kBarStyle, p.bar_style);
+      object = MakeObject(p.x, 60, glyph::kBarLine, NwBarLine{p.bar_style});
     } else if (p.object_kind == kind::kLine) {
-      glyph_code = glyph::kPlain;
-      parameters.SetWord(offset::kDx, p.length).SetWord(offset::kDy, -10);
+      object = MakeObject(p.x, 60, glyph::kPlain, NwLine{p.length, -10});
+    } else if (p.object_kind == kind::kText) {
+      object = MakeObject(p.x, 60, glyph::kPlain, NwText{});
     }
-    BuildObject(state, index, p.x, 60, glyph_code, p.object_kind, parameters);
-    if (p.fixed) SetFixedFlag(state, index);
+    PlaceObject(state.draft, index, object);
+    if (p.fixed) SetFixedFlag(state.draft, index);
     ++index;
   }
 }
@@ -95,14 +94,14 @@ TEST(JustifyStaff, StretchesOrLeavesTheStaff) {
     ShortenStaff(state, count);
     for (unsigned k = 2; k <= count; ++k) {
       const Placed& p = c.objects[k - 2];
-      EXPECT_EQ(ObjectX(state, k), p.moved_x) << k;
+      EXPECT_EQ(ObjectX(state.draft, k), p.moved_x) << k;
       if (p.object_kind == kind::kLine) {
-        EXPECT_EQ(static_cast<std::int16_t>(ReadWord(ObjectAt(state, k), offset::kDx)), p.moved_length) << k;
-        EXPECT_EQ(static_cast<std::int16_t>(ReadWord(ObjectAt(state, k), offset::kDy)), -10) << k;
+        EXPECT_EQ(FieldsAt<NwLine>(state.draft, k)->dx, p.moved_length) << k;
+        EXPECT_EQ(FieldsAt<NwLine>(state.draft, k)->dy, -10) << k;
       }
     }
-    EXPECT_EQ(ObjectX(state, 1), 40);
-    EXPECT_EQ(ReadWord(StaffRecordOf(state, state.scan.current_staff), 10), c.end_x);
+    EXPECT_EQ(ObjectX(state.draft, 1), 40);
+    EXPECT_EQ(state.draft.end_x, c.end_x);
   }
 }
 
@@ -117,14 +116,14 @@ TEST(JustifyStaff, FinalBarLines) {
     SCOPED_TRACE(c.bar);
     const NwFile file = ConvertToFile("L:1/8", std::string("GA|Bc") + c.bar + "\nB|");
     const NwStaff& first = file.staves[0];
-    EXPECT_EQ(first.object(2)->x(), 70);
+    EXPECT_EQ(first.object(2)->x, 70);
     EXPECT_EQ(first.object(7)->kind(), kind::kBarLine);
-    EXPECT_EQ(first.object(7)->x(), c.x);
-    EXPECT_EQ(first.end_x(), 960);
+    EXPECT_EQ(first.object(7)->x, c.x);
+    EXPECT_EQ(first.end_x, 960);
     // The short last staff keeps its bar line and ends just after it.
     const NwStaff& last = file.staves[1];
-    EXPECT_EQ(last.object(3)->x(), 99);
-    EXPECT_EQ(last.end_x(), 101);
+    EXPECT_EQ(last.object(3)->x, 99);
+    EXPECT_EQ(last.end_x, 101);
   }
 }
 
@@ -135,11 +134,11 @@ TEST(JustifyStaff, FinalBarLines) {
 TEST(JustifyStaff, AnnotationLeftOfThePageEdge) {
   const NwFile file = ConvertToFile("L:1/8", "\"" + std::string(30, 'a') + "\"GA|Bc|\nB|");
   const NwStaff& staff = file.staves[0];
-  EXPECT_EQ(staff.object(2)->x(), 0);
-  EXPECT_EQ(staff.object(3)->x(), 72);
-  EXPECT_EQ(staff.object(4)->x(), 144);
-  EXPECT_EQ(staff.object(5)->x(), 369);
-  EXPECT_EQ(staff.object(10)->x(), 958);
+  EXPECT_EQ(staff.object(2)->x, 0);
+  EXPECT_EQ(staff.object(3)->x, 72);
+  EXPECT_EQ(staff.object(4)->x, 144);
+  EXPECT_EQ(staff.object(5)->x, 369);
+  EXPECT_EQ(staff.object(10)->x, 958);
 }
 
 // Justification spreads the space between notes, rests and bar lines; grace
@@ -159,7 +158,7 @@ TEST(JustifyStaff, GraceNotesStayWithTheirNote) {
     const NwStaff& staff = file.staves[0];
     std::vector<int> graces;
     std::vector<int> distances;
-    for (const NwObject& o : staff.objects) {
+    for (const testing::RecordView& o : testing::Records(staff)) {
       if (o.is_grace_note()) graces.push_back(o.signed_x());
       if (o.is_note_head() && !o.is_grace_note()) {
         for (int g : graces) distances.push_back(g - o.signed_x());
@@ -167,13 +166,13 @@ TEST(JustifyStaff, GraceNotesStayWithTheirNote) {
       }
     }
     EXPECT_EQ(distances, c.before_note);
-    EXPECT_EQ(staff.objects.back().x(), 958);  // the staff is stretched all the same
+    EXPECT_EQ(staff.objects.back().x, 958);  // the staff is stretched all the same
   }
   // The notes share the line's space evenly, as if the graces took no more room
   // than their step: A to B (34 scanned, a grace in between) and B to c (34).
   const NwFile file = ConvertToFile("L:1/8\nK:C", "A2 {g}B2 c2 d2|e2 f2 g2 a2|\nabc|");
   std::vector<int> notes;
-  for (const NwObject& o : file.staves[0].objects) {
+  for (const testing::RecordView& o : testing::Records(file.staves[0])) {
     if (o.is_note_head() && !o.is_grace_note()) notes.push_back(o.signed_x());
   }
   ASSERT_GE(notes.size(), 3u);

@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/object_record.h"
+#include "core/staff_draft.h"
+#include "support/record_view.h"
 #include "support/conversion.h"
 
 namespace stavix {
@@ -14,12 +15,12 @@ using testing::StaffState;
 // An eighth beamed to the note after it when `beam_next` is not 0.
 void PlaceNote(ConversionState& state, unsigned index, std::uint16_t x, std::uint16_t y, bool stem_down,
                unsigned beam_next) {
-  BuildObject(state, index, x, y, glyph::kNoteHead, kind::kNote,
-              ObjectParameters()
-                  .Set(offset::kValueCode, 4)
-                  .Set(offset::kStemDown, stem_down ? 1 : 0)
-                  .Set(offset::kNextBeam, static_cast<std::uint8_t>(beam_next)));
-  MutableSideAt(state, index)->note = 1;
+  NwNote eighth;
+  eighth.value_code = 4;
+  eighth.stem_down = stem_down;
+  eighth.next_beam = static_cast<ObjectIndex>(beam_next);
+  PlaceObject(state.draft, index, MakeObject(x, y, glyph::kNoteHead, eighth));
+  MutableSideAt(state.draft, index)->note = 1;
 }
 
 // (3GAB and (3cde on staff 1, beamed, after the staff was stretched: the notes
@@ -35,21 +36,13 @@ TEST(TupletMark, MarkOverOrUnderTheMiddleNote) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stem_down ? "stems down" : "stems up");
     ConversionState state = StaffState();
-    SetFixedFlag(state, 5);
+    SetFixedFlag(state.draft, 5);
     PlaceNote(state, 6, 120, c.y, c.stem_down, 7);
     PlaceNote(state, 7, 149, c.y, c.stem_down, 8);
     PlaceNote(state, 8, 178, c.y, c.stem_down, 0);
     PlaceTupletMark(state, 5, 3, 3, 8);
-    const ObjectRecord& mark = ObjectAt(state, 5);
-    ObjectRecord expected{1, 5};
-    WriteWord(expected, offset::kX, c.mark_x);
-    WriteWord(expected, offset::kY, c.mark_y);
-    expected[offset::kGlyph] = glyph::kPlain;
-    expected[offset::kKind] = kind::kText;
-    expected[offset::kTextStyle] = text_style::kOriginRhythm;
-    expected[offset::kCharacterCount] = 1;
-    expected[offset::kCharacters] = '3';
-    EXPECT_EQ(mark, expected);
+    EXPECT_EQ(ObjectAt(state.draft, 5),
+              MakeObject(c.mark_x, c.mark_y, glyph::kPlain, MakeTextPiece(text_style::kOriginRhythm, "3")));
   }
 }
 
@@ -91,7 +84,7 @@ TEST(TupletMark, PlacedFromTheFinishedStaff) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.body);
     const NwFile file = ConvertToFile("L:1/8", c.body);
-    const NwObject& mark = *file.staves[0].object(c.slot);
+    const testing::RecordView mark = testing::RecordIn(file.staves[0], c.slot);
     EXPECT_EQ(mark.kind(), kind::kText);
     EXPECT_EQ(mark.at(offset::kTextStyle), text_style::kOriginRhythm);
     EXPECT_EQ(mark.x(), c.x);
@@ -123,7 +116,7 @@ TEST(TupletMark, OverUnbeamedNotesAboveTheStems) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.body);
     const NwFile file = ConvertToFile("L:1/8", c.body);
-    const NwObject& mark = *file.staves[0].object(2);
+    const testing::RecordView mark = testing::RecordIn(file.staves[0], 2);
     EXPECT_EQ(mark.kind(), kind::kText);
     EXPECT_EQ(mark.x(), c.x);
     EXPECT_EQ(mark.y(), c.y);

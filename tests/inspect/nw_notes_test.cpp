@@ -5,8 +5,14 @@
 #include <initializer_list>
 #include <string>
 #include <utility>
+#include <vector>
+
+#include "core/page_geometry.h"
+#include "nwfile/nw_reader.h"
+#include "nwfile/record_layout.h"
 
 #include "support/conversion.h"
+#include "support/record_view.h"
 
 namespace stavix {
 namespace {
@@ -83,71 +89,63 @@ TEST(PlayedNotes, ConvertedTunesPlayWhatTheAbcSays) {
   }
 }
 
-// Builds the objects of one staff record by record, as a page may hold them.
+// Builds the objects of one staff one by one, as a page may hold them.
 class StaffOnPage {
  public:
   explicit StaffOnPage(int number = 1) : number_(number) {
-    WriteWord(staff_.record, staff_offset::kBaseline, baseline());
+    staff_.baseline = static_cast<std::uint16_t>(baseline());
+    staff_.end_x = page::kStaffEndX;
   }
 
   int baseline() const { return StaffBaselineOf(static_cast<unsigned>(number_)); }
 
-  StaffOnPage& Add(std::uint8_t object_kind, std::uint8_t glyph_code, int x, int y,
-                   std::initializer_list<std::pair<int, int>> bytes = {}) {
-    NwObject o;
-    o.bytes[offset::kStaff] = static_cast<std::uint8_t>(number_);
-    o.bytes[offset::kIndex] = static_cast<std::uint8_t>(staff_.objects.size() + 1);
-    WriteWord(o.bytes, offset::kX, x);
-    WriteWord(o.bytes, offset::kY, y);
-    o.bytes[offset::kGlyph] = glyph_code;
-    o.bytes[offset::kKind] = object_kind;
-    for (const auto& [at, value] : bytes) o.bytes[static_cast<std::size_t>(at)] = static_cast<std::uint8_t>(value);
-    staff_.objects.push_back(o);
+  template <typename Fields>
+  StaffOnPage& Add(std::uint8_t glyph_code, int x, int y, Fields fields) {
+    staff_.objects.push_back(MakeObject(x, y, glyph_code, fields));
     return *this;
   }
-  StaffOnPage& Clef(std::uint8_t type) {
-    return Add(kind::kClef, kClefs[type].glyph, 40, baseline(), {{offset::kClefType, type}});
-  }
+  StaffOnPage& Clef(std::uint8_t type) { return Add(kClefs[type].glyph, 40, baseline(), NwClef{type}); }
   StaffOnPage& Key(int sharps) {
-    return Add(kind::kKeySignature, glyph::kPlain, 70, baseline(), {{offset::kSharps, sharps & 0xFF}});
+    return Add(glyph::kPlain, 70, baseline(), NwKeySignature{static_cast<std::int8_t>(sharps)});
   }
   StaffOnPage& Time(int upper, int lower) {
-    Add(kind::kTimeNumber, TimeDigitCode(static_cast<std::uint8_t>(upper)), 102, baseline());
-    return Add(kind::kTimeNumber, TimeDigitCode(static_cast<std::uint8_t>(lower)), 102, baseline() + 12);
+    Add(TimeDigitCode(static_cast<std::uint8_t>(upper)), 102, baseline(), NwTimeNumber{});
+    return Add(TimeDigitCode(static_cast<std::uint8_t>(lower)), 102, baseline() + 12, NwTimeNumber{});
   }
   StaffOnPage& Note(int x, int position, int value_code, bool stem_down = false, int dots = 0) {
-    return Add(kind::kNote, glyph::kNoteHead, x, NoteY(position),
-               {{offset::kValueCode, value_code},
-                {offset::kStaffPosition, position & 0xFF},
-                {offset::kDots, dots},
-                {offset::kStemDown, stem_down ? 1 : 0}});
+    NwNote note;
+    note.value_code = static_cast<std::uint8_t>(value_code);
+    note.staff_position = static_cast<std::int8_t>(position);
+    note.dots = static_cast<std::uint8_t>(dots);
+    note.stem_down = stem_down;
+    return Add(glyph::kNoteHead, x, NoteY(position), note);
   }
   StaffOnPage& Grace(int x, int position) {
-    return Add(kind::kNote, glyph::kNoteHead, x, NoteY(position),
-               {{offset::kValueCode, 3}, {offset::kStaffPosition, position & 0xFF}, {offset::kGraceFlag, 1}});
+    NwNote grace;
+    grace.value_code = 3;
+    grace.staff_position = static_cast<std::int8_t>(position);
+    grace.grace = true;
+    return Add(glyph::kNoteHead, x, NoteY(position), grace);
   }
   StaffOnPage& Accidental(int x, int position, int value, bool grace = false) {
-    return Add(kind::kAccidental, glyph::kSharp, x, NoteY(position),
-               {{offset::kAccidentalPosition, position & 0xFF},
-                {offset::kAccidentalValue, value & 0xFF},
-                {offset::kAccidentalGrace, grace}});
+    return Add(glyph::kSharp, x, NoteY(position),
+               NwAccidental{static_cast<std::int8_t>(position), static_cast<std::int8_t>(value), grace});
   }
-  StaffOnPage& Bar(int x) { return Add(kind::kBarLine, glyph::kBarLine, x, baseline()); }
+  StaffOnPage& Bar(int x) { return Add(glyph::kBarLine, x, baseline(), NwBarLine{}); }
   StaffOnPage& Text(int x, int y, std::uint8_t style, char character) {
-    return Add(kind::kText, glyph::kPlain, x, y,
-               {{offset::kTextStyle, style}, {offset::kCharacterCount, 1}, {offset::kCharacters, character}});
+    return Add(glyph::kPlain, x, y, MakeTextPiece(style, std::string(1, character)));
   }
   // A curve from the note head at (x1, position1) to the one at (x2, position2),
   // 9 units below them (above them with `above`).
   StaffOnPage& Curve(int x1, int position1, int x2, int position2, bool above = false) {
     const int out = above ? -9 : 9;
-    const auto first = static_cast<int>(staff_.objects.size() + 1);
+    const auto first = static_cast<ObjectIndex>(staff_.objects.size() + 1);
     const int y1 = NoteY(position1) + out;
     const int y3 = NoteY(position2) + out;
-    Add(kind::kCurvePoint, glyph::kPlain, x1, y1, {{offset::kCurveNext, first + 1}});
-    Add(kind::kCurvePoint, glyph::kPlain, (x1 + x2) / 2, (y1 + y3) / 2 + out,
-        {{offset::kCurveNext, first + 2}, {offset::kCurvePrevious, first}});
-    return Add(kind::kCurvePoint, glyph::kPlain, x2, y3, {{offset::kCurvePrevious, first + 1}});
+    Add(glyph::kPlain, x1, y1, NwCurvePoint{static_cast<ObjectIndex>(first + 1), 0, 0, 0});
+    Add(glyph::kPlain, (x1 + x2) / 2, (y1 + y3) / 2 + out,
+        NwCurvePoint{static_cast<ObjectIndex>(first + 2), first, 0, 0});
+    return Add(glyph::kPlain, x2, y3, NwCurvePoint{0, static_cast<ObjectIndex>(first + 1), 0, 0});
   }
 
   NwStaff staff() const { return staff_; }
@@ -162,7 +160,6 @@ class StaffOnPage {
 NwFile PageOf(std::initializer_list<StaffOnPage> staves) {
   NwFile file;
   for (const StaffOnPage& s : staves) file.staves.push_back(s.staff());
-  file.header[0] = static_cast<std::uint8_t>(file.staves.size());
   return file;
 }
 
@@ -187,14 +184,14 @@ TEST(PlayedNotes, ReadsThePageByWhatItShows) {
        "staff 1: treble clef, no key signature\n  bar 1: [C4 G4] 1/8, [C5 E5] 1/8, [C4 E4] 1/2\n"},
       {"an accidental belongs to the note head at its place, and a later key signature changes the key",
        PageOf({StaffOnPage().Clef(0).Key(-1).Note(100, 0, 3).Accidental(130, 0, 1).Note(160, 0, 3).Note(190, 0, 3)
-                   .Bar(220).Add(kind::kKeySignature, glyph::kPlain, 240, 75, {{offset::kSharps, 2}}).Note(270, 1, 3)}),
+                   .Bar(220).Add(glyph::kPlain, 240, 75, NwKeySignature{2}).Note(270, 1, 3)}),
        "staff 1: treble clef, key 1 flat\n  bar 1: Bb4 1/4, Bb4 1/4, Bb4 1/4 |\n  bar 2: key 2 sharps, C#5 1/4\n"},
       {"a grace note's accidental is its own",
        PageOf({StaffOnPage().Clef(0).Grace(100, 4).Accidental(100, 4, -1, true).Note(120, 4, 4).Accidental(120, 4, 0)}),
        "staff 1: treble clef, no key signature\n  bar 1: {Fb5} F5 1/8\n"},
       {"a tie ends at the same head of the next note; a curve over a rest or to another chord member is none",
-       PageOf({StaffOnPage().Clef(0).Note(100, 1, 3).Curve(100, 1, 130, 1).Note(130, 1, 3).Add(kind::kNote,
-                   glyph::kRest, 160, 75, {{offset::kValueCode, 3}}).Curve(130, 1, 190, 1, true).Note(190, 1, 3)
+       PageOf({StaffOnPage().Clef(0).Note(100, 1, 3).Curve(100, 1, 130, 1).Note(130, 1, 3).Add(glyph::kRest, 160, 75,
+                   NwNote{3, 0, 0, false, 0, 0, true, false, false}).Curve(130, 1, 190, 1, true).Note(190, 1, 3)
                    .Note(190, 3, 3).Curve(190, 1, 190, 3)}),
        "staff 1: treble clef, no key signature\n  bar 1: C5- 1/4, C5 1/4, z 1/4, [C5 E5] 1/4\n"},
       {"five in the time of three in a compound meter, of two in a simple one",
@@ -224,29 +221,30 @@ TEST(PlayedNotes, ReadsThePageByWhatItShows) {
 TEST(PlayedNotes, ReadsAFileWhoseRecordsHoldAnyBytes) {
   // Every object in turn gets extreme index and parameter bytes; the reading
   // still gives every staff, and lengths it cannot tell read as "?".
-  const NwFile file = testing::ConvertToFile("M:6/8\nL:1/8\nK:D", "|:(3d^ef {g}[Ac]2- [Ac]>B z|\n(cB) =c2-|\nc6|]");
+  const MemoryRun run = testing::Convert(testing::Tune("M:6/8\nL:1/8\nK:D", "|:(3d^ef {g}[Ac]2- [Ac]>B z|\n(cB) =c2-|\nc6|]"));
+  const NwFile file = testing::ReadSuccessfulRun(run);
   for (const std::uint8_t value : {std::uint8_t{0x80}, std::uint8_t{0xFF}, std::uint8_t{1}}) {
+    std::size_t record = 1 + file.staves.size();
     for (std::size_t staff = 0; staff < file.staves.size(); ++staff) {
-      for (std::size_t k = 0; k < file.staves[staff].objects.size(); ++k) {
-        NwFile changed = file;
-        ObjectRecord& bytes = changed.staves[staff].objects[k].bytes;
-        bytes[offset::kIndex] = value;
-        std::fill(bytes.begin() + 8, bytes.end(), value);
-        EXPECT_EQ(ReadPlayedNotes(changed).size(), file.staves.size());
+      for (std::size_t k = 0; k < file.staves[staff].objects.size(); ++k, ++record) {
+        std::vector<std::uint8_t> bytes = run.output;
+        const auto start = bytes.begin() + static_cast<std::ptrdiff_t>(kRecordSize * record);
+        start[offset::kIndex] = value;
+        std::fill(start + offset::kParameters, start + kRecordSize, value);
+        std::string error;
+        const std::optional<NwFile> changed = ReadNwFile(bytes, error);
+        ASSERT_TRUE(changed.has_value()) << error;
+        EXPECT_EQ(ReadPlayedNotes(*changed).size(), file.staves.size());
       }
     }
   }
-  // Sixty tuplet marks whose index bytes all name the place before one note:
-  // the length they make has no meaning, and no overflow either.
+  // Marks of tuplets of the most notes, stacked over one note, one after the
+  // other: the lengths they make keep within their bounds.
   StaffOnPage stacked;
   stacked.Clef(0);
   for (int k = 0; k < 60; ++k) stacked.Text(100, 40, text_style::kOriginRhythm, k % 2 == 0 ? '7' : '2');
   stacked.Note(100, 1, 4);
-  NwFile page = PageOf({stacked});
-  for (NwObject& o : page.staves[0].objects) {
-    if (o.kind() == kind::kText) o.bytes[offset::kIndex] = 61;
-  }
-  EXPECT_EQ(NotesOf(page), "staff 1: treble clef, no key signature\n  bar 1: C5 ?\n");
+  EXPECT_EQ(NotesOf(PageOf({stacked})), "staff 1: treble clef, no key signature\n  bar 1: C5 3/16\n");
 }
 
 TEST(PlayedNotes, PitchNamesAndLengths) {

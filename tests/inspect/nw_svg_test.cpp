@@ -17,7 +17,10 @@
 #include <vector>
 
 #include "core/fatal_error.h"
+#include "nwfile/nw_reader.h"
+#include "nwfile/record_layout.h"
 #include "support/conversion.h"
+#include "support/record_view.h"
 #include "support/nw_files.h"
 #include "support/temp_folder.h"
 
@@ -109,19 +112,19 @@ std::string XmlProblem(std::string_view xml) {
   return root_seen ? "" : "no root element";
 }
 
-int BeamLevel(const NwObject& head) { return std::max(1, head.value_code() - 3); }
+int BeamLevel(const testing::RecordView& head) { return std::max(1, head.value_code() - 3); }
 
 // One beam for each beam level of each stretch of a beamed group whose notes
 // reach that level.
 std::size_t BeamsOf(const NwFile& file) {
   std::size_t beams = 0;
   for (const NwStaff& staff : file.staves) {
-    for (const NwObject& o : staff.objects) {
+    for (const testing::RecordView& o : testing::Records(staff)) {
       if (!o.is_note_head() || o.previous_beam() != 0 || o.next_beam() == 0) continue;
       std::vector<int> levels{BeamLevel(o)};
-      for (const NwObject* n = staff.object(o.next_beam()); n != nullptr && levels.size() <= staff.objects.size();
-           n = n->next_beam() != 0 ? staff.object(n->next_beam()) : nullptr) {
-        levels.push_back(BeamLevel(*n));
+      for (unsigned n = o.next_beam(); n != 0 && staff.object(n) != nullptr && levels.size() <= staff.objects.size();
+           n = testing::RecordIn(staff, n).next_beam()) {
+        levels.push_back(BeamLevel(testing::RecordIn(staff, n)));
       }
       for (int level = 1; level <= *std::max_element(levels.begin(), levels.end()); ++level) {
         for (std::size_t k = 0; k < levels.size(); ++k) {
@@ -141,7 +144,7 @@ Census CensusOf(const NwFile& file) {
   Census c;
   c.staves = file.staves.size();
   for (const NwStaff& staff : file.staves) {
-    for (const NwObject& o : staff.objects) {
+    for (const testing::RecordView& o : testing::Records(staff)) {
       c.heads += o.is_note_head() && !o.is_grace_note();
       c.grace += o.is_grace_note();
       c.rests += o.is_rest();
@@ -212,10 +215,10 @@ TEST(NwSvg, StaffLinesLieAroundTheBaselineUpToTheStaffEnd) {
   EXPECT_NE(svg.find("class=\"staff\" d=\"M34,63 H960 M34,69 H960 M34,75 H960 M34,81 H960 M34,87 H960 \""),
             std::string::npos)
       << svg;
-  const int end = static_cast<int>(file.staves[1].end_x());
+  const int end = static_cast<int>(file.staves[1].end_x);
   ASSERT_LT(end, 300);
   // The closing bar line, drawn a little right of its x, ends the staff.
-  const std::string bar_right = std::to_string(file.staves[1].objects.back().x() + 2);
+  const std::string bar_right = std::to_string(file.staves[1].objects.back().x + 2);
   EXPECT_NE(svg.find("class=\"staff\" d=\"M34,153 H" + bar_right + " M34,159 H" + bar_right), std::string::npos)
       << svg;
 }
@@ -264,10 +267,9 @@ TEST(NwSvg, WordsAfterTheTuneStartAtTheLeftMarginAndThePageHoldsThem) {
 void SetText(NwFile& file, std::string_view old_text, std::string_view new_text) {
   for (NwStaff& staff : file.staves) {
     for (NwObject& object : staff.objects) {
-      if (object.kind() != kind::kText || object.text() != old_text) continue;
-      std::fill(object.bytes.begin() + offset::kCharacters, object.bytes.end(), 0);
-      std::copy(new_text.begin(), new_text.end(), object.bytes.begin() + offset::kCharacters);
-      object.bytes[offset::kCharacterCount] = static_cast<std::uint8_t>(new_text.size());
+      NwText* text = object.As<NwText>();
+      if (text == nullptr || text->view() != old_text) continue;
+      *text = MakeTextPiece(text->style, new_text);
       return;
     }
   }
@@ -292,15 +294,20 @@ TEST(NwSvg, TextIsEscapedAndKeptToAscii) {
 TEST(NwSvg, DrawsAFileWhoseRecordsHoldAnyBytes) {
   // Every file that reads as an NW file gets a picture, whatever its records
   // hold: here each object in turn gets extreme index and parameter bytes.
-  const NwFile file = testing::ReadSuccessfulRun(testing::Convert(ExampleTunes(), "2"));
+  const MemoryRun run = testing::Convert(ExampleTunes(), "2");
+  const NwFile file = testing::ReadSuccessfulRun(run);
   for (const std::uint8_t value : {std::uint8_t{0x80}, std::uint8_t{0xFF}, std::uint8_t{1}}) {
+    std::size_t record = 1 + file.staves.size();
     for (std::size_t staff = 0; staff < file.staves.size(); ++staff) {
-      for (std::size_t k = 0; k < file.staves[staff].objects.size(); ++k) {
-        NwFile changed = file;
-        ObjectRecord& bytes = changed.staves[staff].objects[k].bytes;
-        bytes[offset::kIndex] = value;
-        std::fill(bytes.begin() + 8, bytes.end(), value);
-        const std::string problem = XmlProblem(RenderSvg(changed));
+      for (std::size_t k = 0; k < file.staves[staff].objects.size(); ++k, ++record) {
+        std::vector<std::uint8_t> bytes = run.output;
+        const auto start = bytes.begin() + static_cast<std::ptrdiff_t>(kRecordSize * record);
+        start[offset::kIndex] = value;
+        std::fill(start + offset::kParameters, start + kRecordSize, value);
+        std::string error;
+        const std::optional<NwFile> changed = ReadNwFile(bytes, error);
+        ASSERT_TRUE(changed.has_value()) << error;
+        const std::string problem = XmlProblem(RenderSvg(*changed));
         ASSERT_EQ(problem, "") << "staff " << staff + 1 << " object " << k + 1 << " bytes " << int(value);
       }
     }

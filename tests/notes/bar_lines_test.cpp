@@ -6,10 +6,12 @@
 #include <vector>
 
 #include "core/fatal_error.h"
-#include "core/object_record.h"
+#include "core/staff_draft.h"
 #include "nwfile/nw_reader.h"
 #include "notes/convert_note.h"
 #include "support/conversion.h"
+#include "support/page_fields.h"
+#include "support/record_view.h"
 
 namespace stavix {
 namespace {
@@ -19,7 +21,7 @@ using testing::StaffState;
 constexpr std::uint16_t kBaseline = 75;  // staff 1
 constexpr std::uint16_t kStartX = 70;
 
-NwObject Object(const ConversionState& state, unsigned index) { return NwObject{ObjectAt(state, index)}; }
+testing::RecordView Object(const ConversionState& state, unsigned index) { return testing::RecordAt(state, index); }
 
 void Note(ConversionState& state, char letter, const char* remainder, unsigned& counter) {
   ConvertNote(state, letter, Text(), Text(remainder), counter, letter == 'z');
@@ -53,7 +55,7 @@ TEST(PlaceBarLine, TheTenBarForms) {
     state.scan.x_cursor = 130;
     unsigned counter = 4;
     PlaceBarLine(state, c.previous, c.next, counter);
-    const NwObject bar = Object(state, 4);
+    const testing::RecordView bar = Object(state, 4);
     const std::string where = std::string(1, c.previous) + '|' + c.next;
     EXPECT_EQ(bar.staff(), 1) << where;
     EXPECT_EQ(bar.index(), 4) << where;
@@ -86,7 +88,7 @@ TEST(PlaceBarLine, BarFormsOfAMusicLine) {
     ASSERT_EQ(file.staves.size(), 1u) << c.line;
     std::vector<std::uint8_t> styles;
     for (const NwObject& object : file.staves[0].objects) {
-      if (object.kind() == kind::kBarLine) styles.push_back(object.at(8));
+      if (const NwBarLine* bar = object.As<NwBarLine>()) styles.push_back(bar->style);
     }
     EXPECT_EQ(styles, c.styles) << c.line;
   }
@@ -138,16 +140,16 @@ TEST(PlaceBarLine, EndsTheBeamOfTheNoteBefore) {
     unsigned counter = 2;
     Note(state, 'A', c.remainder, counter);
     if (c.rest_between) Note(state, 'z', "", counter);
-    EXPECT_EQ(SideAt(state, 2).beam_state, c.before) << '"' << c.remainder << '"';
+    EXPECT_EQ(SideAt(state.draft, 2).beam_state, c.before) << '"' << c.remainder << '"';
     PlaceBarLine(state, 'A', ' ', counter);
-    EXPECT_EQ(SideAt(state, 2).beam_state, c.after) << '"' << c.remainder << '"';
+    EXPECT_EQ(SideAt(state.draft, 2).beam_state, c.after) << '"' << c.remainder << '"';
   }
 }
 
 // The three objects of an ending's bracket at `first`.
 void ExpectBracket(const ConversionState& state, unsigned first, std::uint16_t start_x, std::uint16_t end_x,
                    char digit, const std::string& where) {
-  const NwObject hook = Object(state, first);
+  const testing::RecordView hook = Object(state, first);
   EXPECT_EQ(hook.kind(), kind::kLine) << where;
   EXPECT_EQ(hook.glyph(), 157) << where;
   EXPECT_EQ(hook.x(), start_x) << where;
@@ -156,7 +158,7 @@ void ExpectBracket(const ConversionState& state, unsigned first, std::uint16_t s
   EXPECT_EQ(hook.at(10), 246) << where;
   EXPECT_EQ(hook.at(11), 255) << where;
 
-  const NwObject top = Object(state, first + 1);
+  const testing::RecordView top = Object(state, first + 1);
   EXPECT_EQ(top.kind(), kind::kLine) << where;
   EXPECT_EQ(top.glyph(), 157) << where;
   EXPECT_EQ(top.x(), start_x) << where;
@@ -164,7 +166,7 @@ void ExpectBracket(const ConversionState& state, unsigned first, std::uint16_t s
   EXPECT_EQ(top.signed_word(8), end_x - start_x) << where;
   EXPECT_EQ(top.signed_word(10), 0) << where;
 
-  const NwObject number = Object(state, first + 2);
+  const testing::RecordView number = Object(state, first + 2);
   EXPECT_EQ(number.kind(), kind::kText) << where;
   EXPECT_EQ(number.glyph(), 157) << where;
   EXPECT_EQ(number.x(), start_x + 3) << where;
@@ -200,7 +202,7 @@ TEST(PlaceBarLine, EndingClosedByTheNextBar) {
     const std::string where = std::string("ending ") + c.digit + " closed by style " +
                               std::to_string(c.closing_style);
     ExpectBracket(state, 6, 120, 207, c.digit, where);
-    const NwObject bar = Object(state, 9);
+    const testing::RecordView bar = Object(state, 9);
     EXPECT_EQ(bar.kind(), kind::kBarLine) << where;
     EXPECT_EQ(bar.at(8), c.closing_style) << where;
     EXPECT_EQ(bar.x(), 207) << where;
@@ -261,12 +263,12 @@ TEST(Endings, WrittenInBracketsStartAtTheLastBar) {
     const std::vector<NwObject> texts = OfKind(objects, kind::kText);
     ASSERT_EQ(lines.size(), 2u) << c.line;
     ASSERT_EQ(texts.size(), 1u) << c.line;
-    EXPECT_EQ(lines[0].x(), c.start_x) << c.line;
-    EXPECT_EQ(lines[0].signed_word(10), -10) << c.line;
-    EXPECT_EQ(lines[1].x(), c.start_x) << c.line;
-    EXPECT_EQ(lines[1].signed_word(8), c.end_x - c.start_x) << c.line;
-    EXPECT_EQ(texts[0].x(), c.start_x + 3) << c.line;
-    EXPECT_EQ(texts[0].text(), std::string(1, c.digit) + ".") << c.line;
+    EXPECT_EQ(lines[0].x, c.start_x) << c.line;
+    EXPECT_EQ(testing::FieldsOf<NwLine>(lines[0]).dy, -10) << c.line;
+    EXPECT_EQ(lines[1].x, c.start_x) << c.line;
+    EXPECT_EQ(testing::FieldsOf<NwLine>(lines[1]).dx, c.end_x - c.start_x) << c.line;
+    EXPECT_EQ(texts[0].x, c.start_x + 3) << c.line;
+    EXPECT_EQ(testing::TextOf(texts[0]), std::string(1, c.digit) + ".") << c.line;
   }
 }
 
@@ -277,18 +279,19 @@ TEST(Endings, ReplacedWithoutABracket) {
   const std::vector<NwObject> texts = OfKind(objects, kind::kText);
   ASSERT_EQ(lines.size(), 2u);
   ASSERT_EQ(texts.size(), 1u);
-  EXPECT_EQ(lines[0].x(), 99);
-  EXPECT_EQ(lines[1].signed_word(8), 181 - 99);
-  EXPECT_EQ(texts[0].text(), "2.");
+  EXPECT_EQ(lines[0].x, 99);
+  EXPECT_EQ(testing::FieldsOf<NwLine>(lines[1]).dx, 181 - 99);
+  EXPECT_EQ(testing::TextOf(texts[0]), "2.");
 }
 
 TEST(Endings, DroppedAtTheLineEnd) {
   const NwFile file = testing::ConvertToFile("", "A|1B\nc|d|\n[2e\nf|");
   ASSERT_EQ(file.staves.size(), 4u);
-  for (const NwStaff& staff : file.staves) {
-    for (const NwObject& object : staff.objects) {
-      EXPECT_NE(object.kind(), kind::kLine) << "staff " << int(object.staff()) << " index " << int(object.index());
-      EXPECT_NE(object.kind(), kind::kText) << "staff " << int(object.staff()) << " index " << int(object.index());
+  for (std::size_t k = 0; k < file.staves.size(); ++k) {
+    for (std::size_t i = 0; i < file.staves[k].objects.size(); ++i) {
+      const NwObject& object = file.staves[k].objects[i];
+      EXPECT_NE(object.kind(), kind::kLine) << "staff " << k + 1 << " index " << i + 1;
+      EXPECT_NE(object.kind(), kind::kText) << "staff " << k + 1 << " index " << i + 1;
     }
   }
 }

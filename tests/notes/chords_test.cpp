@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "core/object_record.h"
+#include "core/staff_draft.h"
+#include "support/record_view.h"
 #include "notes/convert_note.h"
 #include "support/conversion.h"
 
@@ -48,9 +49,9 @@ TEST(CloseChord, LengthOfTheFirstNoteTimesTheLengthAfterTheBracket) {
     CloseChord(state, c.after, counter);
     EXPECT_EQ(state.scan.chord_mode, 0) << where;
     for (unsigned member : {2u, 3u}) {
-      EXPECT_EQ(ObjectByte(state, member, offset::kValueCode), c.value_code) << where << " note " << member;
-      EXPECT_EQ(ObjectByte(state, member, offset::kDots), c.dots) << where << " note " << member;
-      EXPECT_EQ(SideAt(state, member).beam_state, c.beam_state) << where << " note " << member;
+      EXPECT_EQ(testing::RecordAt(state, member).at(offset::kValueCode), c.value_code) << where << " note " << member;
+      EXPECT_EQ(testing::RecordAt(state, member).at(offset::kDots), c.dots) << where << " note " << member;
+      EXPECT_EQ(SideAt(state.draft, member).beam_state, c.beam_state) << where << " note " << member;
     }
     EXPECT_EQ(state.scan.x_cursor, kStartX + c.width) << where;
     EXPECT_EQ(counter, 4u) << where;
@@ -68,11 +69,11 @@ TEST(CloseChord, ATieAfterTheBracketTiesEveryNote) {
     ASSERT_EQ(counter, 8u) << after;
     CloseChord(state, after, counter);
     // The curves of C and G go after the chord, in its order.
-    EXPECT_EQ(SideAt(state, 2).tie_start, 1) << after;
-    EXPECT_EQ(SideAt(state, 2).tie_slot, 8) << after;
-    EXPECT_EQ(SideAt(state, 3).tie_slot, 0) << after;
-    EXPECT_EQ(SideAt(state, 7).tie_start, 1) << after;
-    EXPECT_EQ(SideAt(state, 7).tie_slot, 11) << after;
+    EXPECT_EQ(SideAt(state.draft, 2).tie_start, 1) << after;
+    EXPECT_EQ(SideAt(state.draft, 2).tie_slot, 8) << after;
+    EXPECT_EQ(SideAt(state.draft, 3).tie_slot, 0) << after;
+    EXPECT_EQ(SideAt(state.draft, 7).tie_start, 1) << after;
+    EXPECT_EQ(SideAt(state.draft, 7).tie_slot, 11) << after;
     EXPECT_EQ(counter, 14u) << after;
   }
 }

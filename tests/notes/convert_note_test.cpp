@@ -4,7 +4,8 @@
 
 #include <string>
 
-#include "core/object_record.h"
+#include "core/staff_draft.h"
+#include "support/record_view.h"
 #include "nwfile/nw_reader.h"
 #include "support/conversion.h"
 
@@ -16,7 +17,7 @@ using testing::StaffState;
 constexpr std::uint16_t kBaseline = 75;  // staff 1
 constexpr std::uint16_t kStartX = 70;
 
-NwObject Object(const ConversionState& state, unsigned index) { return NwObject{ObjectAt(state, index)}; }
+testing::RecordView Object(const ConversionState& state, unsigned index) { return testing::RecordAt(state, index); }
 
 // Converts one note or rest at `counter` the way the scan hands it over.
 void Convert(ConversionState& state, char letter, const char* prefix, const char* remainder, unsigned& counter) {
@@ -38,7 +39,7 @@ TEST(ConvertNote, StaffPositionAndStemByLetter) {
     ConversionState state = StaffState();
     unsigned counter = 2;
     Convert(state, c.letter, "", "", counter);
-    const NwObject note = Object(state, 2);
+    const testing::RecordView note = Object(state, 2);
     EXPECT_TRUE(note.is_note_head()) << c.letter;
     EXPECT_EQ(note.staff(), 1) << c.letter;
     EXPECT_EQ(note.index(), 2) << c.letter;
@@ -48,7 +49,7 @@ TEST(ConvertNote, StaffPositionAndStemByLetter) {
     EXPECT_EQ(note.stem_down(), c.position >= 0) << c.letter;
     EXPECT_EQ(note.value_code(), 4) << c.letter;
     EXPECT_EQ(note.dots(), 0) << c.letter;
-    EXPECT_EQ(SideAt(state, 2).note, 1) << c.letter;
+    EXPECT_EQ(SideAt(state.draft, 2).note, 1) << c.letter;
     EXPECT_EQ(counter, 3u) << c.letter;
   }
 }
@@ -72,7 +73,7 @@ TEST(ConvertNote, OctaveMarkAndClefShift) {
     state.scan.clef_shift = c.clef_shift;
     unsigned counter = 2;
     Convert(state, c.letter, "", c.remainder, counter);
-    const NwObject note = Object(state, 2);
+    const testing::RecordView note = Object(state, 2);
     const auto where = std::string(1, c.letter) + c.remainder + " clef shift " + std::to_string(c.clef_shift);
     EXPECT_EQ(note.staff_position(), c.position) << where;
     EXPECT_EQ(note.y(), NoteY(c.position)) << where;
@@ -114,7 +115,7 @@ TEST(ConvertNote, AccidentalFromThePrefix) {
     ConversionState state = StaffState();
     unsigned counter = 2;
     Convert(state, 'e', c.prefix, "", counter);
-    const NwObject accidental = Object(state, 3);
+    const testing::RecordView accidental = Object(state, 3);
     EXPECT_EQ(accidental.kind(), kind::kAccidental) << c.prefix;
     EXPECT_EQ(accidental.glyph(), c.glyph) << c.prefix;
     EXPECT_EQ(accidental.x(), kStartX) << c.prefix;
@@ -135,7 +136,7 @@ TEST(ConvertNote, GraceNoteAccidentalIsMarked) {
   state.scan.grace_mode = 1;
   unsigned counter = 2;
   Convert(state, 'C', "_", "", counter);
-  const NwObject accidental = Object(state, 3);
+  const testing::RecordView accidental = Object(state, 3);
   EXPECT_EQ(accidental.kind(), kind::kAccidental);
   EXPECT_EQ(static_cast<std::int8_t>(accidental.at(8)), -6);
   EXPECT_EQ(accidental.at(10), 1);
@@ -163,7 +164,7 @@ TEST(ConvertNote, SymbolHeights) {
     ConversionState state = StaffState(c.staff, 2);
     unsigned counter = 2;
     Convert(state, c.letter, c.prefix, c.remainder, counter);
-    const NwObject symbol = Object(state, 3);
+    const testing::RecordView symbol = Object(state, 3);
     const auto where = std::string(1, c.letter) + " staff " + std::to_string(c.staff) + " " + c.prefix;
     EXPECT_EQ(symbol.kind(), kind::kSymbol) << where;
     EXPECT_EQ(symbol.glyph(), c.glyph) << where;
@@ -191,9 +192,9 @@ TEST(ConvertNote, TieReservesThreeSlotsBeforeTheAccidental) {
   ConversionState state = StaffState();
   unsigned counter = 2;
   Convert(state, 'A', "^", "-A", counter);
-  EXPECT_EQ(SideAt(state, 2).tie_start, 1);
-  EXPECT_EQ(SideAt(state, 2).space_follows, 0);
-  for (unsigned slot = 3; slot <= 5; ++slot) EXPECT_EQ(ObjectAt(state, slot), ObjectRecord{}) << slot;
+  EXPECT_EQ(SideAt(state.draft, 2).tie_start, 1);
+  EXPECT_EQ(SideAt(state.draft, 2).space_follows, 0);
+  for (unsigned slot = 3; slot <= 5; ++slot) EXPECT_EQ(ObjectAt(state.draft, slot), NwObject{}) << slot;
   EXPECT_EQ(Object(state, 6).kind(), kind::kAccidental);
   EXPECT_EQ(counter, 7u);
 
@@ -201,7 +202,7 @@ TEST(ConvertNote, TieReservesThreeSlotsBeforeTheAccidental) {
   EXPECT_EQ(Object(state, 7).value_code(), 3);
   EXPECT_EQ(counter, 11u);  // the next object takes the note index + 4
   Convert(state, 'z', "", "-", counter);
-  EXPECT_EQ(SideAt(state, 11).tie_start, 1);
+  EXPECT_EQ(SideAt(state.draft, 11).tie_start, 1);
   EXPECT_EQ(counter, 15u);
 }
 
@@ -220,7 +221,7 @@ TEST(ConvertNote, SlurCurveFollowsTheClosingNoteAndItsTieSlots) {
   };
   const Point points[] = {{70, 90, 8, 0}, {84, 96, 9, 7}, {99, 84, 0, 8}};
   for (unsigned k = 0; k < 3; ++k) {
-    const NwObject point = Object(state, f + k);
+    const testing::RecordView point = Object(state, f + k);
     EXPECT_EQ(point.kind(), kind::kCurvePoint) << k;
     EXPECT_EQ(point.x(), points[k].x) << k;
     EXPECT_EQ(point.y(), points[k].y) << k;
@@ -300,14 +301,14 @@ TEST(ConvertNote, TupletSlotBeforeTheFirstNote) {
     unsigned counter = 2;
     Convert(state, 'A', "", c.remainder, counter);
     EXPECT_EQ(state.scan.tuplet_pending, 0) << c.remainder;
-    EXPECT_EQ(SideAt(state, 2).fixed, 1) << c.remainder;
-    EXPECT_EQ(ObjectAt(state, 2), ObjectRecord{}) << c.remainder;
-    EXPECT_EQ(SideAt(state, 2).space_follows, 0) << c.remainder;
-    EXPECT_EQ(SideAt(state, 2).tie_start, 0) << c.remainder;
+    EXPECT_EQ(SideAt(state.draft, 2).fixed, 1) << c.remainder;
+    EXPECT_EQ(ObjectAt(state.draft, 2), NwObject{}) << c.remainder;
+    EXPECT_EQ(SideAt(state.draft, 2).space_follows, 0) << c.remainder;
+    EXPECT_EQ(SideAt(state.draft, 2).tie_start, 0) << c.remainder;
     EXPECT_TRUE(Object(state, 3).is_note_head()) << c.remainder;
-    EXPECT_EQ(SideAt(state, 3).tuplet_count, 3) << c.remainder;
-    EXPECT_EQ(SideAt(state, 3).space_follows, c.space_follows) << c.remainder;
-    EXPECT_EQ(SideAt(state, 3).tie_start, c.tie_start) << c.remainder;
+    EXPECT_EQ(SideAt(state.draft, 3).tuplet_count, 3) << c.remainder;
+    EXPECT_EQ(SideAt(state.draft, 3).space_follows, c.space_follows) << c.remainder;
+    EXPECT_EQ(SideAt(state.draft, 3).tie_start, c.tie_start) << c.remainder;
     EXPECT_EQ(counter, c.counter_after) << c.remainder;
   }
 }
@@ -319,14 +320,14 @@ TEST(ConvertNote, ARestCanStartATuplet) {
   state.scan.pending_tuplet_notes = 4;
   unsigned counter = 2;
   Convert(state, 'z', "", "", counter);
-  EXPECT_EQ(SideAt(state, 2).fixed, 1);  // the slot of the mark
+  EXPECT_EQ(SideAt(state.draft, 2).fixed, 1);  // the slot of the mark
   EXPECT_TRUE(Object(state, 3).is_rest());
-  EXPECT_EQ(SideAt(state, 3).tuplet_count, 5);
-  EXPECT_EQ(SideAt(state, 3).tuplet_notes, 4);
+  EXPECT_EQ(SideAt(state.draft, 3).tuplet_count, 5);
+  EXPECT_EQ(SideAt(state.draft, 3).tuplet_notes, 4);
   EXPECT_EQ(state.scan.tuplet_pending, 0);
   Convert(state, 'A', "", "", counter);
-  EXPECT_EQ(SideAt(state, 4).fixed, 0);
-  EXPECT_EQ(SideAt(state, 4).tuplet_count, 0);
+  EXPECT_EQ(SideAt(state.draft, 4).fixed, 0);
+  EXPECT_EQ(SideAt(state.draft, 4).tuplet_count, 0);
 }
 
 TEST(ConvertNote, ChordNotesShareOneX) {
@@ -340,11 +341,11 @@ TEST(ConvertNote, ChordNotesShareOneX) {
   for (unsigned index : {2u, 3u, 5u}) {
     EXPECT_TRUE(Object(state, index).is_note_head()) << index;
     EXPECT_EQ(Object(state, index).x(), kStartX) << index;
-    EXPECT_EQ(SideAt(state, index).chord_member, 1) << index;
+    EXPECT_EQ(SideAt(state.draft, index).chord_member, 1) << index;
   }
   state.scan.chord_mode = 0;
   Convert(state, 'B', "", "", counter);
-  EXPECT_EQ(SideAt(state, 6).chord_member, 0);
+  EXPECT_EQ(SideAt(state.draft, 6).chord_member, 0);
 }
 
 TEST(ConvertNote, GraceNotes) {
@@ -355,7 +356,7 @@ TEST(ConvertNote, GraceNotes) {
   Convert(state, 'c', "", "4 ", counter);
   const std::uint8_t position[] = {0xFF, 1};
   for (unsigned k = 0; k < 2; ++k) {
-    const NwObject grace = Object(state, 2 + k);
+    const testing::RecordView grace = Object(state, 2 + k);
     EXPECT_TRUE(grace.is_grace_note()) << k;
     EXPECT_EQ(grace.x(), kStartX + 15 * k) << k;
     EXPECT_EQ(grace.value_code(), 3) << k;
@@ -363,8 +364,8 @@ TEST(ConvertNote, GraceNotes) {
     EXPECT_EQ(grace.at(9), position[k]) << k;
     EXPECT_FALSE(grace.stem_down()) << k;
     EXPECT_EQ(grace.at(16), 0) << k;  // no staccato on grace notes
-    EXPECT_EQ(SideAt(state, 2 + k).note, 0) << k;
-    EXPECT_EQ(SideAt(state, 2 + k).beam_state, 0) << k;
+    EXPECT_EQ(SideAt(state.draft, 2 + k).note, 0) << k;
+    EXPECT_EQ(SideAt(state.draft, 2 + k).beam_state, 0) << k;
   }
   EXPECT_EQ(state.scan.x_cursor, kStartX + 30);
 }
@@ -376,8 +377,8 @@ TEST(ConvertNote, BothRestLettersGiveTheSameRest) {
   unsigned upper_counter = 2;
   Convert(lower, 'z', "", "3 ", lower_counter);
   Convert(upper, 'Z', "", "3 ", upper_counter);
-  EXPECT_EQ(ObjectAt(lower, 2), ObjectAt(upper, 2));
-  const NwObject rest = Object(lower, 2);
+  EXPECT_EQ(ObjectAt(lower.draft, 2), ObjectAt(upper.draft, 2));
+  const testing::RecordView rest = Object(lower, 2);
   EXPECT_TRUE(rest.is_rest());
   EXPECT_EQ(rest.x(), kStartX);
   EXPECT_EQ(rest.y(), kBaseline);
@@ -386,9 +387,9 @@ TEST(ConvertNote, BothRestLettersGiveTheSameRest) {
   EXPECT_EQ(rest.at(14), 1);
   EXPECT_EQ(rest.at(9), 0);
   EXPECT_EQ(rest.at(11), 0);
-  EXPECT_EQ(SideAt(lower, 2).note, 0);
-  EXPECT_EQ(SideAt(lower, 2).beam_state, 0);
-  EXPECT_EQ(SideAt(lower, 2).space_follows, 1);
+  EXPECT_EQ(SideAt(lower.draft, 2).note, 0);
+  EXPECT_EQ(SideAt(lower.draft, 2).beam_state, 0);
+  EXPECT_EQ(SideAt(lower.draft, 2).space_follows, 1);
   EXPECT_EQ(lower.scan.x_cursor, kStartX + 42);
   EXPECT_EQ(upper.scan.x_cursor, kStartX + 42);
 }
@@ -414,7 +415,7 @@ TEST(ConvertNote, BeamStateOfShortNotes) {
     ConversionState state = StaffState();
     unsigned counter = 2;
     Convert(state, 'A', "", c.remainder, counter);
-    EXPECT_EQ(SideAt(state, 2).beam_state, c.beam_state) << '"' << c.remainder << '"';
+    EXPECT_EQ(SideAt(state.draft, 2).beam_state, c.beam_state) << '"' << c.remainder << '"';
   }
 }
 
@@ -452,15 +453,15 @@ TEST(ConvertNote, ObjectsPastTheLastIndexAreCountedNotStored) {
   unsigned counter = 254;
   Convert(state, 'A', "(^", "-", counter);  // note 254, tie slots 255 to 257, accidental 258
   EXPECT_TRUE(Object(state, 254).is_note_head());
-  EXPECT_EQ(SideAt(state, 254).tie_start, 1);
-  EXPECT_EQ(ObjectAt(state, 255), ObjectRecord{});
+  EXPECT_EQ(SideAt(state.draft, 254).tie_start, 1);
+  EXPECT_EQ(ObjectAt(state.draft, 255), NwObject{});
   EXPECT_EQ(counter, 259u);
   // A note beyond 255 has no side record to hold its tie: no slots are kept.
   Convert(state, 'B', "", ")-", counter);  // note 259, curve 260 to 262
   EXPECT_EQ(counter, 263u);
   EXPECT_EQ(state.scan.slur_open, 0);
   EXPECT_EQ(state.scan.x_cursor, kStartX + 58);
-  for (unsigned index = 255; index <= kMaxObjects; ++index) EXPECT_EQ(ObjectAt(state, index), ObjectRecord{});
+  for (unsigned index = 255; index <= kMaxObjects; ++index) EXPECT_EQ(ObjectAt(state.draft, index), NwObject{});
 }
 
 TEST(PlaceSymbol, AboveTheStaffOrOnTheNote) {
@@ -478,7 +479,7 @@ TEST(PlaceSymbol, AboveTheStaffOrOnTheNote) {
     state.scan.x_cursor = 212;
     unsigned counter = 9;
     PlaceSymbol(state, 127, c.baseline, c.note_y, counter);
-    const NwObject symbol = Object(state, 9);
+    const testing::RecordView symbol = Object(state, 9);
     EXPECT_EQ(symbol.kind(), kind::kSymbol) << c.baseline << " " << c.note_y;
     EXPECT_EQ(symbol.glyph(), 127) << c.baseline << " " << c.note_y;
     EXPECT_EQ(symbol.x(), 212) << c.baseline << " " << c.note_y;
@@ -529,8 +530,8 @@ TEST(ScanNoteSuffix, KeepsTheNotesOwnCharacters) {
     Text text(c.text);
     ScanNoteSuffix(state, text, 9);
     EXPECT_EQ(text, c.suffix) << '"' << c.text << '"';
-    EXPECT_EQ(SideAt(state, 9).space_follows, c.space_follows) << '"' << c.text << '"';
-    EXPECT_EQ(SideAt(state, 9).tie_start, c.tie_start) << '"' << c.text << '"';
+    EXPECT_EQ(SideAt(state.draft, 9).space_follows, c.space_follows) << '"' << c.text << '"';
+    EXPECT_EQ(SideAt(state.draft, 9).tie_start, c.tie_start) << '"' << c.text << '"';
   }
 }
 
@@ -548,7 +549,7 @@ TEST(PreviousNote, NearestRegularNoteBefore) {
     unsigned previous;
   };
   const Case cases[] = {{0, 0}, {1, 0}, {2, 0}, {3, 2}, {5, 2}, {6, 5}, {7, 5}, {255, 5}, {300, 5}};
-  for (const Case& c : cases) EXPECT_EQ(PreviousNote(state, c.index), c.previous) << c.index;
+  for (const Case& c : cases) EXPECT_EQ(PreviousNote(state.draft, c.index), c.previous) << c.index;
 }
 
 }  // namespace

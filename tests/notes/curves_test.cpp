@@ -4,8 +4,9 @@
 
 #include <string>
 
-#include "core/object_record.h"
+#include "core/staff_draft.h"
 #include "support/conversion.h"
+#include "support/record_view.h"
 
 namespace stavix {
 namespace {
@@ -14,27 +15,17 @@ using testing::StaffState;
 
 // A note head of staff 1 at (x, y), stem down or up.
 void PlaceNoteHead(ConversionState& state, unsigned index, std::uint16_t x, std::uint16_t y, int position,
-                   std::uint8_t stem_down) {
-  BuildObject(state, index, x, y, glyph::kNoteHead, kind::kNote,
-              ObjectParameters().Set(offset::kValueCode, 4).SetSigned(offset::kStaffPosition, position).Set(
-                  offset::kStemDown, stem_down));
+                   bool stem_down) {
+  NwNote note;
+  note.value_code = 4;
+  note.staff_position = static_cast<std::int8_t>(position);
+  note.stem_down = stem_down;
+  PlaceObject(state.draft, index, MakeObject(x, y, glyph::kNoteHead, note));
 }
 
-ObjectRecord CurvePoint(std::uint8_t index, std::uint16_t x, std::uint16_t y, std::uint8_t next,
-                        std::uint8_t previous, std::uint16_t top, std::uint16_t bottom) {
-  ObjectRecord r{};
-  r[0] = 1;
-  r[1] = index;
-  WriteWord(r, 2, x);
-  WriteWord(r, 4, y);
-  r[6] = 157;
-  r[7] = 12;
-  r[8] = 1;
-  r[9] = next;
-  r[10] = previous;
-  WriteWord(r, 11, top);
-  WriteWord(r, 13, bottom);
-  return r;
+NwObject CurvePoint(std::uint16_t x, std::uint16_t y, ObjectIndex next, ObjectIndex previous, std::uint16_t top,
+                    std::uint16_t bottom) {
+  return MakeObject(x, y, glyph::kPlain, NwCurvePoint{next, previous, top, bottom});
 }
 
 TEST(PlaceCurve, TieBetweenTwoNotesOfTheSamePitch) {
@@ -44,9 +35,9 @@ TEST(PlaceCurve, TieBetweenTwoNotesOfTheSamePitch) {
   unsigned counter = 6;
   PlaceCurve(state, 5, 9, counter);
   EXPECT_EQ(counter, 9u);
-  EXPECT_EQ(ObjectAt(state, 6), CurvePoint(6, 120, 63, 7, 0, 54, 64));
-  EXPECT_EQ(ObjectAt(state, 7), CurvePoint(7, 134, 54, 8, 6, 54, 64));
-  EXPECT_EQ(ObjectAt(state, 8), CurvePoint(8, 149, 63, 0, 7, 54, 64));
+  EXPECT_EQ(ObjectAt(state.draft, 6), CurvePoint(120, 63, 7, 0, 54, 64));
+  EXPECT_EQ(ObjectAt(state.draft, 7), CurvePoint(134, 54, 8, 6, 54, 64));
+  EXPECT_EQ(ObjectAt(state.draft, 8), CurvePoint(149, 63, 0, 7, 54, 64));
 }
 
 TEST(PlaceCurve, SlurBendsAwayFromTheStartNotesStem) {
@@ -56,16 +47,16 @@ TEST(PlaceCurve, SlurBendsAwayFromTheStartNotesStem) {
   unsigned counter = 5;
   PlaceCurve(state, 3, 4, counter);
   EXPECT_EQ(counter, 8u);
-  EXPECT_EQ(ObjectAt(state, 5), CurvePoint(5, 100, 90, 6, 0, 84, 97));
-  EXPECT_EQ(ObjectAt(state, 6), CurvePoint(6, 129, 96, 7, 5, 84, 97));
-  EXPECT_EQ(ObjectAt(state, 7), CurvePoint(7, 158, 84, 0, 6, 84, 97));
+  EXPECT_EQ(ObjectAt(state.draft, 5), CurvePoint(100, 90, 6, 0, 84, 97));
+  EXPECT_EQ(ObjectAt(state.draft, 6), CurvePoint(129, 96, 7, 5, 84, 97));
+  EXPECT_EQ(ObjectAt(state.draft, 7), CurvePoint(158, 84, 0, 6, 84, 97));
 }
 
 TEST(PlaceCurve, PointsOfSpecialCurves) {
   struct End {
     unsigned index;
     std::uint16_t x, y;
-    std::uint8_t stem_down;
+    bool stem_down;
   };
   struct Case {
     const char* name;
@@ -78,8 +69,6 @@ TEST(PlaceCurve, PointsOfSpecialCurves) {
       {"same note", {3, 150, 72, 1}, {3, 150, 72, 1}, {150, 150, 150}, {63, 54, 63}, 54, 64},
       {"same note, stem up", {3, 150, 81, 0}, {3, 150, 81, 0}, {150, 150, 150}, {90, 99, 90}, 90, 100},
       {"equal positions", {3, 100, 78, 0}, {4, 161, 78, 0}, {100, 130, 161}, {87, 96, 87}, 87, 97},
-      // Any stem flag but 1 counts as stem up.
-      {"flag 2", {3, 100, 78, 2}, {4, 160, 78, 0}, {100, 130, 160}, {87, 96, 87}, 87, 97},
       // A very high note: its y is below 0, a large unsigned value.
       {"wrap below 0", {3, 100, 65521, 1}, {4, 140, 72, 1}, {100, 120, 140}, {65512, 10, 63}, 10, 65513},
       {"x sum past 16 bits", {3, 65000, 72, 1}, {4, 1000, 72, 1}, {65000, 232, 1000}, {63, 54, 63}, 54, 64},
@@ -92,11 +81,12 @@ TEST(PlaceCurve, PointsOfSpecialCurves) {
     PlaceCurve(state, c.a.index, c.b.index, counter);
     EXPECT_EQ(counter, 13u) << c.name;
     for (unsigned k = 0; k < 3; ++k) {
-      const ObjectRecord& point = ObjectAt(state, 10 + k);
-      EXPECT_EQ(ReadWord(point, offset::kX), c.x[k]) << c.name << " point " << k + 1;
-      EXPECT_EQ(ReadWord(point, offset::kY), c.y[k]) << c.name << " point " << k + 1;
-      EXPECT_EQ(ReadWord(point, offset::kCurveTop), c.top) << c.name << " point " << k + 1;
-      EXPECT_EQ(ReadWord(point, offset::kCurveBottom), c.bottom) << c.name << " point " << k + 1;
+      const NwObject& point = ObjectAt(state.draft, 10 + k);
+      ASSERT_NE(point.As<NwCurvePoint>(), nullptr) << c.name;
+      EXPECT_EQ(point.x, c.x[k]) << c.name << " point " << k + 1;
+      EXPECT_EQ(point.y, c.y[k]) << c.name << " point " << k + 1;
+      EXPECT_EQ(point.As<NwCurvePoint>()->top, c.top) << c.name << " point " << k + 1;
+      EXPECT_EQ(point.As<NwCurvePoint>()->bottom, c.bottom) << c.name << " point " << k + 1;
     }
   }
 }
@@ -108,8 +98,8 @@ TEST(PlaceCurve, PointsPastTheLastIndexAreCountedNotStored) {
   unsigned counter = 254;
   PlaceCurve(state, 3, 4, counter);
   EXPECT_EQ(counter, 257u);
-  EXPECT_EQ(ObjectAt(state, 254), CurvePoint(254, 100, 63, 255, 0, 54, 64));
-  EXPECT_EQ(ObjectAt(state, 255), CurvePoint(255, 120, 54, 0, 254, 54, 64));  // next 256: low byte 0
+  EXPECT_EQ(ObjectAt(state.draft, 254), CurvePoint(100, 63, 255, 0, 54, 64));
+  EXPECT_EQ(ObjectAt(state.draft, 255), CurvePoint(120, 54, 0, 254, 54, 64));  // next 256: low byte 0
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "notes/convert_note.h"
 #include "support/conversion.h"
+#include "support/record_view.h"
 
 namespace stavix {
 namespace {
@@ -181,7 +182,7 @@ TEST(ReadBrokenRhythm, BetweenNotesOfAMusicLine) {
     const NwFile file = testing::ConvertToFile("K:C", c.line);
     ASSERT_EQ(file.staves.size(), 1u) << c.line;
     std::vector<Duration> notes;
-    for (const NwObject& object : file.staves[0].objects) {
+    for (const testing::RecordView& object : testing::Records(file.staves[0])) {
       if (object.is_note_head()) notes.push_back({object.value_code(), object.dots()});
     }
     ASSERT_EQ(notes.size(), c.notes.size()) << c.line;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/conversion.h"
+#include "support/record_view.h"
 
 namespace stavix {
 namespace {
@@ -33,7 +34,7 @@ std::ostream& operator<<(std::ostream& out, const Sung& s) {
 // The x of every note and chord of the staff, in order.
 std::vector<int> NoteXs(const NwStaff& staff) {
   std::vector<int> xs;
-  for (const NwObject& o : staff.objects) {
+  for (const testing::RecordView& o : testing::Records(staff)) {
     if (o.is_note_head() && !o.is_grace_note() && (xs.empty() || xs.back() != o.signed_x())) xs.push_back(o.signed_x());
   }
   return xs;
@@ -44,7 +45,7 @@ std::vector<int> NoteXs(const NwStaff& staff) {
 std::vector<PageText> WordTexts(const NwStaff& staff) {
   std::vector<PageText> words;
   for (const PageText& t : testing::TextsOf(staff, text_style::kAnnotation)) {
-    if (t.y > staff.baseline() + 12 && t.y < staff.baseline() + 45) words.push_back(t);
+    if (t.y > staff.baseline + 12 && t.y < staff.baseline + 45) words.push_back(t);
   }
   return words;
 }
@@ -143,7 +144,7 @@ TEST(SongWords, ASyllableKeepsWithinTheStaff) {
   const std::vector<PageText> words = WordTexts(staff);
   ASSERT_EQ(words.size(), 2u);
   EXPECT_EQ(words[1].text, "Wonderfully");
-  EXPECT_EQ(words[1].x + 6 * 11, static_cast<int>(staff.end_x()));
+  EXPECT_EQ(words[1].x + 6 * 11, static_cast<int>(staff.end_x));
 }
 
 TEST(SongWords, VersesStandBelowTheStaffClearOfItsLowNotes) {
@@ -164,7 +165,7 @@ TEST(SongWords, VersesStandBelowTheStaffClearOfItsLowNotes) {
     const NwStaff& staff = file.staves.at(0);
     std::vector<int> rows;
     for (const PageText& t : WordTexts(staff)) {
-      const int row = t.y - staff.baseline();
+      const int row = t.y - staff.baseline;
       if (std::find(rows.begin(), rows.end(), row) == rows.end()) rows.push_back(row);
     }
     EXPECT_EQ(rows, c.rows) << c.what;
@@ -176,8 +177,8 @@ std::vector<PageText> WordsAfterTune(const NwFile& file) {
   const NwStaff& last = file.staves.back();
   std::vector<PageText> lines;
   for (PageText t : testing::TextsOf(last, text_style::kAnnotation)) {
-    if (t.y < last.baseline() + 45) continue;
-    t.y -= last.baseline();
+    if (t.y < last.baseline + 45) continue;
+    t.y -= last.baseline;
     if (!lines.empty() && lines.back().y == t.y && lines.back().text.size() % 12 == 0) {
       lines.back().text += t.text;  // the next piece of the same line
     } else {
@@ -269,7 +270,7 @@ TEST(SongWords, MarksUnderTheStaffGoAboveItWhenItHasWords) {
     const std::vector<PageText> marks = testing::TextsOf(staff, text_style::kAnnotation);
     ASSERT_FALSE(marks.empty());
     EXPECT_EQ(marks[0].text, "mf");
-    EXPECT_EQ(marks[0].y > staff.baseline(), !words) << marks[0].y;
+    EXPECT_EQ(marks[0].y > staff.baseline, !words) << marks[0].y;
     if (words) {
       EXPECT_EQ(SungOn(staff), (std::vector<Sung>{At(1, "la"), At(2, "la")}));
     }
@@ -282,7 +283,7 @@ TEST(SongWords, TunesWithoutWordsKeepTheirObjects) {
   ASSERT_EQ(with.staves.size(), 1u);
   ASSERT_EQ(with.staves[0].objects.size(), without.staves[0].objects.size() + 2);
   for (std::size_t k = 0; k < without.staves[0].objects.size(); ++k) {
-    EXPECT_EQ(with.staves[0].objects[k].bytes, without.staves[0].objects[k].bytes) << k;
+    EXPECT_EQ(with.staves[0].objects[k], without.staves[0].objects[k]) << k;
   }
 }
 

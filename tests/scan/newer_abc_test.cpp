@@ -2,10 +2,12 @@
 // as far as the page can show it, and never into notes that were not written.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "inspect/nw_dump.h"
 #include "support/conversion.h"
+#include "support/record_view.h"
 
 namespace stavix {
 namespace {
@@ -14,9 +16,9 @@ using testing::ConvertToFile;
 
 // The regular notes of a staff by name, with '.' after a staccato note.
 std::string Notes(const NwStaff& staff) {
-  const std::uint8_t clef_type = staff.objects.front().at(8);
+  const std::uint8_t clef_type = testing::RecordIn(staff, 1).at(8);
   std::string notes;
-  for (const NwObject& o : staff.objects) {
+  for (const testing::RecordView& o : testing::Records(staff)) {
     if (!o.is_note_head() || o.is_grace_note()) continue;
     notes += NoteName(o.staff_position(), clef_type);
     if (o.at(offset::kStaccato)) notes += '.';
@@ -26,21 +28,21 @@ std::string Notes(const NwStaff& staff) {
 
 int Count(const NwStaff& staff, std::uint8_t object_kind) {
   int n = 0;
-  for (const NwObject& o : staff.objects) n += o.kind() == object_kind ? 1 : 0;
+  for (const testing::RecordView& o : testing::Records(staff)) n += o.kind() == object_kind ? 1 : 0;
   return n;
 }
 
-const NwObject* First(const NwStaff& staff, std::uint8_t object_kind) {
-  for (const NwObject& o : staff.objects) {
-    if (o.kind() == object_kind) return &o;
+std::optional<testing::RecordView> First(const NwStaff& staff, std::uint8_t object_kind) {
+  for (const testing::RecordView& o : testing::Records(staff)) {
+    if (o.kind() == object_kind) return o;
   }
-  return nullptr;
+  return std::nullopt;
 }
 
 // The characters of the staff's text pieces of one style, joined.
 std::string Texts(const NwStaff& staff, std::uint8_t style) {
   std::string text;
-  for (const NwObject& o : staff.objects) {
+  for (const testing::RecordView& o : testing::Records(staff)) {
     if (o.kind() == kind::kText && o.at(offset::kTextStyle) == style) text += o.text();
   }
   return text;
@@ -52,7 +54,7 @@ TEST(NewerAbc, TabsAreBlanks) {
   const NwStaff& staff = file.staves[0];
   EXPECT_EQ(Notes(staff), "ABcd");
   // A tab ends a beam like a space: A and B stand alone, as do c and d.
-  for (const NwObject& o : staff.objects) {
+  for (const testing::RecordView& o : testing::Records(staff)) {
     if (o.is_note_head()) {
       EXPECT_EQ(o.next_beam(), 0) << int(o.index());
     }
@@ -82,16 +84,16 @@ TEST(NewerAbc, DecorationsAreNoNotes) {
     const NwFile file = ConvertToFile("L:1/8\nK:C", c.music);
     ASSERT_EQ(file.staves.size(), 1u);
     EXPECT_EQ(Notes(file.staves[0]), c.notes);
-    const NwObject* symbol = First(file.staves[0], kind::kSymbol);
-    EXPECT_EQ(symbol == nullptr ? 0 : symbol->glyph(), c.symbol);
+    const std::optional<testing::RecordView> symbol = First(file.staves[0], kind::kSymbol);
+    EXPECT_EQ(symbol ? symbol->glyph() : 0, c.symbol);
   }
 }
 
 TEST(NewerAbc, ADecorationLeavesTheTextBeforeTheNote) {
   // The sharp before the decoration still reaches the note.
   const NwFile file = ConvertToFile("L:1/8\nK:C", "^!trill!A B|");
-  const NwObject* accidental = First(file.staves[0], kind::kAccidental);
-  ASSERT_NE(accidental, nullptr);
+  const std::optional<testing::RecordView> accidental = First(file.staves[0], kind::kAccidental);
+  ASSERT_TRUE(accidental.has_value());
   EXPECT_EQ(static_cast<std::int8_t>(accidental->at(9)), 1);
 }
 
@@ -105,7 +107,7 @@ TEST(NewerAbc, InlineFieldsHoldNoNotes) {
   EXPECT_EQ(First(first, kind::kKeySignature)->at(8), 2);
   EXPECT_EQ(Count(first, kind::kKeySignature), 1);
   std::uint16_t last_x = 0;
-  for (const NwObject& o : first.objects) {
+  for (const testing::RecordView& o : testing::Records(first)) {
     if (!o.is_note_head()) continue;
     EXPECT_GT(o.x(), last_x) << "notes of a chord share one x";
     last_x = o.x();
@@ -114,17 +116,17 @@ TEST(NewerAbc, InlineFieldsHoldNoNotes) {
   EXPECT_EQ(First(second, kind::kKeySignature)->at(8), 2);
   EXPECT_EQ(Count(second, kind::kTimeNumber), 2);                  // [M:2/4] at the staff start
   EXPECT_EQ(First(second, kind::kNote)->value_code(), 5);          // [L:1/16] holds at once
-  EXPECT_EQ(second.objects.front().at(8), 0);
+  EXPECT_EQ(testing::RecordIn(second, 1).at(8), 0);
   const NwStaff& third = file.staves[2];
   EXPECT_EQ(Count(third, kind::kTimeNumber), 0);
-  EXPECT_EQ(third.objects.front().at(8), 1);                       // [S:bass]: a bass clef
+  EXPECT_EQ(testing::RecordIn(third, 1).at(8), 1);                       // [S:bass]: a bass clef
   EXPECT_EQ(Notes(third), "C,,D,,");  // an S: clef reads the notes two octaves up
   EXPECT_EQ(First(third, kind::kNote)->value_code(), 5);           // L:1/16 goes on
 }
 
 TEST(NewerAbc, AnInlineFieldEmptiesTheTextBeforeTheNote) {
   const NwFile file = ConvertToFile("K:C", "^[K:G]A B|");
-  EXPECT_EQ(First(file.staves[0], kind::kAccidental), nullptr);
+  EXPECT_FALSE(First(file.staves[0], kind::kAccidental).has_value());
   EXPECT_EQ(testing::LastLine(testing::Convert(testing::Tune("K:C", "A[L:1/3]B|"))),
             "Writing objects...Invalid note length: \"1/3\"");
 }
@@ -147,9 +149,9 @@ TEST(NewerAbc, KeyFieldsWithClefAndVoiceProperties) {
     SCOPED_TRACE(c.key);
     const NwFile file = ConvertToFile(std::string("L:1/8\nK:") + c.key, "Bc|");
     const NwStaff& staff = file.staves[0];
-    EXPECT_EQ(staff.objects.front().at(8), c.clef_type);
-    const NwObject* key = First(staff, kind::kKeySignature);
-    EXPECT_EQ(key == nullptr ? 100 : static_cast<std::int8_t>(key->at(8)), c.sharps);
+    EXPECT_EQ(testing::RecordIn(staff, 1).at(8), c.clef_type);
+    const std::optional<testing::RecordView> key = First(staff, kind::kKeySignature);
+    EXPECT_EQ(key ? static_cast<std::int8_t>(key->at(8)) : 100, c.sharps);
   }
 }
 
@@ -161,7 +163,7 @@ TEST(NewerAbc, KeyFieldLinesWithAClefChangeTheStavesAfterThem) {
   const int sharps[] = {1, -1, 0, 0, 2};
   for (std::size_t k = 0; k < 5; ++k) {
     SCOPED_TRACE(k + 1);
-    EXPECT_EQ(file.staves[k].objects.front().at(8), clefs[k]);
+    EXPECT_EQ(testing::RecordIn(file.staves[k], 1).at(8), clefs[k]);
     EXPECT_EQ(static_cast<std::int8_t>(First(file.staves[k], kind::kKeySignature)->at(8)), sharps[k]);
   }
 }
@@ -178,10 +180,10 @@ TEST(NewerAbc, Meters) {
     SCOPED_TRACE(c.meter);
     const NwFile file = ConvertToFile(std::string("M:") + c.meter + "\nK:C", "B|");
     const NwStaff& staff = file.staves[0];
-    const NwObject* upper = First(staff, kind::kTimeNumber);
-    EXPECT_EQ(upper == nullptr ? 0 : upper->glyph(), c.upper_glyph);
-    if (upper != nullptr) {
-      EXPECT_EQ(staff.object(upper->index() + 1)->glyph(), c.lower_glyph);
+    const std::optional<testing::RecordView> upper = First(staff, kind::kTimeNumber);
+    EXPECT_EQ(upper ? upper->glyph() : 0, c.upper_glyph);
+    if (upper) {
+      EXPECT_EQ(staff.object(upper->index() + 1)->glyph, c.lower_glyph);
     }
     EXPECT_EQ(First(staff, kind::kNote)->value_code(), c.unit);
   }
@@ -194,7 +196,8 @@ TEST(NewerAbc, PlacementMarksOfAnnotations) {
     const NwFile file = ConvertToFile("K:C", music);
     EXPECT_EQ(Texts(file.staves[0], text_style::kAnnotation), "Allegro");
     // Centred on the note (after the key signature, at 102) as a text of 7 characters.
-    const NwObject* piece = First(file.staves[0], kind::kText);
+    const std::optional<testing::RecordView> piece = First(file.staves[0], kind::kText);
+    ASSERT_TRUE(piece.has_value());
     EXPECT_EQ(piece->x(), 102 - (3 * 7 + 4));
   }
 }

@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "core/object_record.h"
+#include "core/staff_draft.h"
+#include "support/record_view.h"
 #include "support/conversion.h"
 
 namespace stavix {
@@ -26,19 +27,19 @@ void ExpectObjects(const ConversionState& state, const std::vector<Placed>& expe
   for (unsigned index = 1; index <= expected.size(); ++index) {
     SCOPED_TRACE("object " + std::to_string(index));
     const Placed& e = expected[index - 1];
-    const ObjectRecord& record = ObjectAt(state, index);
+    const Record record = testing::RecordAt(state, index).bytes;
     EXPECT_EQ(record[offset::kStaff], state.scan.current_staff);
     EXPECT_EQ(record[offset::kIndex], index);
-    EXPECT_EQ(ObjectX(state, index), e.x);
-    EXPECT_EQ(ObjectY(state, index), e.y);
+    EXPECT_EQ(ObjectX(state.draft, index), e.x);
+    EXPECT_EQ(ObjectY(state.draft, index), e.y);
     EXPECT_EQ(record[offset::kGlyph], e.glyph);
     EXPECT_EQ(record[offset::kKind], e.kind);
     EXPECT_EQ(static_cast<std::int8_t>(record[8]), e.byte8);
     for (std::size_t at = 9; at < kRecordSize; ++at) EXPECT_EQ(record[at], 0) << "byte " << at;
-    EXPECT_EQ(SideAt(state, index).fixed, e.fixed ? 1 : 0);
+    EXPECT_EQ(SideAt(state.draft, index).fixed, e.fixed ? 1 : 0);
   }
-  EXPECT_EQ(ObjectKind(state, static_cast<unsigned>(expected.size()) + 1), 0);
-  EXPECT_EQ(ObjectX(state, static_cast<unsigned>(expected.size()) + 1), 0);
+  EXPECT_EQ(ObjectKind(state.draft, static_cast<unsigned>(expected.size()) + 1), 0);
+  EXPECT_EQ(ObjectX(state.draft, static_cast<unsigned>(expected.size()) + 1), 0);
 }
 
 TEST(StaffScan, PlacesClefKeyPipesMarkerAndTimeSignature) {
@@ -123,11 +124,11 @@ TEST(StaffScan, TimeNumbersOfTwoDigits) {
     for (unsigned k = 0; k < c.digits.size(); ++k) {
       const unsigned index = k + 2;
       SCOPED_TRACE("object " + std::to_string(index));
-      EXPECT_EQ(ObjectKind(state, index), kind::kTimeNumber);
-      EXPECT_EQ(ObjectX(state, index), c.digits[k].x);
-      EXPECT_EQ(ObjectY(state, index), c.digits[k].y);
-      EXPECT_EQ(ObjectByte(state, index, offset::kGlyph), c.digits[k].glyph);
-      EXPECT_EQ(SideAt(state, index).fixed, 1);
+      EXPECT_EQ(ObjectKind(state.draft, index), kind::kTimeNumber);
+      EXPECT_EQ(ObjectX(state.draft, index), c.digits[k].x);
+      EXPECT_EQ(ObjectY(state.draft, index), c.digits[k].y);
+      EXPECT_EQ(testing::RecordAt(state, index).at(offset::kGlyph), c.digits[k].glyph);
+      EXPECT_EQ(SideAt(state.draft, index).fixed, 1);
     }
     EXPECT_EQ(state.scan.x_cursor, c.x_after);
   }
@@ -140,15 +141,15 @@ TEST(StaffScan, TimeSignatureOnlyUntilTheMeterFieldIsSetAgain) {
   EXPECT_TRUE(state.header.meter_field.empty());
 
   state.scan.current_staff = 2;
-  ClearStaffObjects(state);
+  ResetDraft(state.draft);
   EXPECT_EQ(PlaceStaffStart(state), 2u);
   EXPECT_EQ(state.scan.x_cursor, 70);
 
   state.scan.current_staff = 3;
-  ClearStaffObjects(state);
+  ResetDraft(state.draft);
   state.header.meter_field = "C";
   EXPECT_EQ(PlaceStaffStart(state), 3u);
-  EXPECT_EQ(ObjectByte(state, 2, offset::kGlyph), glyph::kCommonTime);
+  EXPECT_EQ(testing::RecordAt(state, 2).at(offset::kGlyph), glyph::kCommonTime);
 }
 
 TEST(StaffScan, TitleAndCreditsFollowTheTimeSignatureOnTheFirstStaffOnly) {
@@ -161,7 +162,7 @@ TEST(StaffScan, TitleAndCreditsFollowTheTimeSignatureOnTheFirstStaffOnly) {
     state.header.tempo_field = "1/4=96";
     const unsigned counter = PlaceStaffStart(state);
     std::vector<int> kinds;
-    for (unsigned k = 1; k < counter; ++k) kinds.push_back(ObjectKind(state, k));
+    for (unsigned k = 1; k < counter; ++k) kinds.push_back(ObjectKind(state.draft, k));
     const std::vector<int> expected =
         staff == 1 ? std::vector<int>{kind::kClef, kind::kTimeNumber, kind::kTimeNumber, kind::kText, kind::kText,
                                       kind::kSymbol, kind::kText}
@@ -192,7 +193,7 @@ TEST(StaffScan, StaffStartResetsTheModesOfTheScan) {
 std::vector<unsigned> BarLines(const ConversionState& state, unsigned count) {
   std::vector<unsigned> bars;
   for (unsigned k = 1; k <= count; ++k) {
-    if (ObjectKind(state, k) == kind::kBarLine) bars.push_back(k);
+    if (ObjectKind(state.draft, k) == kind::kBarLine) bars.push_back(k);
   }
   return bars;
 }
@@ -213,7 +214,7 @@ TEST(StaffScan, BarLinesAreFormedFromTheirNeighbours) {
     const unsigned count = ScanStaff(state, Text(c.line));
     const std::vector<unsigned> bars = BarLines(state, count);
     ASSERT_EQ(bars.size(), 1u);
-    EXPECT_EQ(ObjectByte(state, bars[0], offset::kBarStyle), c.style);
+    EXPECT_EQ(testing::RecordAt(state, bars[0]).at(offset::kBarStyle), c.style);
     EXPECT_EQ(state.scan.chord_mode, 0);
   }
 }
@@ -224,14 +225,14 @@ TEST(StaffScan, BracketsOfBarLinesLeaveChordModeAlone) {
   EXPECT_EQ(ScanStaff(state, Text("[ce|]")), 4u);
   EXPECT_EQ(state.scan.chord_mode, 1);
   EXPECT_EQ(state.scan.x_cursor, 70 + 24);
-  EXPECT_EQ(ObjectByte(state, 4, offset::kBarStyle), bar_style::kFinal);
+  EXPECT_EQ(testing::RecordAt(state, 4).at(offset::kBarStyle), bar_style::kFinal);
 
   // A closing ']' after a note moves past the chord.
   state = testing::StaffState(2, 2);
   EXPECT_EQ(ScanStaff(state, Text("[ce]")), 3u);
   EXPECT_EQ(state.scan.chord_mode, 0);
   EXPECT_EQ(state.scan.x_cursor, 70 + 29);
-  EXPECT_EQ(SideAt(state, 2).chord_member, 1);
+  EXPECT_EQ(SideAt(state.draft, 2).chord_member, 1);
 }
 
 TEST(StaffScan, OpeningParenthesisStartsATupletOrASlur) {
@@ -240,8 +241,8 @@ TEST(StaffScan, OpeningParenthesisStartsATupletOrASlur) {
     ConversionState state = testing::StaffState(2, 2);
     const std::string line = "(" + std::to_string(n) + "abc";
     EXPECT_EQ(ScanStaff(state, Text(line)), 5u);  // clef, the tuplet mark's slot, three notes
-    EXPECT_EQ(SideAt(state, 2).fixed, 1);
-    EXPECT_EQ(SideAt(state, 3).tuplet_count, n);
+    EXPECT_EQ(SideAt(state.draft, 2).fixed, 1);
+    EXPECT_EQ(SideAt(state.draft, 3).tuplet_count, n);
     EXPECT_EQ(state.scan.tuplet_pending, 0);
     EXPECT_EQ(state.scan.slur_open, 0);
   }
@@ -257,7 +258,7 @@ TEST(StaffScan, OpeningParenthesisStartsATupletOrASlur) {
     ConversionState state = testing::StaffState(2, 2);
     EXPECT_EQ(ScanStaff(state, Text(c.line)), c.count);  // no slot for a tuplet mark
     EXPECT_EQ(state.scan.tuplet_pending, 0);
-    EXPECT_EQ(SideAt(state, 2).tuplet_count, 0);
+    EXPECT_EQ(SideAt(state.draft, 2).tuplet_count, 0);
     EXPECT_EQ(state.scan.slur_open, c.slur_open);
     if (c.slur_open) {
       EXPECT_EQ(state.scan.slur_start_note, 2u);
@@ -272,9 +273,9 @@ TEST(StaffScan, NotesRestsAndGraceNotesGoToTheNoteConversion) {
   const bool graces[] = {false, false, true, false, false};
   for (unsigned k = 2; k <= 6; ++k) {
     SCOPED_TRACE("object " + std::to_string(k));
-    EXPECT_EQ(ObjectKind(state, k), kind::kNote);
-    EXPECT_EQ(ObjectByte(state, k, offset::kGlyph), rests[k - 2] ? glyph::kRest : glyph::kNoteHead);
-    EXPECT_EQ(ObjectByte(state, k, offset::kGraceFlag), graces[k - 2] ? 1 : 0);
+    EXPECT_EQ(ObjectKind(state.draft, k), kind::kNote);
+    EXPECT_EQ(testing::RecordAt(state, k).at(offset::kGlyph), rests[k - 2] ? glyph::kRest : glyph::kNoteHead);
+    EXPECT_EQ(testing::RecordAt(state, k).at(offset::kGraceFlag), graces[k - 2] ? 1 : 0);
   }
   EXPECT_EQ(state.scan.grace_mode, 0);
 }
@@ -328,10 +329,10 @@ TEST(StaffScan, PrefixCarriesAccidentalsOnlyUpToTheNote) {
     const unsigned count = ScanStaff(state, Text(c.line));
     int sharps = 0;
     for (unsigned k = 1; k <= count; ++k) {
-      if (ObjectKind(state, k) == kind::kAccidental) {
+      if (ObjectKind(state.draft, k) == kind::kAccidental) {
         ++sharps;
-        EXPECT_EQ(ObjectByte(state, k, offset::kGlyph), 46);
-        EXPECT_EQ(ObjectByte(state, k, 9), 1);
+        EXPECT_EQ(testing::RecordAt(state, k).at(offset::kGlyph), 46);
+        EXPECT_EQ(testing::RecordAt(state, k).at(9), 1);
       }
     }
     EXPECT_EQ(sharps, c.sharp ? 1 : 0);
@@ -342,7 +343,7 @@ TEST(StaffScan, BracketsInsideAnAnnotationChangeChordMode) {
   ConversionState state = testing::StaffState(2, 2);
   ScanStaff(state, Text("\"[\"c"));
   EXPECT_EQ(state.scan.chord_mode, 1);
-  EXPECT_EQ(SideAt(state, 3).chord_member, 1);  // after the annotation's text piece
+  EXPECT_EQ(SideAt(state.draft, 3).chord_member, 1);  // after the annotation's text piece
   EXPECT_EQ(state.scan.x_cursor, 70);
 
   state = testing::StaffState(2, 2);
@@ -350,20 +351,20 @@ TEST(StaffScan, BracketsInsideAnAnnotationChangeChordMode) {
   EXPECT_EQ(state.scan.chord_mode, 0);
   EXPECT_EQ(state.scan.x_cursor, 70 + 29);
   // The annotation is placed where the chord ended, and holds the bracket.
-  EXPECT_EQ(ObjectKind(state, 3), kind::kText);
-  EXPECT_EQ(ObjectByte(state, 3, offset::kCharacterCount), 1);
-  EXPECT_EQ(ObjectByte(state, 3, offset::kCharacters), ']');
+  EXPECT_EQ(ObjectKind(state.draft, 3), kind::kText);
+  EXPECT_EQ(testing::RecordAt(state, 3).at(offset::kCharacterCount), 1);
+  EXPECT_EQ(testing::RecordAt(state, 3).at(offset::kCharacters), ']');
 }
 
 TEST(StaffScan, AnnotationLeftOpenJoinsTheNextOne) {
   ConversionState state = testing::StaffState(1, 2);
   ScanStaff(state, Text("c\"ab"));
   state.scan.current_staff = 2;
-  ClearStaffObjects(state);
+  ResetDraft(state.draft);
   EXPECT_EQ(ScanStaff(state, Text("\"x\"d")), 3u);
-  EXPECT_EQ(ObjectKind(state, 2), kind::kText);
-  EXPECT_EQ(ObjectByte(state, 2, offset::kCharacterCount), 3);
-  const ObjectRecord& piece = ObjectAt(state, 2);
+  EXPECT_EQ(ObjectKind(state.draft, 2), kind::kText);
+  EXPECT_EQ(testing::RecordAt(state, 2).at(offset::kCharacterCount), 3);
+  const Record piece = testing::RecordAt(state, 2).bytes;
   EXPECT_EQ(std::string(piece.begin() + offset::kCharacters, piece.begin() + offset::kCharacters + 3), "abx");
   EXPECT_TRUE(state.scan.annotation_buffer.empty());
 }
@@ -386,11 +387,11 @@ TEST(StaffScan, StaffBeginsAtItsFirstNoteRestOrBarLine) {
     state.header.meter_field = "3/4";
     EXPECT_EQ(ScanStaff(state, Text(c.line)), c.count);
     if (c.count == 0) {
-      EXPECT_EQ(ObjectKind(state, 1), 0);
+      EXPECT_EQ(ObjectKind(state.draft, 1), 0);
       EXPECT_EQ(state.header.meter_field, "3/4");  // the staff that shows it is still to come
     } else {
-      EXPECT_EQ(ObjectKind(state, 1), kind::kClef);
-      EXPECT_EQ(ObjectKind(state, 4), kind::kTimeNumber);  // clef, key signature, time signature, then the line
+      EXPECT_EQ(ObjectKind(state.draft, 1), kind::kClef);
+      EXPECT_EQ(ObjectKind(state.draft, 4), kind::kTimeNumber);  // clef, key signature, time signature, then the line
       EXPECT_EQ(state.scan.music_start_x, 70 + 32 + 25);
     }
   }
@@ -401,12 +402,12 @@ TEST(StaffScan, ModesSetBeforeTheFirstNoteHoldForIt) {
   state.header.tempo_field = "C=100";  // its note is placed as a note of the line would be
   EXPECT_EQ(ScanStaff(state, Text("(3[ce]fg")), 8u);
   // clef, tempo note and text, the tuplet's slot, the chord and two notes
-  EXPECT_EQ(SideAt(state, 4).fixed, 1);
-  EXPECT_EQ(SideAt(state, 5).tuplet_count, 3);
-  EXPECT_EQ(SideAt(state, 5).chord_member, 1);
-  EXPECT_EQ(SideAt(state, 6).chord_member, 1);
-  EXPECT_EQ(ObjectX(state, 5), ObjectX(state, 6));
-  EXPECT_EQ(SideAt(state, 2).chord_member, 0);
+  EXPECT_EQ(SideAt(state.draft, 4).fixed, 1);
+  EXPECT_EQ(SideAt(state.draft, 5).tuplet_count, 3);
+  EXPECT_EQ(SideAt(state.draft, 5).chord_member, 1);
+  EXPECT_EQ(SideAt(state.draft, 6).chord_member, 1);
+  EXPECT_EQ(ObjectX(state.draft, 5), ObjectX(state.draft, 6));
+  EXPECT_EQ(SideAt(state.draft, 2).chord_member, 0);
 }
 
 }  // namespace

@@ -4,7 +4,8 @@
 
 #include <string>
 
-#include "core/object_record.h"
+#include "core/staff_draft.h"
+#include "support/record_view.h"
 #include "support/conversion.h"
 
 namespace stavix {
@@ -68,13 +69,13 @@ TEST(TempoMarking, HeaderTempoFields) {
     ASSERT_EQ(file.staves.size(), 1u);
     const NwStaff& staff = file.staves[0];
     ASSERT_EQ(staff.objects.size(), 5u);
-    const NwObject& note = *staff.object(2);
+    const testing::RecordView note = testing::RecordIn(staff, 2);
     EXPECT_EQ(note.kind(), kind::kSymbol);
     EXPECT_EQ(note.glyph(), c.glyph);
-    const NwObject& text = *staff.object(3);
+    const testing::RecordView text = testing::RecordIn(staff, 3);
     EXPECT_EQ(text.kind(), kind::kText);
     EXPECT_EQ(text.text(), c.text);
-    const NwObject& music = *staff.object(4);
+    const testing::RecordView music = testing::RecordIn(staff, 4);
     EXPECT_TRUE(music.is_note_head());
     EXPECT_EQ(music.x(), c.note_x);
   }
@@ -87,17 +88,17 @@ TEST(TempoMarking, PlacesNoteAndTextAboveTheStaff) {
   PlaceTempoMarking(state, counter);
   EXPECT_EQ(counter, 4u);
   const std::uint16_t baseline = 90 * 2 - 15;
-  EXPECT_EQ(ObjectX(state, 2), 25);
-  EXPECT_EQ(ObjectY(state, 2), baseline - 40);
-  EXPECT_EQ(ObjectKind(state, 2), kind::kSymbol);
-  EXPECT_EQ(ObjectByte(state, 2, offset::kGlyph), 57);
-  for (int at = 8; at < 22; ++at) EXPECT_EQ(ObjectByte(state, 2, at), 0) << at;
-  EXPECT_EQ(ObjectX(state, 3), 35);
-  EXPECT_EQ(ObjectY(state, 3), baseline - 46);
-  EXPECT_EQ(ObjectByte(state, 3, offset::kTextStyle), text_style::kAnnotation);
-  EXPECT_EQ(ObjectByte(state, 3, offset::kCharacterCount), 4);
-  EXPECT_TRUE(SideAt(state, 2).fixed);
-  EXPECT_TRUE(SideAt(state, 3).fixed);
+  EXPECT_EQ(ObjectX(state.draft, 2), 25);
+  EXPECT_EQ(ObjectY(state.draft, 2), baseline - 40);
+  EXPECT_EQ(ObjectKind(state.draft, 2), kind::kSymbol);
+  EXPECT_EQ(testing::RecordAt(state, 2).at(offset::kGlyph), 57);
+  for (int at = 8; at < 22; ++at) EXPECT_EQ(testing::RecordAt(state, 2).at(at), 0) << at;
+  EXPECT_EQ(ObjectX(state.draft, 3), 35);
+  EXPECT_EQ(ObjectY(state.draft, 3), baseline - 46);
+  EXPECT_EQ(testing::RecordAt(state, 3).at(offset::kTextStyle), text_style::kAnnotation);
+  EXPECT_EQ(testing::RecordAt(state, 3).at(offset::kCharacterCount), 4);
+  EXPECT_TRUE(SideAt(state.draft, 2).fixed);
+  EXPECT_TRUE(SideAt(state.draft, 3).fixed);
   EXPECT_EQ(state.scan.x_cursor, 70);  // only a note letter moves the music on
 }
 
@@ -111,13 +112,13 @@ TEST(TempoMarking, NoteLetterGivesItsSlotToTheTempoNote) {
     unsigned counter = 2;
     PlaceTempoMarking(state, counter);
     EXPECT_EQ(counter, 4u);
-    EXPECT_EQ(ObjectKind(state, 2), kind::kSymbol);
-    EXPECT_EQ(ObjectByte(state, 2, offset::kGlyph), 59);
-    EXPECT_EQ(ObjectX(state, 2), 25);
-    EXPECT_EQ(ObjectY(state, 2), 75 - 40);
-    EXPECT_EQ(ObjectKind(state, 3), kind::kText);
-    EXPECT_EQ(ObjectX(state, 3), 35);
-    const SideRecord& side = SideAt(state, 2);
+    EXPECT_EQ(ObjectKind(state.draft, 2), kind::kSymbol);
+    EXPECT_EQ(testing::RecordAt(state, 2).at(offset::kGlyph), 59);
+    EXPECT_EQ(ObjectX(state.draft, 2), 25);
+    EXPECT_EQ(ObjectY(state.draft, 2), 75 - 40);
+    EXPECT_EQ(ObjectKind(state.draft, 3), kind::kText);
+    EXPECT_EQ(ObjectX(state.draft, 3), 35);
+    const SideRecord& side = SideAt(state.draft, 2);
     EXPECT_EQ(side.fixed, 1);
     EXPECT_EQ(side.note, 0);
     EXPECT_EQ(side.beam_state, 0);
@@ -130,20 +131,20 @@ TEST(TempoMarking, TiedTempoNoteLeavesNoEmptyObjects) {
   const NwFile file = ConvertToFile("L:1/8\nQ:C-=100", "cd");
   const NwStaff& staff = file.staves[0];
   ASSERT_EQ(staff.objects.size(), 5u);
-  EXPECT_EQ(staff.object(2)->glyph(), 59);
-  EXPECT_EQ(staff.object(3)->text(), "=100");
-  EXPECT_EQ(staff.object(4)->x(), 99);
+  EXPECT_EQ(staff.object(2)->glyph, 59);
+  EXPECT_EQ(testing::RecordIn(staff, 3).text(), "=100");
+  EXPECT_EQ(staff.object(4)->x, 99);
   // The tempo note is no note for the beams of the music.
-  EXPECT_EQ(staff.object(4)->previous_beam(), 0);
-  EXPECT_EQ(staff.object(4)->next_beam(), 5);
+  EXPECT_EQ(testing::RecordIn(staff, 4).previous_beam(), 0);
+  EXPECT_EQ(testing::RecordIn(staff, 4).next_beam(), 5);
 }
 
 // The length part stands in for L: only while the beat is read.
 TEST(TempoMarking, LengthFieldIsPutBack) {
   const NwFile file = ConvertToFile("Q:1/4=120", "B|\nM:6/8\nB|");
   ASSERT_EQ(file.staves.size(), 2u);
-  EXPECT_EQ(file.staves[0].object(4)->value_code(), 4);
-  const NwObject& note = *file.staves[1].object(4);  // after the time signature
+  EXPECT_EQ(testing::RecordIn(file.staves[0], 4).value_code(), 4);
+  const testing::RecordView note = testing::RecordIn(file.staves[1], 4);  // after the time signature
   ASSERT_TRUE(note.is_note_head());
   EXPECT_EQ(note.value_code(), 4);
 }
@@ -154,10 +155,10 @@ TEST(TempoMarking, InlineTempoMarksTheNextStaff) {
   EXPECT_EQ(file.staves[0].objects.size(), 3u);
   const NwStaff& staff = file.staves[1];
   ASSERT_EQ(staff.objects.size(), 5u);
-  EXPECT_EQ(staff.object(2)->glyph(), 79);
-  EXPECT_EQ(staff.object(2)->y(), 165 - 40);
-  EXPECT_EQ(staff.object(3)->text(), "=60");
-  EXPECT_EQ(staff.object(3)->y(), 165 - 46);
+  EXPECT_EQ(staff.object(2)->glyph, 79);
+  EXPECT_EQ(staff.object(2)->y, 165 - 40);
+  EXPECT_EQ(testing::RecordIn(staff, 3).text(), "=60");
+  EXPECT_EQ(staff.object(3)->y, 165 - 46);
 }
 
 }  // namespace

@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "core/object_record.h"
+#include "core/staff_draft.h"
+#include "support/record_view.h"
 #include "support/conversion.h"
 
 namespace stavix {
@@ -34,10 +35,10 @@ struct Mark {
 std::ostream& operator<<(std::ostream& out, const Mark& m) { return out << "{" << m.x << ", " << m.y << "}"; }
 
 std::string PieceText(const ConversionState& state, unsigned index) {
-  const std::size_t count = ObjectByte(state, index, offset::kCharacterCount);
+  const std::size_t count = testing::RecordAt(state, index).at(offset::kCharacterCount);
   std::string text;
   for (std::size_t k = 0; k < count; ++k) {
-    text += static_cast<char>(ObjectByte(state, index, offset::kCharacters + static_cast<int>(k)));
+    text += static_cast<char>(testing::RecordAt(state, index).at(offset::kCharacters + static_cast<int>(k)));
   }
   return text;
 }
@@ -47,13 +48,13 @@ std::vector<Piece> Pieces(const ConversionState& state, unsigned from, unsigned 
                           bool fixed) {
   std::vector<Piece> pieces;
   for (unsigned k = from; k < counter; ++k) {
-    EXPECT_EQ(ObjectKind(state, k), kind::kText) << k;
-    EXPECT_EQ(ObjectByte(state, k, offset::kGlyph), glyph::kPlain) << k;
-    EXPECT_EQ(ObjectByte(state, k, offset::kTextStyle), style) << k;
-    EXPECT_EQ(SideAt(state, k).fixed, fixed ? 1 : 0) << k;
-    const int count = ObjectByte(state, k, offset::kCharacterCount);
-    for (int at = offset::kCharacters + count; at < 22; ++at) EXPECT_EQ(ObjectByte(state, k, at), 0) << k;
-    pieces.push_back({ObjectX(state, k), ObjectY(state, k), PieceText(state, k)});
+    EXPECT_EQ(ObjectKind(state.draft, k), kind::kText) << k;
+    EXPECT_EQ(testing::RecordAt(state, k).at(offset::kGlyph), glyph::kPlain) << k;
+    EXPECT_EQ(testing::RecordAt(state, k).at(offset::kTextStyle), style) << k;
+    EXPECT_EQ(SideAt(state.draft, k).fixed, fixed ? 1 : 0) << k;
+    const int count = testing::RecordAt(state, k).at(offset::kCharacterCount);
+    for (int at = offset::kCharacters + count; at < 22; ++at) EXPECT_EQ(testing::RecordAt(state, k).at(at), 0) << k;
+    pieces.push_back({ObjectX(state.draft, k), ObjectY(state.draft, k), PieceText(state, k)});
   }
   return pieces;
 }
@@ -119,14 +120,14 @@ TEST(TitleObjects, AccentsAndCharacterSets) {
     const unsigned marks_end = 2 + static_cast<unsigned>(c.marks.size());
     std::vector<Mark> marks;
     for (unsigned k = 2; k < marks_end; ++k) {
-      EXPECT_EQ(ObjectKind(state, k), kind::kLine) << k;
-      EXPECT_EQ(ObjectByte(state, k, offset::kGlyph), glyph::kPlain) << k;
-      EXPECT_EQ(ObjectByte(state, k, offset::kDx), 254) << k;
-      EXPECT_EQ(ObjectByte(state, k, offset::kDx + 1), 255) << k;
-      EXPECT_EQ(ObjectByte(state, k, offset::kDy), 2) << k;
-      EXPECT_EQ(ObjectByte(state, k, offset::kDy + 1), 0) << k;
-      EXPECT_TRUE(SideAt(state, k).fixed) << k;
-      marks.push_back({ObjectX(state, k), ObjectY(state, k)});
+      EXPECT_EQ(ObjectKind(state.draft, k), kind::kLine) << k;
+      EXPECT_EQ(testing::RecordAt(state, k).at(offset::kGlyph), glyph::kPlain) << k;
+      EXPECT_EQ(testing::RecordAt(state, k).at(offset::kDx), 254) << k;
+      EXPECT_EQ(testing::RecordAt(state, k).at(offset::kDx + 1), 255) << k;
+      EXPECT_EQ(testing::RecordAt(state, k).at(offset::kDy), 2) << k;
+      EXPECT_EQ(testing::RecordAt(state, k).at(offset::kDy + 1), 0) << k;
+      EXPECT_TRUE(SideAt(state.draft, k).fixed) << k;
+      marks.push_back({ObjectX(state.draft, k), ObjectY(state.draft, k)});
     }
     EXPECT_EQ(marks, c.marks);
     EXPECT_EQ(Pieces(state, marks_end, counter, text_style::kTitle, true), (std::vector<Piece>{{c.x, 4, c.text}}));
@@ -202,16 +203,16 @@ TEST(TextObjects, LongTextsStartAtThePageEdge) {
   const NwStaff& staff = file.staves[0];
   // 9 title pieces (2 to 10), 9 composer pieces (11 to 19), 3 annotation pieces, the note and the bar line.
   ASSERT_EQ(staff.objects.size(), 24u);
-  EXPECT_EQ(staff.object(2)->x(), 0);
-  EXPECT_EQ(staff.object(3)->x(), 120);
-  EXPECT_EQ(staff.object(10)->text(), "tttt");
-  EXPECT_EQ(staff.object(11)->x(), 0);
-  EXPECT_EQ(staff.object(11)->at(offset::kTextStyle), text_style::kComposer);
-  EXPECT_EQ(staff.object(20)->x(), 0);
-  EXPECT_EQ(staff.object(20)->y(), 30);
-  EXPECT_EQ(staff.object(22)->x(), 144);
-  EXPECT_EQ(staff.object(22)->text(), "aaaaaa");
-  EXPECT_TRUE(staff.object(23)->is_note_head());
+  EXPECT_EQ(staff.object(2)->x, 0);
+  EXPECT_EQ(staff.object(3)->x, 120);
+  EXPECT_EQ(testing::RecordIn(staff, 10).text(), "tttt");
+  EXPECT_EQ(staff.object(11)->x, 0);
+  EXPECT_EQ(testing::RecordIn(staff, 11).at(offset::kTextStyle), text_style::kComposer);
+  EXPECT_EQ(staff.object(20)->x, 0);
+  EXPECT_EQ(staff.object(20)->y, 30);
+  EXPECT_EQ(staff.object(22)->x, 144);
+  EXPECT_EQ(testing::RecordIn(staff, 22).text(), "aaaaaa");
+  EXPECT_TRUE(testing::RecordIn(staff, 23).is_note_head());
 }
 
 // The header texts of staff 1, from the T:, C:, O: and R: fields of the file.
@@ -220,22 +221,22 @@ TEST(TextObjects, FirstStaffCarriesTitleAndCredits) {
   const NwStaff& first = file.staves[0];
   ASSERT_EQ(first.objects.size(), 11u);
   EXPECT_EQ(first.object(2)->kind(), kind::kLine);
-  EXPECT_EQ(first.object(2)->x(), 492);
-  EXPECT_EQ(first.object(3)->text(), "Cafe");
-  EXPECT_EQ(first.object(3)->x(), 457);
-  EXPECT_EQ(first.object(4)->text(), "Bach.");
-  EXPECT_EQ(first.object(4)->x(), 910);
-  EXPECT_EQ(first.object(5)->text(), " Reel");
-  EXPECT_EQ(first.object(5)->x(), 920);
-  EXPECT_EQ(first.object(5)->y(), 21);
+  EXPECT_EQ(first.object(2)->x, 492);
+  EXPECT_EQ(testing::RecordIn(first, 3).text(), "Cafe");
+  EXPECT_EQ(first.object(3)->x, 457);
+  EXPECT_EQ(testing::RecordIn(first, 4).text(), "Bach.");
+  EXPECT_EQ(first.object(4)->x, 910);
+  EXPECT_EQ(testing::RecordIn(first, 5).text(), " Reel");
+  EXPECT_EQ(first.object(5)->x, 920);
+  EXPECT_EQ(first.object(5)->y, 21);
   // The header texts stay where they are while the staff is stretched; the
   // annotation, placed at 99 - 4, moves with the music: 70 + 885 * 25 / 111.
-  const NwObject& annotation = *first.object(7);
+  const testing::RecordView annotation = testing::RecordIn(first, 7);
   EXPECT_EQ(annotation.kind(), kind::kText);
   EXPECT_EQ(annotation.text(), "");
   EXPECT_EQ(annotation.y(), 30);
   EXPECT_EQ(annotation.x(), 269);
-  EXPECT_EQ(first.object(8)->x(), 301);
+  EXPECT_EQ(first.object(8)->x, 301);
   // Only staff 1 carries them.
   EXPECT_EQ(file.staves[1].objects.size(), 3u);
 }

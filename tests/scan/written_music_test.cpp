@@ -8,6 +8,8 @@
 
 #include "inspect/nw_dump.h"
 #include "support/conversion.h"
+#include "support/page_fields.h"
+#include "support/record_view.h"
 #include "support/staff_summary.h"
 
 namespace stavix {
@@ -72,7 +74,7 @@ TEST(WrittenMusic, DefaultUnitLengthUnderCutTime) {
 // goes on to the next note.
 std::string Beams(const NwStaff& staff) {
   std::string beams;
-  for (const NwObject& o : staff.objects) {
+  for (const testing::RecordView& o : testing::Records(staff)) {
     if (o.is_rest()) beams += "z ";
     if (!o.is_note_head() || o.is_grace_note()) continue;
     beams += NoteName(o.staff_position(), 0) + (o.next_beam() != 0 ? "> " : " ");
@@ -150,7 +152,7 @@ TEST(WrittenMusic, TextBlocksAreText) {
   EXPECT_EQ(StaffSummary(file.staves[0]), "A:4 B:4 c:4 |");
   EXPECT_EQ(StaffSummary(file.staves[1]), "d:4 e:4 f:4 |");
   for (const NwStaff& staff : file.staves) {
-    for (const NwObject& o : staff.objects) {
+    for (const testing::RecordView& o : testing::Records(staff)) {
       if (o.kind() == kind::kKeySignature) {
         EXPECT_EQ(o.at(offset::kSharps), 0);
       }
@@ -214,7 +216,7 @@ TEST(WrittenMusic, KeysWithExplicitAccidentals) {
     ASSERT_FALSE(file.staves.empty());
     const NwStaff& staff = file.staves[0];
     std::string signature = "none";
-    for (const NwObject& o : staff.objects) {
+    for (const testing::RecordView& o : testing::Records(staff)) {
       if (o.kind() == kind::kKeySignature) signature = std::to_string(static_cast<std::int8_t>(o.at(offset::kSharps)));
     }
     EXPECT_EQ(signature, c.signature);
@@ -265,7 +267,7 @@ TEST(WrittenMusic, ClefsGivenInTheKeyFieldReadNotesAtTheirPitch) {
   // The S: field keeps its own convention: B on the bass staff's second line.
   const NwFile file = ConvertToFile("L:1/8\nK:C", "B|\nS:bass\nB c d|");
   EXPECT_EQ(StaffSummary(file.staves[1]), "B,,:4 C,:4 D,:4 |");
-  EXPECT_EQ(file.staves[1].objects.front().at(offset::kClefType), clef_type::kBass);
+  EXPECT_EQ(testing::FieldsOf<NwClef>(file.staves[1].objects.front()).type, clef_type::kBass);
 }
 
 TEST(WrittenMusic, TupletsOfAbc21AndTupletsThatStartWithARest) {
@@ -319,7 +321,7 @@ TEST(WrittenMusic, TheChangesOfALineMoveWithItsMusic) {
   // A full staff is stretched: the key signature within it moves with the notes.
   const NwFile file = ConvertToFile("L:1/8\nK:C", "ABcd| [K:G] efga|\nB|");
   std::uint16_t d = 0, key = 0, e = 0;
-  for (const NwObject& o : file.staves[0].objects) {
+  for (const testing::RecordView& o : testing::Records(file.staves[0])) {
     if (o.is_note_head() && o.staff_position() == 2) d = o.x();
     if (o.is_note_head() && o.staff_position() == 3) e = o.x();
     if (o.kind() == kind::kKeySignature && o.x() != 70) key = o.x();
@@ -328,7 +330,7 @@ TEST(WrittenMusic, TheChangesOfALineMoveWithItsMusic) {
   EXPECT_LT(key, e);
   EXPECT_GT(e, 400);
   // The next staff starts in the new key.
-  for (const NwObject& o : file.staves[1].objects) {
+  for (const testing::RecordView& o : testing::Records(file.staves[1])) {
     if (o.kind() == kind::kKeySignature) {
       EXPECT_EQ(o.at(offset::kSharps), 1);
     }

@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "convert/nw_layout.h"
-#include "core/object_record.h"
+#include "abc/body_lines.h"
+#include "abc/tune_header.h"
+#include "abc/tune_search.h"
+#include "convert/converter.h"
+#include "core/fatal_error.h"
+#include "core/staff_draft.h"
+#include "support/page_fields.h"
 
 namespace stavix::testing {
 
@@ -31,6 +36,22 @@ NwFile ConvertToFile(std::string_view header, std::string_view body) {
   return ReadSuccessfulRun(Convert(Tune(header, body)));
 }
 
+std::optional<NwFile> ConvertToPage(std::string_view abc, std::uint16_t reference) {
+  MemorySource source(abc);
+  AbcReader reader(source);
+  ConversionState state;
+  state.header.reference_number = reference;
+  StringConsole console;
+  try {
+    FindTune(state.header, reader, console);
+    ReadTuneHeader(state, reader, console);
+    CountStaffLines(state.header, reader);
+    return ConvertBody(state, reader);
+  } catch (const FatalError&) {
+    return std::nullopt;
+  }
+}
+
 std::ostream& operator<<(std::ostream& out, const PageText& text) {
   return out << "{" << text.x << ", " << text.y << ", style " << text.style << ", \"" << text.text << "\"}";
 }
@@ -38,8 +59,9 @@ std::ostream& operator<<(std::ostream& out, const PageText& text) {
 std::vector<PageText> TextsOf(const NwStaff& staff, int style) {
   std::vector<PageText> texts;
   for (const NwObject& o : staff.objects) {
-    if (o.kind() != kind::kText || (style != 0 && o.at(offset::kTextStyle) != style)) continue;
-    texts.push_back({o.signed_x(), o.signed_y(), o.at(offset::kTextStyle), o.text()});
+    const NwText* text = o.As<NwText>();
+    if (text == nullptr || (style != 0 && text->style != style)) continue;
+    texts.push_back({o.signed_x(), o.signed_y(), text->style, std::string(text->view())});
   }
   return texts;
 }
@@ -54,12 +76,10 @@ std::string LastLine(const MemoryRun& run) {
 ConversionState StaffState(std::uint8_t staff, std::uint8_t staff_count) {
   ConversionState state;
   state.header.staff_count = staff_count;
-  AllocateWorkingArrays(state);
-  for (unsigned k = 1; k <= staff_count; ++k) StaffRecordOf(state, k) = MakeStaffRecord(k);
   state.scan.current_staff = staff;
   state.scan.unit_length_code = 4;
   state.scan.x_cursor = 70;
-  ClearStaffObjects(state);
+  ResetDraft(state.draft);
   return state;
 }
 

@@ -2,6 +2,7 @@
 // for placing objects on one staff.
 #pragma once
 
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -26,6 +27,10 @@ NwFile ReadSuccessfulRun(const MemoryRun& run);
 // Converts a tune and returns its NW file (see ReadSuccessfulRun).
 NwFile ConvertToFile(std::string_view header, std::string_view body);
 
+// The page the conversion builds for tune `reference` of the ABC text,
+// nothing when the conversion stops.
+std::optional<NwFile> ConvertToPage(std::string_view abc, std::uint16_t reference);
+
 // A text piece of a staff as the page holds it.
 struct PageText {
   int x;
@@ -43,7 +48,7 @@ std::vector<PageText> TextsOf(const NwStaff& staff, int style = 0);
 std::string LastLine(const MemoryRun& run);
 
 // A state as the conversion loop has it when staff `staff` of `staff_count`
-// is scanned: arrays allocated and cleared, unit length an eighth.
+// is scanned: the staff empty, unit length an eighth.
 ConversionState StaffState(std::uint8_t staff = 1, std::uint8_t staff_count = 1);
 
 }  // namespace stavix::testing

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "core/page_reading.h"
 #include "inspect/nw_dump.h"
 
 namespace stavix::testing {
@@ -28,8 +29,8 @@ std::string BarMark(std::uint8_t style) {
 // units above or below it.
 std::string CurveEnd(const NwStaff& staff, const NwObject& point, std::uint8_t clef_type) {
   for (const NwObject& o : staff.objects) {
-    if (o.is_note_head() && o.x() == point.x() && std::abs(o.signed_y() - point.signed_y()) == 9) {
-      return NoteName(o.staff_position(), clef_type);
+    if (o.IsNoteHead() && o.x == point.x && std::abs(o.signed_y() - point.signed_y()) == 9) {
+      return NoteName(o.As<NwNote>()->staff_position, clef_type);
     }
   }
   return "?";
@@ -38,7 +39,8 @@ std::string CurveEnd(const NwStaff& staff, const NwObject& point, std::uint8_t c
 }  // namespace
 
 std::string StaffSummary(const NwStaff& staff) {
-  const std::uint8_t clef_type = staff.objects.empty() ? 0 : staff.objects.front().at(offset::kClefType);
+  const NwClef* clef = staff.objects.empty() ? nullptr : staff.objects.front().As<NwClef>();
+  const std::uint8_t clef_type = clef != nullptr ? clef->type : 0;
   std::string summary;
   bool music = false;
   const NwObject* last_head = nullptr;
@@ -55,72 +57,60 @@ std::string StaffSummary(const NwStaff& staff) {
   };
   for (std::size_t i = 1; i < staff.objects.size(); ++i) {
     const NwObject& o = staff.objects[i];
-    switch (o.kind()) {
-      case kind::kNote: {
-        music = true;
-        if (o.is_rest()) {
-          add("z:" + std::to_string(o.value_code()) + std::string(o.dots(), '.'));
-          break;
-        }
-        const std::string name = NoteName(o.staff_position(), clef_type);
-        if (o.is_grace_note()) {
-          add("{" + name + "}");
-          break;
-        }
-        const bool chord = last_head != nullptr && last_head->x() == o.x();
-        add(name + ":" + std::to_string(o.value_code()) + std::string(o.dots(), '.'), chord);
-        last_head = &o;
-        break;
+    if (const NwNote* note = o.As<NwNote>()) {
+      music = true;
+      if (o.IsRest()) {
+        add("z:" + std::to_string(note->value_code) + std::string(note->dots, '.'));
+        continue;
       }
-      case kind::kAccidental: {
-        // Written before the note it marks, as ABC writes it.
-        const std::string mark = AccidentalMark(static_cast<std::int8_t>(o.at(offset::kAccidentalValue)));
-        const std::string note = NoteName(static_cast<std::int8_t>(o.at(offset::kAccidentalPosition)), clef_type);
-        const std::size_t head = summary.rfind(note + ":");
-        const std::size_t grace = summary.rfind("{" + note + "}");
-        if (grace != std::string::npos && (head == std::string::npos || grace > head)) {
-          summary.insert(grace + 1, mark);
-        } else if (head != std::string::npos) {
-          summary.insert(head, mark);
+      const std::string name = NoteName(note->staff_position, clef_type);
+      if (o.IsGraceNote()) {
+        add("{" + name + "}");
+        continue;
+      }
+      const bool chord = last_head != nullptr && last_head->x == o.x;
+      add(name + ":" + std::to_string(note->value_code) + std::string(note->dots, '.'), chord);
+      last_head = &o;
+    } else if (const NwAccidental* accidental = o.As<NwAccidental>()) {
+      // Written before the note it marks, as ABC writes it.
+      const std::string mark = AccidentalMark(accidental->value);
+      const std::string note_name = NoteName(accidental->staff_position, clef_type);
+      const std::size_t head = summary.rfind(note_name + ":");
+      const std::size_t grace = summary.rfind("{" + note_name + "}");
+      if (grace != std::string::npos && (head == std::string::npos || grace > head)) {
+        summary.insert(grace + 1, mark);
+      } else if (head != std::string::npos) {
+        summary.insert(head, mark);
+      } else {
+        add(mark + note_name);
+      }
+    } else if (const NwCurvePoint* point = o.As<NwCurvePoint>()) {
+      if (point->previous == 0) {
+        const std::vector<const NwObject*> points = CurveFrom(staff, o);
+        curves += " " + CurveEnd(staff, o, clef_type) + "~" +
+                  (points.size() == 3 ? CurveEnd(staff, *points.back(), clef_type) : "?");
+      }
+    } else if (const NwBarLine* bar = o.As<NwBarLine>()) {
+      music = true;
+      add(BarMark(bar->style));
+    } else if (const NwText* text = o.As<NwText>()) {
+      if (text->style == text_style::kOriginRhythm && text->length == 1) {
+        add("(" + std::string(text->view()));
+      } else if (text->style == text_style::kAnnotation) {
+        add("\"" + std::string(text->view()) + "\"");
+      }
+    } else if (const NwKeySignature* key = o.As<NwKeySignature>()) {
+      if (music) add("K:" + std::to_string(key->sharps));
+    } else if (const NwTimeSymbol* symbol = o.As<NwTimeSymbol>()) {
+      if (music) add(symbol->cut ? "M:C|" : "M:C");
+    } else if (o.As<NwTimeNumber>() != nullptr) {
+      if (music) {
+        if (o.y == staff.baseline) {
+          add("M:" + std::to_string(TimeNumber(o.glyph)));
         } else {
-          add(mark + note);
+          summary += "/" + std::to_string(TimeNumber(o.glyph));
         }
-        break;
       }
-      case kind::kCurvePoint:
-        if (o.at(offset::kCurvePrevious) == 0) {
-          const NwObject* middle = staff.object(o.at(offset::kCurveNext));
-          const NwObject* last = middle != nullptr ? staff.object(middle->at(offset::kCurveNext)) : nullptr;
-          curves += " " + CurveEnd(staff, o, clef_type) + "~" + (last != nullptr ? CurveEnd(staff, *last, clef_type) : "?");
-        }
-        break;
-      case kind::kBarLine:
-        music = true;
-        add(BarMark(o.at(offset::kBarStyle)));
-        break;
-      case kind::kText:
-        if (o.at(offset::kTextStyle) == text_style::kOriginRhythm && o.at(offset::kCharacterCount) == 1) {
-          add("(" + o.text());
-        } else if (o.at(offset::kTextStyle) == text_style::kAnnotation) {
-          add("\"" + o.text() + "\"");
-        }
-        break;
-      case kind::kKeySignature:
-        if (music) add("K:" + std::to_string(static_cast<std::int8_t>(o.at(offset::kSharps))));
-        break;
-      case kind::kTimeSymbol:
-        if (music) add(o.at(offset::kCutFlag) == 1 ? "M:C|" : "M:C");
-        break;
-      case kind::kTimeNumber:
-        if (music) {
-          if (o.y() == staff.baseline()) {
-            add("M:" + std::to_string(TimeNumber(o.glyph())));
-          } else {
-            summary += "/" + std::to_string(TimeNumber(o.glyph()));
-          }
-        }
-        break;
-      default: break;
     }
   }
   return summary + curves;

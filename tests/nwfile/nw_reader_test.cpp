@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "convert/nw_layout.h"
+#include "nwfile/nw_writer.h"
+#include "nwfile/record_layout.h"
 
 namespace stavix {
 namespace {
@@ -19,39 +20,28 @@ void WriteWordAt(std::vector<std::uint8_t>& bytes, std::size_t at, int value) {
   bytes[at + 1] = static_cast<std::uint8_t>(value >> 8);
 }
 
-ObjectRecord Object(unsigned index, int x, int y, std::uint8_t glyph_code, std::uint8_t object_kind,
-                    std::initializer_list<std::pair<int, std::uint8_t>> parameters = {}) {
-  ObjectRecord record{};
-  record[offset::kStaff] = 1;
-  record[offset::kIndex] = static_cast<std::uint8_t>(index);
-  WriteWord(record, offset::kX, x);
-  WriteWord(record, offset::kY, y);
-  record[offset::kGlyph] = glyph_code;
-  record[offset::kKind] = object_kind;
-  for (const auto& [at, value] : parameters) record[static_cast<std::size_t>(at)] = value;
-  return record;
+NwNote Eighth(ObjectIndex previous, ObjectIndex next) {
+  NwNote note;
+  note.value_code = 4;
+  note.previous_beam = previous;
+  note.next_beam = next;
+  return note;
 }
 
 // One staff: clef, two beamed eighths, a text piece and a curve of three points.
-std::vector<std::uint8_t> SoundFile() {
-  const ObjectRecord objects[] = {
-      Object(1, 40, 75, 3, kind::kClef),
-      Object(2, 70, 72, glyph::kNoteHead, kind::kNote, {{offset::kValueCode, 4}, {offset::kNextBeam, 3}}),
-      Object(3, 99, 72, glyph::kNoteHead, kind::kNote, {{offset::kValueCode, 4}, {offset::kPreviousBeam, 2}}),
-      Object(4, 70, 30, glyph::kPlain, kind::kText, {{offset::kTextStyle, 1}, {offset::kCharacterCount, 2},
-                                                      {offset::kCharacters, 'D'}, {offset::kCharacters + 1, '7'}}),
-      Object(5, 70, 60, glyph::kPlain, kind::kCurvePoint, {{8, 1}, {offset::kCurveNext, 6}}),
-      Object(6, 85, 55, glyph::kPlain, kind::kCurvePoint,
-             {{8, 1}, {offset::kCurveNext, 7}, {offset::kCurvePrevious, 5}}),
-      Object(7, 99, 60, glyph::kPlain, kind::kCurvePoint, {{8, 1}, {offset::kCurvePrevious, 6}}),
-  };
-  std::vector<std::uint8_t> bytes = {1, 0, 0, 0, 0, 3, 3, 10, 200, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-  StaffRecord staff = MakeStaffRecord(1);
-  staff[7] = 7;
-  bytes.insert(bytes.end(), staff.begin(), staff.end());
-  for (const ObjectRecord& object : objects) bytes.insert(bytes.end(), object.begin(), object.end());
-  return bytes;
+NwFile SoundPage() {
+  NwFile file;
+  file.staves.push_back({75, 960,
+                         {MakeObject(40, 75, 3, NwClef{}), MakeObject(70, 72, glyph::kNoteHead, Eighth(0, 3)),
+                          MakeObject(99, 72, glyph::kNoteHead, Eighth(2, 0)),
+                          MakeObject(70, 30, glyph::kPlain, MakeTextPiece(text_style::kAnnotation, "D7")),
+                          MakeObject(70, 60, glyph::kPlain, NwCurvePoint{6, 0, 55, 61}),
+                          MakeObject(85, 55, glyph::kPlain, NwCurvePoint{7, 5, 55, 61}),
+                          MakeObject(99, 60, glyph::kPlain, NwCurvePoint{0, 6, 55, 61})}});
+  return file;
 }
+
+std::vector<std::uint8_t> SoundFile() { return NwFileBytes(SoundPage()); }
 
 TEST(NwReader, ReadsASoundFileByName) {
   const std::vector<std::uint8_t> bytes = SoundFile();
@@ -59,16 +49,16 @@ TEST(NwReader, ReadsASoundFileByName) {
   std::string error;
   const std::optional<NwFile> file = ReadNwFile(bytes, error);
   ASSERT_TRUE(file.has_value()) << error;
-  EXPECT_EQ(file->staff_count(), 1);
+  EXPECT_EQ(*file, SoundPage());
   ASSERT_EQ(file->staves.size(), 1u);
   const NwStaff& staff = file->staves[0];
-  EXPECT_EQ(staff.baseline(), 75);
-  EXPECT_EQ(staff.end_x(), 960);
+  EXPECT_EQ(staff.baseline, 75);
+  EXPECT_EQ(staff.end_x, 960);
   ASSERT_EQ(staff.objects.size(), 7u);
-  EXPECT_TRUE(staff.object(2)->is_note_head());
-  EXPECT_EQ(staff.object(2)->next_beam(), 3);
-  EXPECT_EQ(staff.object(3)->x(), 99);
-  EXPECT_EQ(staff.object(4)->text(), "D7");
+  EXPECT_TRUE(staff.object(2)->IsNoteHead());
+  EXPECT_EQ(staff.object(2)->As<NwNote>()->next_beam, 3);
+  EXPECT_EQ(staff.object(3)->x, 99);
+  EXPECT_EQ(staff.object(4)->As<NwText>()->view(), "D7");
   EXPECT_EQ(staff.object(8), nullptr);
 }
 
