@@ -29,9 +29,8 @@ std::string_view AsText(std::span<const std::uint8_t> bytes) {
 // converter stops on lists with what was read before the stop.
 void ReadHeaderInto(TuneEntry& entry, AbcReader& reader) {
   ConversionState state;
-  StringConsole quiet;
   try {
-    ReadTuneHeader(state, reader, quiet);
+    ReadTuneHeader(state, reader);
   } catch (const FatalError&) {
   }
   entry.title = state.header.title.str();

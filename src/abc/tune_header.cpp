@@ -74,13 +74,6 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-void PrintSummaryLine(Console& console, std::string_view label, const Text& field) {
-  if (field.empty()) return;
-  std::string line(label);
-  line += ConsoleSafe(field.view());
-  PrintLine(console, line);
-}
-
 void SkipTextBlock(AbcReader& input) {
   while (!AtEndOfInput(input)) {
     const std::uint64_t start = InputOffset(input);
@@ -109,8 +102,7 @@ Text ReorderTitle(const Text& title) {
   return TrimBlanks(result);
 }
 
-void ReadTuneHeader(ConversionState& state, AbcReader& input, Console& console) {
-  PrintLine(console, "Reading ABC song information...");
+void ReadTuneHeader(ConversionState& state, AbcReader& input) {
   state.header.title.Clear();
   state.header.subtitle.Clear();
   state.header.composer.Clear();
@@ -149,14 +141,8 @@ void ReadTuneHeader(ConversionState& state, AbcReader& input, Console& console) 
       break;
     }
   }
-  PrintLine(console);
   state.header.title = ReorderTitle(state.header.title);
   state.header.subtitle = ReorderTitle(state.header.subtitle);
-  PrintSummaryLine(console, "     Title: ", state.header.title);
-  PrintSummaryLine(console, "  Composer: ", state.header.composer);
-  PrintSummaryLine(console, "    Origin: ", state.header.origin);
-  PrintSummaryLine(console, "    Rhythm: ", state.header.rhythm);
-  PrintLine(console);
 }
 
 }  // namespace stavix

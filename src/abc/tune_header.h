@@ -2,14 +2,13 @@
 #pragma once
 
 #include "abc/abc_input.h"
-#include "core/console.h"
 #include "core/conversion_state.h"
 
 namespace stavix {
 
-// Reads the header lines after the X: line into the header fields, prints the
-// summary and remembers where the tune body starts.
-void ReadTuneHeader(ConversionState& state, AbcReader& input, Console& console);
+// Reads the header lines after the X: line into the header fields and
+// remembers where the tune body starts.
+void ReadTuneHeader(ConversionState& state, AbcReader& input);
 
 // A title that ends in an article after a comma is turned round: 'Kesh, The'
 // becomes 'The Kesh', 'Amour, L'' becomes 'L'Amour'; any other title stays as written.

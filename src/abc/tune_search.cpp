@@ -17,16 +17,11 @@ std::optional<std::uint16_t> ReadXLineNumber(std::string_view line) {
   return static_cast<std::uint16_t>(static_cast<std::uint32_t>(*value) & 0xFFFF);
 }
 
-void FindTune(const TuneHeader& header, AbcReader& input, Console& console) {
-  console.Write("Finding X: reference for song...");
-  const std::string number = std::to_string(header.reference_number);
+void FindTune(std::uint16_t reference_number, AbcReader& input) {
   while (SeekNextXLine(input)) {
-    if (ReadXLineNumber(ReadLine(input)) == header.reference_number) {
-      PrintLine(console, "Found reference for song #" + number + ".");
-      return;
-    }
+    if (ReadXLineNumber(ReadLine(input)) == reference_number) return;
   }
-  FatalExit("No reference found for song #" + number + ".");
+  FatalExit("No reference found for song #" + std::to_string(reference_number) + ".");
 }
 
 }  // namespace stavix

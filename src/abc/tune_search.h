@@ -6,7 +6,6 @@
 #include <string_view>
 
 #include "abc/abc_input.h"
-#include "core/console.h"
 #include "core/conversion_state.h"
 
 namespace stavix {
@@ -17,6 +16,6 @@ std::optional<std::uint16_t> ReadXLineNumber(std::string_view line);
 
 // Reads up to and including the X: line of the reference number. A tune not
 // in the input stops the conversion.
-void FindTune(const TuneHeader& header, AbcReader& input, Console& console);
+void FindTune(std::uint16_t reference_number, AbcReader& input);
 
 }  // namespace stavix

@@ -26,13 +26,6 @@ namespace stavix {
 
 namespace {
 
-// The conversions of a collection print nothing: a failed tune's message
-// is in its report line.
-class SilentConsole final : public Console {
- public:
-  void Write(std::string_view) override {}
-};
-
 // A worker reads one tune at a time: a small block holds most of one.
 constexpr std::size_t kTuneReadBlock = 4 * 1024;
 constexpr std::size_t kBatchTunes = 64;
@@ -86,15 +79,13 @@ struct Worker {
   SharedSourceReader source;
   AbcReader reader;
   std::vector<std::uint8_t> tune_bytes;
-  SilentConsole console;
 };
 
 // The title of the tune whose header starts at `offset`, as the console shows it.
 std::string TitleAt(AbcReader& reader, std::uint64_t offset) {
-  SilentConsole console;
   RewindTo(reader, offset);
   ConversionState state;
-  ReadTuneHeader(state, reader, console);
+  ReadTuneHeader(state, reader);
   return ConsoleSafe(state.header.title.view());
 }
 
@@ -302,7 +293,7 @@ class TunePipeline {
         const std::lock_guard<std::mutex> lock(mutex_);
         ++being_named_;
       }
-      failure = WriteTuneFile(state, worker.reader, start, buffered, files_, path, worker.console);
+      failure = WriteTuneFile(state, worker.reader, start, buffered, files_, path).failure;
       handed_over = !failure;
       if (!handed_over) NoLongerNamed();
     } catch (const FatalError& error) {

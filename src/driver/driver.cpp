@@ -62,10 +62,9 @@ StavixOutcome RunConverter(std::span<const std::string> arguments, FileSystem& f
   ConversionState state;
   state.header.reference_number = *reference;
   AbcReader reader(*input);
-  if (std::optional<FatalError> error =
-          WriteTuneFile(state, reader, TuneStart::kSearch, *output, files, output_name, console)) {
-    return FailureExit(console, std::move(*error));
-  }
+  TuneFileRun run = WriteTuneFile(state, reader, TuneStart::kSearch, *output, files, output_name);
+  console.Write(StepsText(run, TuneStart::kSearch, state.header));
+  if (run.failure) return FailureExit(console, std::move(*run.failure));
   PrintLine(console);
   PrintLine(console, "Done! File successfully written.");
   return {kSuccess, std::nullopt};
@@ -123,57 +122,76 @@ constexpr std::string_view kStaffTableStep = "Writing individual staves...";
 constexpr std::string_view kObjectsStep = "Writing objects...";
 constexpr const char* kWriteError = "Error writing to file!";
 
-// Prints the steps of writing the file up to the one that failed, if any
-// did, and the step's message; the progress a musician sees is that of the
-// parts of the file.
-void WritePage(const NwFile& page, OutputSink& output, Console& console) {
-  const std::optional<NwFilePart> failed = WriteNwFile(page, output);
-  console.Write(kHeaderStep);
-  if (failed == NwFilePart::kHeader) FatalExit("Error writing to .NW file.");
-  PrintLine(console, "Done");
-  console.Write(kStaffTableStep);
-  if (failed == NwFilePart::kStaffTable) FatalExit(kWriteError);
-  PrintLine(console, "Done");
-  console.Write(kObjectsStep);
-  if (failed == NwFilePart::kObjects) FatalExit(kWriteError);
-  if (!page.staves.empty()) PrintLine(console, "Done");
+// Writes the page into the output, each part of the file after the other.
+void WritePage(const NwFile& page, OutputSink& output, TuneFileRun& run) {
+  run.unwritten = WriteNwFile(page, output);
+  if (run.unwritten == NwFilePart::kHeader) FatalExit("Error writing to .NW file.");
+  if (run.unwritten) FatalExit(kWriteError);
+}
+
+void AddSummaryLine(std::string& text, std::string_view label, const Text& field) {
+  if (field.empty()) return;
+  text.append(label).append(ConsoleSafe(field.view())).append("\n");
 }
 
 }  // namespace
 
-std::optional<FatalError> WriteTuneFile(ConversionState& state, AbcReader& input, TuneStart start,
-                                        OutputFile& output, FileSystem& files, const std::string& output_name,
-                                        Console& console) {
-  std::optional<FatalError> failure;
+TuneFileRun WriteTuneFile(ConversionState& state, AbcReader& input, TuneStart start, OutputFile& output,
+                          FileSystem& files, const std::string& output_name) {
+  TuneFileRun run;
   try {
-    if (start == TuneStart::kSearch) FindTune(state.header, input, console);
-    ReadTuneHeader(state, input, console);
+    if (start == TuneStart::kSearch) FindTune(state.header.reference_number, input);
+    run.step = TuneStep::kHeader;
+    ReadTuneHeader(state, input);
+    run.step = TuneStep::kLines;
     CountStaffLines(state.header, input);
-    NwFile page;
-    try {
-      page = ConvertBody(state, input);
-    } catch (const FatalError&) {
-      // The music is read as the objects are made: its failure ends that step.
-      console.Write(kHeaderStep);
-      PrintLine(console, "Done");
-      console.Write(kStaffTableStep);
-      PrintLine(console, "Done");
-      console.Write(kObjectsStep);
-      throw;
-    }
-    WritePage(page, output, console);
+    run.step = TuneStep::kBody;
+    const NwFile page = ConvertBody(state, input);
+    run.has_staves = !page.staves.empty();
+    run.step = TuneStep::kWriting;
+    WritePage(page, output, run);
+    run.step = TuneStep::kClosing;
     const Naming naming = output.Close();
     if (naming == Naming::kNameTaken) throw OutputAlreadyFound(output_name);
     if (naming != Naming::kNamed) FatalExit(kWriteError);
-    return std::nullopt;
+    run.step = TuneStep::kDone;
+    return run;
   } catch (const FatalError& error) {
-    failure = error;
+    run.failure = error;
   } catch (const std::bad_alloc&) {
-    failure = FatalError{"Out of memory."};  // outside the working arrays: still no partial file
+    run.failure = FatalError{"Out of memory."};  // still no partial file
   }
   output.CloseUnfinished();
   files.Remove(output_name);
-  return failure;
+  return run;
+}
+
+std::string StepsText(const TuneFileRun& run, TuneStart start, const TuneHeader& header) {
+  std::string text;
+  if (start == TuneStart::kSearch) {
+    text += "Finding X: reference for song...";
+    if (run.step == TuneStep::kSearch) return text;
+    text += "Found reference for song #" + std::to_string(header.reference_number) + ".\n";
+  }
+  text += "Reading ABC song information...\n";
+  if (run.step == TuneStep::kHeader) return text;
+  text += "\n";
+  AddSummaryLine(text, "     Title: ", header.title);
+  AddSummaryLine(text, "  Composer: ", header.composer);
+  AddSummaryLine(text, "    Origin: ", header.origin);
+  AddSummaryLine(text, "    Rhythm: ", header.rhythm);
+  text += "\n";
+  if (run.step == TuneStep::kLines) return text;
+  // The music is read as the objects are made: its failure ends that step.
+  text += kHeaderStep;
+  if (run.step == TuneStep::kWriting && run.unwritten == NwFilePart::kHeader) return text;
+  text += "Done\n";
+  text += kStaffTableStep;
+  if (run.step == TuneStep::kWriting && run.unwritten == NwFilePart::kStaffTable) return text;
+  text += "Done\n";
+  text += kObjectsStep;
+  if (run.step == TuneStep::kBody || run.step == TuneStep::kWriting || !run.has_staves) return text;
+  return text + "Done\n";
 }
 
 }  // namespace stavix

@@ -10,6 +10,7 @@
 #include "core/console.h"
 #include "core/conversion_state.h"
 #include "core/fatal_error.h"
+#include "nwfile/nw_writer.h"
 #include "system/file_system.h"
 
 namespace stavix {
@@ -42,10 +43,33 @@ enum class TuneStart {
   kAfterXLine,  // the input already stands just after the tune's X: line
 };
 
+// The steps of a tune into its file, in the order they run.
+enum class TuneStep {
+  kSearch,
+  kHeader,
+  kLines,  // the lines of the body counted, its voices declared
+  kBody,
+  kWriting,
+  kClosing,
+  kDone,
+};
+
+// How far a tune came on its way into its file.
+struct TuneFileRun {
+  TuneStep step = TuneStep::kSearch;  // the step it stopped in; kDone when the file is complete
+  std::optional<FatalError> failure;  // what stopped it
+  std::optional<NwFilePart> unwritten;  // the part of the file a failed write could not write
+  bool has_staves = false;
+};
+
 // Converts the tune into the created output and closes it. A failure erases
-// the output and is returned; nothing when the file is complete.
-std::optional<FatalError> WriteTuneFile(ConversionState& state, AbcReader& input, TuneStart start,
-                                        OutputFile& output, FileSystem& files, const std::string& output_name,
-                                        Console& console);
+// the output; what stopped the run is returned with the step it stopped in.
+TuneFileRun WriteTuneFile(ConversionState& state, AbcReader& input, TuneStart start, OutputFile& output,
+                          FileSystem& files, const std::string& output_name);
+
+// The console text of a tune's steps as far as the run came, up to where its
+// message (printed after it) goes on: the tune search, the header summary
+// and the writing of the file's parts.
+std::string StepsText(const TuneFileRun& run, TuneStart start, const TuneHeader& header);
 
 }  // namespace stavix

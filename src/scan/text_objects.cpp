@@ -180,7 +180,6 @@ void PlaceTitleObjects(ConversionState& state, unsigned& counter) {
     SetFixedFlag(state.draft, counter);
     ++counter;
   }
-  state.header.title = title;
   SplitText(state, counter, title, {text_style::kTitle, 10, static_cast<std::uint16_t>(start_x), 4, true});
   if (state.header.subtitle.empty()) return;
   const Text subtitle = DecodePlainText(state.header.subtitle);

@@ -146,9 +146,8 @@ Count CountStavesOf(std::string_view abc) {
   state.header.reference_number = 1;
   MemorySource source(abc);
   AbcReader input(source);
-  StringConsole console;
-  FindTune(state.header, input, console);
-  ReadTuneHeader(state, input, console);
+  FindTune(state.header.reference_number, input);
+  ReadTuneHeader(state, input);
   CountStaffLines(state.header, input);
   return {state.header.staff_count, std::string(ReadLine(input))};
 }

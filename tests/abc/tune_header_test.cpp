@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "driver/driver.h"
+
 #include <string>
 
 #include "abc/body_lines.h"
@@ -15,7 +17,7 @@ using testing::Tune;
 
 struct Header {
   ConversionState state;
-  std::string console;          // what the header pass printed
+  std::string console;          // what the program prints of the header pass
   std::string first_body_line;  // the line a rewind to the body reads first
 };
 
@@ -25,11 +27,11 @@ Header ReadHeaderOf(std::string_view abc) {
   header.state.header.reference_number = 1;
   MemorySource source(abc);
   AbcReader input(source);
-  StringConsole search_console;
-  FindTune(header.state.header, input, search_console);
-  StringConsole console;
-  ReadTuneHeader(header.state, input, console);
-  header.console = console.text();
+  FindTune(header.state.header.reference_number, input);
+  ReadTuneHeader(header.state, input);
+  TuneFileRun run;
+  run.step = TuneStep::kLines;
+  header.console = StepsText(run, TuneStart::kAfterXLine, header.state.header);
   RewindToBody(header.state.header, input);
   header.first_body_line = ReadLine(input);
   return header;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "driver/driver.h"
+
 #include <optional>
 #include <string>
 
@@ -29,15 +31,19 @@ Search SearchFor(std::string_view abc, std::string_view argument) {
   state.header.reference_number = reference.value_or(0);
   MemorySource source(abc);
   AbcReader input(source);
-  StringConsole console;
+  TuneFileRun run;
   try {
-    FindTune(state.header, input, console);
+    FindTune(state.header.reference_number, input);
     result.found = true;
     result.next_line = ReadLine(input);
+    run.step = TuneStep::kHeader;
   } catch (const FatalError& error) {
     result.message = error.message;
   }
-  result.console = console.text();
+  // What the program prints of the search: the line of the wanted tune, up to
+  // a header that is not read here.
+  result.console = StepsText(run, TuneStart::kSearch, state.header);
+  if (result.found) result.console.resize(result.console.find("Reading"));
   result.reference_number = state.header.reference_number;
   return result;
 }

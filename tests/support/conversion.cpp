@@ -41,10 +41,9 @@ std::optional<NwFile> ConvertToPage(std::string_view abc, std::uint16_t referenc
   AbcReader reader(source);
   ConversionState state;
   state.header.reference_number = reference;
-  StringConsole console;
   try {
-    FindTune(state.header, reader, console);
-    ReadTuneHeader(state, reader, console);
+    FindTune(state.header.reference_number, reader);
+    ReadTuneHeader(state, reader);
     CountStaffLines(state.header, reader);
     return ConvertBody(state, reader);
   } catch (const FatalError&) {
