@@ -83,29 +83,34 @@ Record StaffRecord(const NwStaff& staff) {
   return record;
 }
 
-void Append(std::vector<std::uint8_t>& bytes, const Record& record) { bytes.insert(bytes.end(), record.begin(), record.end()); }
-
 struct Layout {
   std::vector<std::uint8_t> bytes;
   std::size_t table_start = 0;
   std::size_t objects_start = 0;
 };
 
+// The file's bytes: the header, then the staff records, then each staff's
+// objects, record after record.
 Layout Lay(const NwFile& file) {
   std::size_t objects = 0;
   for (const NwStaff& staff : file.staves) objects += staff.objects.size();
   Layout layout;
-  layout.bytes.reserve(kRecordSize * (1 + file.staves.size() + objects));
+  layout.table_start = kRecordSize;
+  layout.objects_start = kRecordSize * (1 + file.staves.size());
+  layout.bytes.resize(layout.objects_start + kRecordSize * objects);
+  std::size_t at = 0;
+  const auto put = [&](const Record& record) {
+    std::copy(record.begin(), record.end(), layout.bytes.begin() + static_cast<std::ptrdiff_t>(at));
+    at += kRecordSize;
+  };
   Record header{};
   std::copy(kNwHeader.begin(), kNwHeader.end(), header.begin());
   header[header_offset::kStaffCount] = static_cast<std::uint8_t>(file.staves.size());
-  Append(layout.bytes, header);
-  layout.table_start = layout.bytes.size();
-  for (const NwStaff& staff : file.staves) Append(layout.bytes, StaffRecord(staff));
-  layout.objects_start = layout.bytes.size();
+  put(header);
+  for (const NwStaff& staff : file.staves) put(StaffRecord(staff));
   for (std::size_t k = 0; k < file.staves.size(); ++k) {
-    const std::vector<NwObject>& objects = file.staves[k].objects;
-    for (std::size_t i = 0; i < objects.size(); ++i) Append(layout.bytes, ObjectRecord(objects[i], k + 1, i + 1));
+    const std::vector<NwObject>& staff_objects = file.staves[k].objects;
+    for (std::size_t i = 0; i < staff_objects.size(); ++i) put(ObjectRecord(staff_objects[i], k + 1, i + 1));
   }
   return layout;
 }
