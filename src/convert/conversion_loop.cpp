@@ -97,16 +97,14 @@ void Save(const ConversionState& state, const StaffScan& staff, StaffSnapshot& s
   snapshot.header = state.header;
   snapshot.scan = state.scan;
   snapshot.staff = staff;
-  snapshot.draft.objects.assign(state.draft.objects.begin(), state.draft.objects.end());
-  snapshot.draft.sides.assign(state.draft.sides.begin(), state.draft.sides.end());
+  snapshot.draft = state.draft;
 }
 
 void Restore(ConversionState& state, StaffScan& staff, const StaffSnapshot& snapshot) {
   state.header = snapshot.header;
   state.scan = snapshot.scan;
   staff = snapshot.staff;
-  state.draft.objects.assign(snapshot.draft.objects.begin(), snapshot.draft.objects.end());
-  state.draft.sides.assign(snapshot.draft.sides.begin(), snapshot.draft.sides.end());
+  state.draft = snapshot.draft;
 }
 
 // The W: lines are taken once, as the pass of the first voice over the body
@@ -212,15 +210,6 @@ void FinishStaffWithWords(ConversionState& state, unsigned count, NwFile& page) 
   page.staves.push_back(TakeStaff(state.draft, objects, StaffBaseline(state)));
 }
 
-// The first n entries of a list of the staff being converted; an index held
-// free at the end holds the empty entry.
-template <typename Entry>
-std::vector<Entry> FirstOf(const std::vector<Entry>& all, std::size_t n) {
-  std::vector<Entry> first(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(std::min(n, all.size())));
-  first.resize(n);
-  return first;
-}
-
 // A failure of a field read between music lines (a field line, or a field of
 // the line before that takes effect after it) counts only when music follows:
 // nothing on the page shows a field after the last music line.
@@ -283,8 +272,8 @@ void ScanVoice(ConversionState& state, AbcReader& input, ScannedBody& body) {
     if (n > kMaxObjects) FatalExit("Too many objects in staff #" + std::to_string(state.scan.current_staff));
     SetStaffWords(state, VersesAfterStaff(state, lines, false), words_start, n);
     ScannedStaff& scanned = body.staves.emplace_back();
-    scanned.objects = FirstOf(state.draft.objects, n);
-    scanned.sides = FirstOf(state.draft.sides, n);
+    scanned.objects = FirstObjects(state.draft, n);
+    scanned.sides = FirstSides(state.draft, n);
     scanned.syllables = std::move(state.words.syllables);
     state.words.syllables.clear();
     deferred.Run([&] { ApplyPendingFields(state); });
@@ -337,9 +326,7 @@ NwFile FinishBody(ConversionState& state, const ScannedBody& body) {
   for (std::size_t k = 0; k < body.staves.size(); ++k) {
     const ScannedStaff& staff = body.staves[k];
     state.scan.current_staff = static_cast<std::uint8_t>(k + 1);
-    ResetDraft(state.draft);
-    state.draft.objects.assign(staff.objects.begin(), staff.objects.end());
-    state.draft.sides.assign(staff.sides.begin(), staff.sides.end());
+    LoadDraft(state.draft, staff.objects, staff.sides);
     state.words.syllables = staff.syllables;
     FinishStaffWithWords(state, static_cast<unsigned>(staff.objects.size()), page);
   }

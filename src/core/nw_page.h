@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <iterator>
 #include <string_view>
 #include <variant>
 #include <vector>
@@ -120,6 +121,11 @@ struct NwObject {
   // The record's kind code.
   std::uint8_t kind() const;
 
+  // The kind code of each alternative of the content, in its order.
+  static constexpr std::uint8_t kKindCodes[] = {kind::kClef,     kind::kKeySignature, kind::kTimeNumber, kind::kTimeSymbol,
+                                                kind::kBarLine,  kind::kNote,         kind::kAccidental, kind::kText,
+                                                kind::kLine,     kind::kCurvePoint,   kind::kSymbol};
+
   template <typename Fields>
   const Fields* As() const {
     return std::get_if<Fields>(&content);
@@ -152,6 +158,13 @@ struct NwFile {
   std::vector<NwStaff> staves;
   bool operator==(const NwFile&) const = default;
 };
+
+inline std::uint8_t NwObject::kind() const {
+  const std::size_t alternative = content.index();
+  if (alternative < std::size(kKindCodes)) return kKindCodes[alternative];
+  return std::get<NwOtherKind>(content).kind;
+}
+static_assert(std::size(NwObject::kKindCodes) + 1 == std::variant_size_v<NwContent>);
 
 // An object of a kind's fields at (x, y) with a glyph.
 template <typename Fields>

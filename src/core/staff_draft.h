@@ -3,6 +3,7 @@
 // the page.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -46,8 +47,9 @@ inline constexpr std::uint8_t kLabel = 4;      // first piece of a label above t
 // scan counts objects beyond 255 but stores none of them, so that the staff
 // can be refused once it is scanned.
 struct StaffDraft {
-  std::vector<NwObject> objects;  // objects[index - 1]
-  std::vector<SideRecord> sides;  // sides[index - 1]
+  std::array<NwObject, kMaxObjects + 1> objects{};  // by index; 0 is none
+  std::array<SideRecord, kMaxObjects + 1> sides{};
+  unsigned used = 0;  // indexes 1 to this may hold an object or a side record
   std::uint16_t end_x = page::kStaffEndX;
 };
 
@@ -56,23 +58,36 @@ inline bool InObjectArray(unsigned index) { return index >= 1 && index <= kMaxOb
 inline const NwObject kEmptyObject{};
 inline constexpr SideRecord kEmptySide{};
 
+// Marks index as in use; false outside 1 to 255.
+inline bool Reach(StaffDraft& draft, unsigned index) {
+  if (!InObjectArray(index)) return false;
+  if (index > draft.used) draft.used = index;
+  return true;
+}
+
 // Stores the object at `index`, replacing what the index held; nothing is
 // stored for an index outside 1 to 255.
-void PlaceObject(StaffDraft& draft, unsigned index, const NwObject& object);
+inline void PlaceObject(StaffDraft& draft, unsigned index, const NwObject& object) {
+  if (Reach(draft, index)) draft.objects[index] = object;
+}
 
 // The object at `index`; the empty object where none was placed.
 inline const NwObject& ObjectAt(const StaffDraft& draft, unsigned index) {
-  return index >= 1 && index <= draft.objects.size() ? draft.objects[index - 1] : kEmptyObject;
+  return InObjectArray(index) ? draft.objects[index] : kEmptyObject;
 }
 // The object at `index` for changing in place; nullptr outside 1 to 255.
-NwObject* MutableObjectAt(StaffDraft& draft, unsigned index);
+inline NwObject* MutableObjectAt(StaffDraft& draft, unsigned index) {
+  return Reach(draft, index) ? &draft.objects[index] : nullptr;
+}
 
 // The side record at `index`; all zeros where none was set.
 inline const SideRecord& SideAt(const StaffDraft& draft, unsigned index) {
-  return index >= 1 && index <= draft.sides.size() ? draft.sides[index - 1] : kEmptySide;
+  return InObjectArray(index) ? draft.sides[index] : kEmptySide;
 }
 // The side record at `index` for setting flags; nullptr outside 1 to 255.
-SideRecord* MutableSideAt(StaffDraft& draft, unsigned index);
+inline SideRecord* MutableSideAt(StaffDraft& draft, unsigned index) {
+  return Reach(draft, index) ? &draft.sides[index] : nullptr;
+}
 
 // The fields of the object at `index` when it is of that kind, else nullptr.
 template <typename Fields>
@@ -100,6 +115,13 @@ unsigned NextNote(const StaffDraft& draft, unsigned index, unsigned count);
 
 // Empties the draft for the next staff.
 void ResetDraft(StaffDraft& draft);
+
+// Objects 1 to n, and their side records, as scanned.
+std::vector<NwObject> FirstObjects(const StaffDraft& draft, unsigned n);
+std::vector<SideRecord> FirstSides(const StaffDraft& draft, unsigned n);
+
+// Empties the draft and puts back objects 1 to n of a staff as scanned.
+void LoadDraft(StaffDraft& draft, const std::vector<NwObject>& objects, const std::vector<SideRecord>& sides);
 
 // Objects 1 to `count` as a staff of the page with this baseline.
 NwStaff TakeStaff(const StaffDraft& draft, unsigned count, std::uint16_t baseline);

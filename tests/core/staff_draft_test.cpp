@@ -32,7 +32,7 @@ TEST(StaffDraft, IndexesOutsideTheStaffStoreNothingAndReadAsEmpty) {
   for (unsigned index = 1; index <= kMaxObjects; ++index) {
     PlaceObject(draft, index, MakeObject(9, 9, 3, NwClef{clef_type::kTreble}));
   }
-  const std::vector<NwObject> before = draft.objects;
+  const auto before = draft.objects;
   for (unsigned index : {0u, 256u, 300u, 65535u}) {
     SCOPED_TRACE(index);
     PlaceObject(draft, index, MakeObject(1, 1, glyph::kBarLine, NwBarLine{bar_style::kDouble}));
@@ -45,17 +45,6 @@ TEST(StaffDraft, IndexesOutsideTheStaffStoreNothingAndReadAsEmpty) {
   }
   EXPECT_EQ(draft.objects, before);
   for (unsigned index = 1; index <= kMaxObjects; ++index) EXPECT_EQ(SideAt(draft, index).fixed, 0);
-}
-
-TEST(StaffDraft, ObjectsHeldOnToStayWhereTheyAreWhileMoreArePlaced) {
-  StaffDraft draft;
-  ResetDraft(draft);
-  PlaceObject(draft, 1, MakeObject(40, 75, 3, NwClef{}));
-  const NwObject* clef = &ObjectAt(draft, 1);
-  SideRecord* side = MutableSideAt(draft, 1);
-  for (unsigned index = 2; index <= kMaxObjects; ++index) PlaceObject(draft, index, MakeObject(index, 75, 39, NwBarLine{}));
-  EXPECT_EQ(clef, &ObjectAt(draft, 1));
-  EXPECT_EQ(side, MutableSideAt(draft, 1));
 }
 
 TEST(StaffDraft, EveryStaffStartsEmpty) {
