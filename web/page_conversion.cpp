@@ -6,7 +6,7 @@
 #include "abc/tune_header.h"
 #include "abc/tune_search.h"
 #include "core/byte_source.h"
-#include "core/console.h"
+#include "system/console.h"
 #include "core/conversion_state.h"
 #include "core/fatal_error.h"
 #include "driver/banner.h"

@@ -1,7 +1,7 @@
 // The texts stavix prints before a conversion: its banner and its usage.
 #pragma once
 
-#include "core/console.h"
+#include "system/console.h"
 
 namespace stavix {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "abc/abc_input.h"
-#include "core/console.h"
+#include "system/console.h"
 #include "core/conversion_state.h"
 #include "core/fatal_error.h"
 #include "nwfile/nw_writer.h"

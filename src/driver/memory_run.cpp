@@ -1,6 +1,6 @@
 #include "driver/memory_run.h"
 
-#include "core/console.h"
+#include "system/console.h"
 #include "driver/driver.h"
 #include "system/memory_file_system.h"
 

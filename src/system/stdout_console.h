@@ -1,7 +1,7 @@
 // The programs' console: every message of a run goes to standard output.
 #pragma once
 
-#include "core/console.h"
+#include "system/console.h"
 
 namespace stavix {
 

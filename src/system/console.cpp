@@ -1,4 +1,4 @@
-#include "core/console.h"
+#include "system/console.h"
 
 namespace stavix {
 
