@@ -1,12 +1,12 @@
 #!/usr/bin/env python3
-"""Checks that the includes of the sources point down the layers, and that no
-two modules (a header with its source file) include each other in a loop.
+"""Checks that the includes of the sources follow the layers' graph, and that
+no two modules (a header with its source file) include each other in a loop.
 
-usage: check_layers.py REPOSITORY     check src/ and tools/
+usage: check_layers.py REPOSITORY     check src/, tools/ and web/
        check_layers.py --self-test    check that the rules catch what they must
 
 Each folder of src/ is one layer; a file may include files of its own folder
-and of the folders below it in LAYERS, never of a folder above. The programs
+and of the folders LAYERS lets its folder use, never another. The programs
 (src/main.cpp, tools/, web/) may include any layer but the test fakes of testing/.
 Prints one line per broken rule and exits 1 when there is any.
 """
@@ -15,8 +15,25 @@ import re
 import sys
 import tempfile
 
-# Bottom first.
-LAYERS = ["core", "abc", "notes", "finish", "scan", "convert", "nwfile", "inspect", "system", "driver", "testing"]
+# Each layer and the layers it may use. The flow of one tune runs down this
+# list: the ABC read (abc), notes, bar lines and texts placed on a staff
+# (notes, scan), the staff finished once the tune's staves are known (finish),
+# the whole body on the page (convert); the page model is written and read by
+# nwfile and read as music or drawn by inspect; system is the operating
+# system's, driver the programs' shell; testing holds the test fakes.
+LAYERS = {
+    "core": [],
+    "abc": ["core"],
+    "notes": ["core", "abc"],
+    "scan": ["core", "abc", "notes"],
+    "finish": ["core", "abc", "notes"],
+    "convert": ["core", "abc", "notes", "scan", "finish"],
+    "nwfile": ["core"],
+    "inspect": ["core"],
+    "system": ["core"],
+    "driver": ["core", "abc", "convert", "nwfile", "system"],
+    "testing": ["core", "abc", "notes", "scan", "finish", "convert", "nwfile", "inspect", "system", "driver"],
+}
 TEST_ONLY = "testing"
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
@@ -94,8 +111,8 @@ def check(repository):
             if layer is None:
                 if target_layer == TEST_ONLY:
                     problems.append(f"src/{relative}: a program includes the test fake {included}")
-            elif LAYERS.index(target_layer) > LAYERS.index(layer):
-                problems.append(f"src/{relative}: includes {included} of the higher layer {target_layer}")
+            elif target_layer != layer and target_layer not in LAYERS[layer]:
+                problems.append(f"src/{relative}: includes {included} of {target_layer}, which {layer} may not use")
             source, target = module_of(relative.replace(os.sep, "/")), module_of(included)
             if source != target:
                 edges.setdefault(source, set()).add(target)
@@ -113,7 +130,8 @@ def self_test():
     """Small trees that break each rule once; every one must be reported."""
     cases = [
         ("sound", {"core/a.h": "", "abc/b.h": '#include "core/a.h"', "abc/b.cpp": '#include "abc/b.h"'}, []),
-        ("upward", {"core/a.h": '#include "abc/b.h"', "abc/b.h": ""}, ["higher layer abc"]),
+        ("upward", {"core/a.h": '#include "abc/b.h"', "abc/b.h": ""}, ["abc, which core may not use"]),
+        ("sideways", {"finish/a.h": '#include "scan/b.h"', "scan/b.h": ""}, ["scan, which finish may not use"]),
         ("loop", {"abc/a.h": "", "abc/a.cpp": '#include "abc/b.h"', "abc/b.h": "",
                   "abc/b.cpp": '#include "abc/a.h"'}, ["in a loop: abc/a, abc/b"]),
         ("test fake", {"main.cpp": '#include "testing/f.h"', "testing/f.h": ""}, ["test fake"]),
