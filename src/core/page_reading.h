@@ -4,6 +4,8 @@
 // the drawing all read the page this one way.
 #pragma once
 
+#include <array>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -31,5 +33,26 @@ std::vector<const NwObject*> CurveFrom(const NwStaff& staff, const NwObject& fir
 
 // The curves of a staff, each as its points.
 std::vector<std::vector<const NwObject*>> Curves(const NwStaff& staff);
+
+// The note heads that stand together as one chord: note heads next to each
+// other in index order (other objects between them do not count) at one x.
+// Calls `chord` with the indexes of each chord's heads, from the object
+// `first_index` is the index of; a note alone is a chord of one.
+template <typename Chord>
+void ForEachChord(std::span<const NwObject> objects, unsigned first_index, Chord&& chord) {
+  std::array<unsigned, kMaxObjects> heads;
+  std::size_t size = 0;
+  std::uint16_t x = 0;
+  for (std::size_t k = 0; k < objects.size(); ++k) {
+    if (!objects[k].IsNoteHead()) continue;
+    if (size > 0 && objects[k].x != x) {
+      chord(std::span<const unsigned>(heads.data(), size));
+      size = 0;
+    }
+    x = objects[k].x;
+    if (size < heads.size()) heads[size++] = first_index + static_cast<unsigned>(k);
+  }
+  if (size > 0) chord(std::span<const unsigned>(heads.data(), size));
+}
 
 }  // namespace stavix

@@ -3,6 +3,7 @@
 #include <array>
 #include <span>
 
+#include "core/page_reading.h"
 #include "core/staff_draft.h"
 #include "finish/accidental_columns.h"
 #include "finish/justify.h"
@@ -87,20 +88,12 @@ void SettleChord(StaffDraft& draft, std::span<const unsigned> members) {
   if (value > 3) MutableSideAt(draft, carrier)->beam_state = 2;
 }
 
-// Runs of note heads that share one x are chords.
 void SettleChords(StaffDraft& draft, unsigned first, unsigned count) {
-  std::array<unsigned, kMaxObjects> run;
-  std::size_t size = 0;
-  auto settle_run = [&] {
-    if (size >= 2) SettleChord(draft, std::span<const unsigned>(run.data(), size));
-    size = 0;
-  };
-  for (unsigned j = first; j <= count; ++j) {
-    if (!ObjectAt(draft, j).IsNoteHead()) continue;
-    if (size > 0 && ObjectX(draft, j) != ObjectX(draft, run[0])) settle_run();
-    run[size++] = j;
-  }
-  settle_run();
+  if (first > count || count > kMaxObjects) return;
+  const std::span<const NwObject> music(draft.objects.data() + first, count - first + 1);
+  ForEachChord(music, first, [&](std::span<const unsigned> heads) {
+    if (heads.size() >= 2) SettleChord(draft, heads);
+  });
 }
 
 void LinkBeams(StaffDraft& draft, unsigned count) {

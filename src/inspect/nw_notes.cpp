@@ -197,6 +197,13 @@ std::vector<RawEvent> ReadEvents(const NwStaff& staff, PlayedStaff& played, int&
     pending_upper = -1;
     pending_lower = -1;
   };
+  // The chord each note head stands in.
+  std::vector<unsigned> chord_of(staff.objects.size() + 1, 0);
+  unsigned chords = 0;
+  ForEachChord(staff.objects, 1, [&](std::span<const unsigned> heads) {
+    ++chords;
+    for (unsigned index : heads) chord_of[index] = chords;
+  });
   for (std::size_t k = 0; k < staff.objects.size(); ++k) {
     const NwObject& o = staff.objects[k];
     const auto index = static_cast<unsigned>(k + 1);
@@ -232,7 +239,7 @@ std::vector<RawEvent> ReadEvents(const NwStaff& staff, PlayedStaff& played, int&
         continue;
       }
       if (!o.IsRest() && !events.empty() && events.back().kind == PlayedEvent::Kind::kNotes &&
-          events.back().heads.front().x == o.x && graces.empty()) {
+          chord_of[events.back().heads.front().index] == chord_of[index] && graces.empty()) {
         events.back().heads.push_back(ReadHead(o, index, clef_type));
         continue;
       }

@@ -247,15 +247,13 @@ const NwNote& NoteOf(const NwObject& head) { return *head.As<NwNote>(); }
 // finishing pass groups them; other objects between them do not count.
 std::vector<Column> Columns(const NwStaff& staff) {
   std::vector<Column> columns;
-  for (const NwObject& o : staff.objects) {
-    if (!o.IsNoteHead()) continue;
-    if (columns.empty() || columns.back().x != o.signed_x()) {
-      columns.emplace_back();
-      columns.back().x = o.signed_x();
-      columns.back().grace = o.IsGraceNote();
-    }
-    columns.back().heads.push_back(&o);
-  }
+  ForEachChord(staff.objects, 1, [&](std::span<const unsigned> heads) {
+    Column& column = columns.emplace_back();
+    const NwObject& first = *staff.object(heads.front());
+    column.x = first.signed_x();
+    column.grace = first.IsGraceNote();
+    for (unsigned index : heads) column.heads.push_back(staff.object(index));
+  });
   for (Column& c : columns) {
     c.top = c.bottom = c.heads.front()->signed_y();
     const NwObject* highest = c.heads.front();
