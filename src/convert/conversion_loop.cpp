@@ -157,7 +157,7 @@ unsigned JoinContinuedLines(ConversionState& state, BodyLineSource& lines, const
   Text line = first;
   std::vector<BodyLineSource::Line> read;
   Text content;
-  unsigned words_start = 2;  // after the clef
+  unsigned words_start = kFirstIndexAfterClef;
   while (staff.open && IsContinued(line)) {
     BodyLine kind;
     for (;;) {

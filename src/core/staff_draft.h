@@ -53,6 +53,10 @@ struct StaffDraft {
   std::uint16_t end_x = page::kStaffEndX;
 };
 
+// The clef is the first object of every staff; the rest follow it.
+inline constexpr unsigned kClefIndex = 1;
+inline constexpr unsigned kFirstIndexAfterClef = 2;
+
 inline bool InObjectArray(unsigned index) { return index >= 1 && index <= kMaxObjects; }
 
 inline const NwObject kEmptyObject{};

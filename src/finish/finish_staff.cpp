@@ -16,7 +16,7 @@ namespace stavix {
 namespace {
 
 unsigned FirstMusicObject(const StaffDraft& draft, unsigned count) {
-  unsigned first = 2;
+  unsigned first = kFirstIndexAfterClef;
   while (first <= count && SideAt(draft, first).fixed) ++first;
   return first;
 }

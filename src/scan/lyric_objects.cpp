@@ -93,7 +93,7 @@ void AddLaterVerse(ConversionState& state, std::uint8_t verse, std::string words
 int LowestReach(const ConversionState& state, unsigned count) {
   const int baseline = StaffBaseline(state);
   int lowest = baseline + page::kStaffHalfHeight;  // the bottom staff line
-  for (unsigned j = 2; j <= count; ++j) {
+  for (unsigned j = kFirstIndexAfterClef; j <= count; ++j) {
     const NwObject& object = ObjectAt(state.draft, j);
     const int y = object.signed_y();
     int reach = 0;
@@ -135,7 +135,7 @@ int TextCentre(const ConversionState& state, unsigned index, unsigned count) {
            ObjectY(draft, next) == ObjectY(draft, piece);
   };
   unsigned first = index;
-  while (first > 2 && goes_on(first - 1, first)) --first;
+  while (first > kFirstIndexAfterClef && goes_on(first - 1, first)) --first;
   unsigned last = index;
   while (goes_on(last, last + 1)) ++last;
   const int right = SignedX(draft, last) + kCharacterWidth * length(last);
@@ -147,12 +147,12 @@ int TextCentre(const ConversionState& state, unsigned index, unsigned count) {
 void MoveMusicRight(ConversionState& state, unsigned count, int threshold, int distance) {
   StaffDraft& draft = state.draft;
   std::vector<bool> moves(count + 1, false);
-  for (unsigned j = 2; j <= count; ++j) {
+  for (unsigned j = kFirstIndexAfterClef; j <= count; ++j) {
     if (SideAt(draft, j).fixed) continue;
     const int anchor = ObjectKind(draft, j) == kind::kText ? TextCentre(state, j, count) : SignedX(draft, j);
     moves[j] = anchor > threshold;
   }
-  for (unsigned j = 2; j <= count; ++j) {
+  for (unsigned j = kFirstIndexAfterClef; j <= count; ++j) {
     if (SideAt(draft, j).fixed) continue;
     NwObject& object = *MutableObjectAt(draft, j);
     const int x = object.signed_x();
@@ -170,7 +170,7 @@ void MoveMusicRight(ConversionState& state, unsigned count, int threshold, int d
 void RaiseMarksAboveStaff(ConversionState& state, unsigned count) {
   const auto above = static_cast<std::uint16_t>(StaffBaseline(state) - page::kAnnotationRise);
   bool raising = false;
-  for (unsigned j = 2; j <= count; ++j) {
+  for (unsigned j = kFirstIndexAfterClef; j <= count; ++j) {
     SideRecord& side = *MutableSideAt(state.draft, j);
     if (side.text_place == text_place::kBelow) {
       side.text_place = text_place::kAbove;

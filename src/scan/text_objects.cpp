@@ -217,7 +217,7 @@ void PlaceAnnotationObjects(ConversionState& state, const Text& written, std::ui
   text = DecodePlainText(text);
   const int start = x - (3 * static_cast<int>(text.size()) + 4);
   SplitText(state, counter, text,
-            {text_style::kAnnotation, 6, static_cast<std::uint16_t>(start), static_cast<std::uint16_t>(baseline - 45),
+            {text_style::kAnnotation, 6, static_cast<std::uint16_t>(start), static_cast<std::uint16_t>(baseline - page::kAnnotationRise),
              false, text_place::kAbove});
 }
 
@@ -244,7 +244,7 @@ void PlaceCarriedText(ConversionState& state, const Text& text, CarriedKind kind
       break;
     case CarriedKind::kVoiceName:
       SplitText(state, counter, DecodePlainText(text),
-                {text_style::kAnnotation, 6, page::kClefX, static_cast<std::uint16_t>(baseline - 45), true,
+                {text_style::kAnnotation, 6, page::kClefX, static_cast<std::uint16_t>(baseline - page::kAnnotationRise), true,
                  text_place::kLabel});
       break;
   }
