@@ -18,9 +18,6 @@ void ApplyFieldLine(ConversionState& state, const Text& line);
 // names no note value stops the conversion.
 std::uint8_t UnitLengthOrFail(const TuneHeader& header);
 
-// True when an inline field opens at line[at]: "[" a letter ":" ... "]". It holds no notes.
-bool OpensInlineField(const Text& line, std::size_t at);
-
 // Takes the inside of an inline field: [L:...] applies at once; [K:...],
 // [M:...], [Q:...] and [S:...] wait for the end of the music line, as the
 // same field line after it would; any other inline field is read over. (The
