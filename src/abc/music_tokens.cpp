@@ -162,7 +162,7 @@ std::size_t ReadTuplet(std::string_view text, MusicToken& token) {
 
 // The bar line whose '|' stands at `pipe`, from `start` (the ':' or '['
 // before it, or the '|'). Returns where it ends: past the further '|' of
-// "||", the ']' of "|]" and the number of an ending it opens.
+// "||", the ']' of "|]", the ':' of "|:" and the number of an ending it opens.
 std::size_t ReadBarLine(std::string_view line, std::size_t start, std::size_t pipe, MusicToken& token) {
   token.kind = TokenKind::kBarLine;
   if (start < pipe) token.bar_before = line[start];
@@ -175,6 +175,11 @@ std::size_t ReadBarLine(std::string_view line, std::size_t start, std::size_t pi
     return end + length;
   }
   if (next == '|' || next == ':' || next == ']') token.bar_after = next;
+  if (next == ':') {
+    // The colon of "|:" may begin a bar line of its own as well: "|::", "|:|".
+    const char after_colon = pipe + 2 < line.size() ? line[pipe + 2] : ' ';
+    return after_colon == ':' || after_colon == '|' ? end : end + 1;
+  }
   while (end < line.size() && line[end] == '|') ++end;
   if (end < line.size() && line[end] == ']') ++end;  // "|]" closes no chord
   return end;

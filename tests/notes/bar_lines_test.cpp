@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "abc/music_tokens.h"
 #include "core/fatal_error.h"
 #include "core/object_record.h"
 #include "inspect/nw_reader.h"
@@ -22,7 +23,17 @@ constexpr std::uint16_t kStartX = 70;
 NwObject Object(const ConversionState& state, unsigned index) { return NwObject{ObjectAt(state, index)}; }
 
 void Note(ConversionState& state, char letter, const char* remainder, unsigned& counter) {
-  ConvertNote(state, letter, Text(), Text(remainder), counter, letter == 'z');
+  const std::string written = std::string(1, letter) + remainder;
+  StaffModes modes;
+  ConvertNote(state, modes, TokenizeMusicLine(written).front(), Text(), counter);
+}
+
+// Places the bar line of the '|' between the two characters.
+void Bar(ConversionState& state, char previous, char next, unsigned& counter) {
+  const std::string written{previous, '|', next};
+  for (const MusicToken& token : TokenizeMusicLine(written)) {
+    if (token.kind == TokenKind::kBarLine) PlaceBarLine(state, token, counter);
+  }
 }
 
 TEST(PlaceBarLine, TheTenBarForms) {
@@ -46,13 +57,13 @@ TEST(PlaceBarLine, TheTenBarForms) {
       // Endings with any number.
       {' ', '2', 0, "2"},  {' ', '3', 0, "3"}, {':', '1', 3, "1"}, {':', '4', 3, "4"},
       {'A', 'B', 0, ""},   // other neighbours are not part of the bar
-      {'|', '[', 0, ""},
+      {'(', '[', 0, ""},
   };
   for (const Case& c : cases) {
     ConversionState state = StaffState();
     state.scan.x_cursor = 130;
     unsigned counter = 4;
-    PlaceBarLine(state, c.previous, c.next, counter);
+    Bar(state, c.previous, c.next, counter);
     const NwObject bar = Object(state, 4);
     const std::string where = std::string(1, c.previous) + '|' + c.next;
     EXPECT_EQ(bar.staff(), 1) << where;
@@ -114,7 +125,7 @@ TEST(PlaceBarLine, UnknownFormGivesItsTextToTheFatalExit) {
   ConversionState state = StaffState();
   unsigned counter = 2;
   try {
-    PlaceBarLine(state, '[', ':', counter);
+    Bar(state, '[', ':', counter);
     ADD_FAILURE() << "no failure";
   } catch (const FatalError& error) {
     EXPECT_EQ(error.message, "Invalid bar line: \"[|:\"");
@@ -139,7 +150,7 @@ TEST(PlaceBarLine, EndsTheBeamOfTheNoteBefore) {
     Note(state, 'A', c.remainder, counter);
     if (c.rest_between) Note(state, 'z', "", counter);
     EXPECT_EQ(SideAt(state, 2).beam_state, c.before) << '"' << c.remainder << '"';
-    PlaceBarLine(state, 'A', ' ', counter);
+    Bar(state, 'A', ' ', counter);
     EXPECT_EQ(SideAt(state, 2).beam_state, c.after) << '"' << c.remainder << '"';
   }
 }
@@ -193,10 +204,10 @@ TEST(PlaceBarLine, EndingClosedByTheNextBar) {
     ConversionState state = StaffState();
     state.scan.x_cursor = 120;
     unsigned counter = 3;
-    PlaceBarLine(state, c.opening_previous, c.opening_next, counter);  // at 3, x 120; cursor 144
+    Bar(state, c.opening_previous, c.opening_next, counter);  // at 3, x 120; cursor 144
     Note(state, 'A', "2", counter);                                     // at 4; cursor 178
     Note(state, 'B', "", counter);                                      // at 5; cursor 207
-    PlaceBarLine(state, c.closing_previous, c.closing_next, counter);
+    Bar(state, c.closing_previous, c.closing_next, counter);
     const std::string where = std::string("ending ") + c.digit + " closed by style " +
                               std::to_string(c.closing_style);
     ExpectBracket(state, 6, 120, 207, c.digit, where);
@@ -213,15 +224,15 @@ TEST(PlaceBarLine, EndingClosedByTheNextBar) {
 TEST(PlaceBarLine, BarThatOpensAnEndingClosesTheWaitingOne) {
   ConversionState state = StaffState();
   unsigned counter = 2;
-  PlaceBarLine(state, ' ', '1', counter);  // at 2, x 70
+  Bar(state, ' ', '1', counter);  // at 2, x 70
   Note(state, 'A', "", counter);           // at 3, x 94
-  PlaceBarLine(state, ':', '2', counter);  // bracket 4 to 6, bar at 7, x 123
+  Bar(state, ':', '2', counter);  // bracket 4 to 6, bar at 7, x 123
   ExpectBracket(state, 4, 70, 123, '1', "first ending");
   EXPECT_EQ(Object(state, 7).at(8), 3);
   EXPECT_EQ(state.scan.ending_label, "2");
   EXPECT_EQ(state.scan.ending_start_x, 123);
   Note(state, 'B', "2", counter);          // at 8, x 147
-  PlaceBarLine(state, ' ', ']', counter);  // bracket 9 to 11 up to x 181
+  Bar(state, ' ', ']', counter);  // bracket 9 to 11 up to x 181
   ExpectBracket(state, 9, 123, 181, '2', "second ending");
   EXPECT_EQ(Object(state, 12).at(8), 5);
 }
@@ -299,7 +310,7 @@ TEST(PlaceBarLine, ObjectsPastTheLastIndexAreCountedNotStored) {
   state.scan.ending_start_x = 70;
   state.scan.x_cursor = 100;
   unsigned counter = 254;
-  PlaceBarLine(state, ' ', ' ', counter);  // hook 254, top line 255, number 256, bar 257
+  Bar(state, ' ', ' ', counter);  // hook 254, top line 255, number 256, bar 257
   EXPECT_EQ(Object(state, 254).kind(), kind::kLine);
   EXPECT_EQ(Object(state, 255).kind(), kind::kLine);
   EXPECT_EQ(counter, 258u);
@@ -313,9 +324,9 @@ TEST(LastBarLineX, LastBarBeforeTheIndex) {
   EXPECT_EQ(LastBarLineX(state, 1), 70);
   unsigned counter = 2;
   Note(state, 'A', "", counter);           // 2, x 70
-  PlaceBarLine(state, ' ', ' ', counter);  // 3, x 99
+  Bar(state, ' ', ' ', counter);  // 3, x 99
   Note(state, 'A', "", counter);           // 4, x 123
-  PlaceBarLine(state, ' ', ' ', counter);  // 5, x 152
+  Bar(state, ' ', ' ', counter);  // 5, x 152
   Note(state, 'A', "", counter);           // 6
   struct Case {
     unsigned index;
