@@ -32,6 +32,17 @@ bool IsNoteSuffix(char c) {
 
 bool IsLengthCharacter(char c) { return c == '/' || (c >= '1' && c <= '9'); }
 
+// Counts a broken-rhythm mark, after the character before it.
+void AddBrokenMark(BrokenMarks& marks, char mark, char previous) {
+  if (mark == '<') {
+    marks.less = true;
+    if (previous == '<') marks.double_less = true;
+  } else {
+    marks.greater = true;
+    if (previous == '>') marks.double_greater = true;
+  }
+}
+
 // Characters that begin a token of their own; a run of the others is one token.
 bool BeginsToken(char c) {
   return IsNoteLetter(c) || IsRestLetter(c) || IsAccidental(c) || IsBrokenMark(c) || IsBlank(c) ||
@@ -103,42 +114,46 @@ std::size_t ReadNoteTail(std::string_view line, std::size_t from, MusicToken& to
   const std::string_view suffix = line.substr(from, end - from);
   if (end < line.size()) {
     if (IsBlank(line[end])) {
-      token.blank_after = true;
+      token.note.blank_after = true;
       // A dash after blanks still ties the note: "c2 -c2" is "c2-c2".
       std::size_t next = end;
       while (next < line.size() && IsBlank(line[next])) ++next;
-      token.tie_after = next < line.size() && line[next] == '-';
+      token.note.tie_after = next < line.size() && line[next] == '-';
     } else {
-      token.tie_after = line[end] == '-';
+      token.note.tie_after = line[end] == '-';
     }
   }
-  token.broken = BrokenMarksIn(suffix);
-  token.ends_slur = suffix.find(')') != std::string_view::npos;
   std::size_t marks = suffix.size();
   while (marks > 0 && IsBrokenMark(suffix[marks - 1])) --marks;
-  token.marks_to_next = suffix.substr(marks);
+  token.note.marks_to_next = suffix.substr(marks);
   // Without its broken rhythm: every octave mark right after the letter counts
   // (G,, is two octaves below G), then the length's slashes and digits.
   char length[kLengthCharacters];
   std::size_t length_size = 0;
   bool octave_marks = true;
+  char previous = 0;
   for (char c : suffix) {
-    if (IsBrokenMark(c)) continue;
-    if (octave_marks && (c == '\'' || c == ',')) {
-      if (token.octave > -kOctaveLimit && token.octave < kOctaveLimit) token.octave += c == '\'' ? 7 : -7;
-      continue;
+    if (IsBrokenMark(c)) {
+      AddBrokenMark(token.note.broken, c, previous);
+    } else if (c == ')') {
+      token.note.ends_slur = true;
+      octave_marks = false;
+    } else if (octave_marks && (c == '\'' || c == ',')) {
+      if (token.note.octave > -kOctaveLimit && token.note.octave < kOctaveLimit) token.note.octave += c == '\'' ? 7 : -7;
+    } else {
+      octave_marks = false;
+      if (IsLengthCharacter(c) && length_size < kLengthCharacters) length[length_size++] = c;
     }
-    octave_marks = false;
-    if (IsLengthCharacter(c) && length_size < kLengthCharacters) length[length_size++] = c;
+    previous = c;
   }
-  token.length = LengthOf(std::string_view(length, length_size));
+  token.note.length = LengthOf(std::string_view(length, length_size));
   return end;
 }
 
 // A tuplet after its '(': p, and with ABC 2.1's colons p:q:r, p::r or p:q.
 // Returns the characters it takes after the '('.
 std::size_t ReadTuplet(std::string_view text, MusicToken& token) {
-  token.tuplet_p = static_cast<std::uint8_t>(text[0] - '0');
+  token.tuplet.p = static_cast<std::uint8_t>(text[0] - '0');
   std::size_t length = 1;
   for (int colon = 0; colon < 2; ++colon) {
     const std::size_t at = length;
@@ -151,7 +166,7 @@ std::size_t ReadTuplet(std::string_view text, MusicToken& token) {
       number = std::min(number * 10 + static_cast<unsigned>(text[end++] - '0'), 255u);
     }
     length = end;
-    (colon == 0 ? token.tuplet_q : token.tuplet_r) = static_cast<std::uint8_t>(number);
+    (colon == 0 ? token.tuplet.q : token.tuplet.r) = static_cast<std::uint8_t>(number);
   }
   // "(3::" followed by no number leaves its second colon to the music, where
   // with the first it stands for a bar line "::": a tune keeps the bytes it
@@ -165,16 +180,16 @@ std::size_t ReadTuplet(std::string_view text, MusicToken& token) {
 // "||", the ']' of "|]", the ':' of "|:" and the number of an ending it opens.
 std::size_t ReadBarLine(std::string_view line, std::size_t start, std::size_t pipe, MusicToken& token) {
   token.kind = TokenKind::kBarLine;
-  if (start < pipe) token.bar_before = line[start];
+  if (start < pipe) token.bar.before = line[start];
   const char next = pipe + 1 < line.size() ? line[pipe + 1] : ' ';
   std::size_t end = pipe + 1;
   if (IsDigit(next)) {
-    token.bar_after = next;
+    token.bar.after = next;
     const std::size_t length = EndingLength(line.substr(pipe + 1));
-    token.ending = EndingNumber(line.substr(pipe + 1), length);
+    token.bar.ending = EndingNumber(line.substr(pipe + 1), length);
     return end + length;
   }
-  if (next == '|' || next == ':' || next == ']') token.bar_after = next;
+  if (next == '|' || next == ':' || next == ']') token.bar.after = next;
   if (next == ':') {
     // The colon of "|:" may begin a bar line of its own as well: "|::", "|:|".
     const char after_colon = pipe + 2 < line.size() ? line[pipe + 2] : ' ';
@@ -205,7 +220,7 @@ bool ContinueAnnotation(MusicLineReader& reader, MusicToken& token) {
       token.kind = TokenKind::kAnnotation;
       token.column = reader.annotation_start - 1;
       token.text = line.substr(token.column, at + 1 - token.column);
-      token.shown = line.substr(reader.annotation_start, at - reader.annotation_start);
+      token.annotation.text = line.substr(reader.annotation_start, at - reader.annotation_start);
       reader.at = at + 1;
       reader.in_annotation = false;
       return true;
@@ -226,8 +241,8 @@ bool ContinueAnnotation(MusicLineReader& reader, MusicToken& token) {
   token.kind = TokenKind::kAnnotation;
   token.column = reader.annotation_start - 1;
   token.text = line.substr(token.column);
-  token.shown = line.substr(reader.annotation_start);
-  token.closed = false;
+  token.annotation.text = line.substr(reader.annotation_start);
+  token.annotation.closed = false;
   reader.at = line.size();
   reader.in_annotation = false;
   return true;
@@ -251,8 +266,24 @@ bool ReadVoiceFieldOfOtherVoice(MusicLineReader& reader, MusicToken& token) {
 std::size_t ReadNote(std::string_view line, std::size_t start, std::size_t letter, MusicToken& token) {
   token.kind = IsRestLetter(line[letter]) ? TokenKind::kRest : TokenKind::kNote;
   token.letter = line[letter];
-  token.accidentals = line.substr(start, letter - start);
+  token.note.accidentals = line.substr(start, letter - start);
   return ReadNoteTail(line, letter + 1, token);
+}
+
+// Back to its defaults, group by group: a few stores each, where the whole
+// token at once would take a slow string instruction.
+void Clear(MusicToken& token) {
+  token.kind = TokenKind::kOther;
+  token.column = 0;
+  token.text = {};
+  token.letter = 0;
+  token.in_annotation = false;
+  token.note = {};
+  token.bar = {};
+  token.tuplet = {};
+  token.decoration = {};
+  token.annotation = {};
+  token.field = {};
 }
 
 std::size_t RunEnd(std::string_view line, std::size_t at, bool (*joins)(char)) {
@@ -264,10 +295,11 @@ std::size_t RunEnd(std::string_view line, std::size_t at, bool (*joins)(char)) {
 
 BrokenMarks BrokenMarksIn(std::string_view text) {
   BrokenMarks marks;
-  marks.less = text.find('<') != std::string_view::npos;
-  marks.greater = text.find('>') != std::string_view::npos;
-  marks.double_less = text.find("<<") != std::string_view::npos;
-  marks.double_greater = text.find(">>") != std::string_view::npos;
+  char previous = 0;
+  for (char c : text) {
+    if (IsBrokenMark(c)) AddBrokenMark(marks, c, previous);
+    previous = c;
+  }
   return marks;
 }
 
@@ -281,7 +313,7 @@ NoteLength ReadNoteLength(std::string_view text) {
 }
 
 bool ReadMusicToken(MusicLineReader& reader, MusicToken& token) {
-  token = MusicToken{};
+  Clear(token);
   if (reader.in_annotation) return ContinueAnnotation(reader, token);
   if (reader.other_voice) return ReadVoiceFieldOfOtherVoice(reader, token);
   const std::string_view line = reader.line;
@@ -303,7 +335,7 @@ bool ReadMusicToken(MusicLineReader& reader, MusicToken& token) {
       } else if (IsDigit(next)) {
         token.kind = TokenKind::kEnding;
         const std::size_t length = EndingLength(line.substr(at + 1));
-        token.ending = EndingNumber(line.substr(at + 1), length);
+        token.bar.ending = EndingNumber(line.substr(at + 1), length);
         end = at + 1 + length;
       } else {
         token.kind = TokenKind::kChordOpen;
@@ -330,9 +362,9 @@ bool ReadMusicToken(MusicLineReader& reader, MusicToken& token) {
         reader.older_chord_open = false;
       } else if (const std::optional<Decoration> decoration = ReadDecoration(line, at)) {
         token.kind = TokenKind::kDecoration;
-        token.decoration_mark = decoration->prefix_mark;
-        token.shown = decoration->text;
-        token.place = decoration->place;
+        token.decoration.mark = decoration->prefix_mark;
+        token.decoration.shown = decoration->text;
+        token.decoration.place = decoration->place;
         end = at + decoration->length;
       } else if (OpensOlderChord(line, at)) {
         token.kind = TokenKind::kChordOpen;
@@ -343,24 +375,24 @@ bool ReadMusicToken(MusicLineReader& reader, MusicToken& token) {
     case '!':
       if (const std::optional<Decoration> decoration = ReadDecoration(line, at)) {
         token.kind = TokenKind::kDecoration;
-        token.decoration_mark = decoration->prefix_mark;
-        token.shown = decoration->text;
-        token.place = decoration->place;
+        token.decoration.mark = decoration->prefix_mark;
+        token.decoration.shown = decoration->text;
+        token.decoration.place = decoration->place;
         end = at + decoration->length;
       }
       break;
     case 'T':
       // ABC's one-letter trill.
       token.kind = TokenKind::kDecoration;
-      token.shown = kTrillText;
-      token.place = MarkPlace::kAbove;
+      token.decoration.shown = kTrillText;
+      token.decoration.place = MarkPlace::kAbove;
       break;
     case '.':
     case '~':
     case 'u':
     case 'v':
       token.kind = TokenKind::kDecoration;
-      token.decoration_mark = c;
+      token.decoration.mark = c;
       break;
     case '^':
     case '=':
@@ -385,8 +417,8 @@ bool ReadMusicToken(MusicLineReader& reader, MusicToken& token) {
       if (next == ':') {
         // "::" takes its first colon only: the second may begin a bar line of its own (":::", "::|").
         token.kind = TokenKind::kBarLine;
-        token.bar_before = ':';
-        token.bar_after = ':';
+        token.bar.before = ':';
+        token.bar.after = ':';
       } else if (next == '|') {
         end = ReadBarLine(line, at, at + 1, token);
       }

@@ -54,6 +54,48 @@ struct NoteLength {
   unsigned denominator = 0;
 };
 
+// What a note, a rest or a chord's closing bracket writes around it.
+struct NoteWriting {
+  std::string_view accidentals;    // ^ = _ right before the letter
+  std::string_view marks_to_next;  // the broken rhythm it ends with, which the next note reads too
+  NoteLength length;
+  int octave = 0;       // 7 steps up for each ', down for each , right after the letter
+  BrokenMarks broken;   // broken rhythm written after it, for its own length
+  bool ends_slur = false;  // a ')' follows it
+  bool blank_after = false;
+  bool tie_after = false;  // a '-' follows it, blanks between or not
+};
+
+// A bar line's neighbours: the ':' or '[' before its '|' (0 for none), and
+// the '|', ':' or ']' after it, or the digit of the ending it opens (0 for
+// none); "::" is a bar line with a ':' on either side. With the number of
+// the ending it opens, or of an ending written apart from a bar line.
+struct BarWriting {
+  char before = 0;
+  char after = 0;
+  std::string_view ending;  // "2", "1,3", "1-3"
+};
+
+// A tuplet (p:q:r): p notes in the time of q over the next r; 0 where not written.
+struct TupletWriting {
+  std::uint8_t p = 0;
+  std::uint8_t q = 0;
+  std::uint8_t r = 0;
+};
+
+struct DecorationWriting {
+  char mark = 0;               // the mark of one character it acts as: . ~ u v
+  std::string_view shown;      // what the page shows of it as text: "tr", "D.C.", "p"
+  MarkPlace place = MarkPlace::kNone;
+};
+
+struct AnnotationWriting {
+  std::string_view text;  // between the quotes
+  bool closed = true;     // closed on the line
+};
+
+// Each kind of token fills the fields of its own; the others keep their
+// defaults. (Grouped, a token is cleared by a few stores.)
 struct MusicToken {
   TokenKind kind = TokenKind::kOther;
   std::size_t column = 0;  // where it starts in the line
@@ -61,38 +103,13 @@ struct MusicToken {
   // A note's or rest's letter; a chord's bracket ('[', ']' or '+'); a slur's
   // parenthesis; an inline field's field letter.
   char letter = 0;
-
-  // A note, a rest, or a chord's closing bracket, and what follows it:
-  std::string_view accidentals;  // ^ = _ right before the letter
-  int octave = 0;                // 7 steps up for each ', down for each , right after the letter
-  NoteLength length;
-  BrokenMarks broken;              // broken rhythm written after it, for its own length
-  std::string_view marks_to_next;  // the broken rhythm it ends with, which the next note reads too
-  bool ends_slur = false;          // a ')' follows it
-  bool blank_after = false;
-  bool tie_after = false;  // a '-' follows it, blanks between or not
-
   // A chord bracket inside an annotation: it still opens or closes the chord.
   bool in_annotation = false;
-
-  // A bar line: the ':' or '[' before its '|' (0 for none), and the '|', ':'
-  // or ']' after it, or the digit of the ending it opens (0 for none). "::"
-  // is a bar line with a ':' on either side.
-  char bar_before = 0;
-  char bar_after = 0;
-  std::string_view ending;  // a bar line's or an ending's number: "2", "1,3", "1-3"
-
-  // A tuplet (p:q:r): p notes in the time of q over the next r; 0 where not written.
-  std::uint8_t tuplet_p = 0;
-  std::uint8_t tuplet_q = 0;
-  std::uint8_t tuplet_r = 0;
-
-  // An annotation's text; what a decoration shows as text ("tr", "D.C.", "p").
-  std::string_view shown;
-  MarkPlace place = MarkPlace::kNone;  // where a decoration's text stands
-  char decoration_mark = 0;            // the mark of one character a decoration acts as: . ~ u v
-  bool closed = true;                  // an annotation closed on the line
-
+  NoteWriting note;  // a note, a rest, a chord's closing bracket
+  BarWriting bar;    // a bar line, an ending
+  TupletWriting tuplet;
+  DecorationWriting decoration;
+  AnnotationWriting annotation;
   std::string_view field;  // an inline field as written between its brackets: "K:D"
 };
 

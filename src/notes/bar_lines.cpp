@@ -31,14 +31,14 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // The bar's form: ':' or '[' before the '|', and after it one of "|:]" or
 // the ending number.
-std::string BarText(const MusicToken& bar) {
+std::string BarText(const BarWriting& bar) {
   std::string text;
-  if (bar.bar_before != 0) text += bar.bar_before;
+  if (bar.before != 0) text += bar.before;
   text += '|';
-  if (IsDigit(bar.bar_after)) {
+  if (IsDigit(bar.after)) {
     text += '#';
-  } else if (bar.bar_after != 0) {
-    text += bar.bar_after;
+  } else if (bar.after != 0) {
+    text += bar.after;
   }
   return text;
 }
@@ -71,11 +71,11 @@ void CloseEnding(ConversionState& state, unsigned& counter, std::uint16_t baseli
   state.scan.ending_label.Clear();
 }
 
-void PlaceBarLine(ConversionState& state, const MusicToken& bar, unsigned& counter) {
+void PlaceBarLine(ConversionState& state, const MusicToken& token, unsigned& counter) {
   const std::uint16_t baseline = StaffBaseline(state);
   if (!state.scan.ending_label.empty()) CloseEnding(state, counter, baseline);
-  const Text label(bar.ending);
-  const std::string text = BarText(bar);
+  const Text label(token.bar.ending);
+  const std::string text = BarText(token.bar);
   const BarForm* form = std::find_if(std::begin(kBarForms), std::end(kBarForms),
                                      [&](const BarForm& f) { return f.text == text; });
   if (form == std::end(kBarForms)) {

@@ -12,7 +12,7 @@ namespace stavix {
 // or '[' before its '|', the '|', ':' or ']' after it, or the number of the
 // ending it opens ("|2", ":|3", "|1,3"). An unknown form stops the
 // conversion with "Invalid bar line: ".
-void PlaceBarLine(ConversionState& state, const MusicToken& bar, unsigned& counter);
+void PlaceBarLine(ConversionState& state, const MusicToken& token, unsigned& counter);
 
 // Draws the bracket and number of the waiting ending up to the x cursor.
 void CloseEnding(ConversionState& state, unsigned& counter, std::uint16_t baseline);

@@ -27,9 +27,9 @@ void CloseChord(ConversionState& state, StaffModes& modes, const MusicToken& bra
     EndChord(state, counter);
     return;
   }
-  const BrokenRhythm broken = ReadBrokenRhythm(marks, bracket.broken);
+  const BrokenRhythm broken = ReadBrokenRhythm(marks, bracket.note.broken);
   const Duration chord =
-      ApplyBrokenRhythm(LengthToValueCode(ScaledLength(modes.chord_first_length, bracket.length)), broken);
+      ApplyBrokenRhythm(LengthToValueCode(ScaledLength(modes.chord_first_length, bracket.note.length)), broken);
   const unsigned end = counter;
   for (unsigned member = first; member < end; ++member) {
     SideRecord* side = MutableSideAt(state, member);
@@ -38,7 +38,7 @@ void CloseChord(ConversionState& state, StaffModes& modes, const MusicToken& bra
     record[offset::kValueCode] = chord.value_code;
     record[offset::kDots] = chord.dots;
     side->beam_state = chord.value_code > 3 ? (side->space_follows ? 1 : 2) : 0;
-    if (bracket.tie_after && !side->tie_start) {
+    if (bracket.note.tie_after && !side->tie_start) {
       // The tie's curve goes after the chord: the indexes after the note hold its neighbours.
       side->tie_start = 1;
       side->tie_slot = static_cast<std::uint8_t>(counter <= kMaxObjects ? counter : 0);

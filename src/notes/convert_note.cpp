@@ -94,11 +94,11 @@ void AdvanceCursor(ScanState& scan, unsigned value_code, std::uint8_t dots) {
   scan.x_cursor = static_cast<std::uint16_t>(scan.x_cursor + advance);
 }
 
-void ConvertNote(ConversionState& state, StaffModes& modes, const MusicToken& note, Text prefix,
+void ConvertNote(ConversionState& state, StaffModes& modes, const MusicToken& token, Text prefix,
                  unsigned& counter) {
-  const bool is_rest = note.kind == TokenKind::kRest;
-  const char letter = note.letter;
-  prefix.Append(note.accidentals);
+  const bool is_rest = token.kind == TokenKind::kRest;
+  const char letter = token.letter;
+  prefix.Append(token.note.accidentals);
   const std::uint16_t baseline = StaffBaseline(state);
   // A tuplet starts at its first note or rest.
   if (modes.tuplet_pending) {
@@ -111,18 +111,18 @@ void ConvertNote(ConversionState& state, StaffModes& modes, const MusicToken& no
     }
   }
   if (SideRecord* side = MutableSideAt(state, counter)) {
-    if (note.blank_after) side->space_follows = 1;
-    if (note.tie_after) side->tie_start = 1;
+    if (token.note.blank_after) side->space_follows = 1;
+    if (token.note.tie_after) side->tie_start = 1;
   }
   const unsigned note_index = counter;
-  BrokenRhythm broken = ReadBrokenRhythm(prefix, note.broken);
+  BrokenRhythm broken = ReadBrokenRhythm(prefix, token.note.broken);
 
-  const int octave = note.octave;
-  Duration duration = NoteDuration(state.scan.unit_length_code, note.length, broken);
+  const int octave = token.note.octave;
+  Duration duration = NoteDuration(state.scan.unit_length_code, token.note.length, broken);
   if (modes.chord_mode && !modes.grace_mode && !is_rest && modes.chord_first_note == 0) {
     // A chord takes the length written on its first note.
     modes.chord_first_note = note_index;
-    modes.chord_first_length = ScaledLength(kUnitTable[state.scan.unit_length_code & 7], note.length);
+    modes.chord_first_length = ScaledLength(kUnitTable[state.scan.unit_length_code & 7], token.note.length);
   }
 
   const auto position = static_cast<std::int8_t>(LetterPosition(letter) + octave + state.scan.clef_shift);
@@ -171,7 +171,7 @@ void ConvertNote(ConversionState& state, StaffModes& modes, const MusicToken& no
   counter = note_index + 1;
   if (SideAt(state, note_index).tie_start) counter += 3;  // room for the tie's curve
 
-  if (note.ends_slur && modes.slur_open) {
+  if (token.note.ends_slur && modes.slur_open) {
     modes.slur_end_note = note_index;
     modes.slur_open = 0;
     PlaceCurve(state, modes.slur_start_note, modes.slur_end_note, counter);

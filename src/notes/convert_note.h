@@ -16,7 +16,7 @@ namespace stavix {
 // holds what the scan collected before the note (decorations, broken rhythm,
 // slur opening, accidentals written apart from it); the token's own
 // accidentals follow it.
-void ConvertNote(ConversionState& state, StaffModes& modes, const MusicToken& note, Text prefix,
+void ConvertNote(ConversionState& state, StaffModes& modes, const MusicToken& token, Text prefix,
                  unsigned& counter);
 
 // Places a roll or bow symbol above the note at `note_y`.

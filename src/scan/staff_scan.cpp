@@ -216,7 +216,7 @@ void TakeToken(ConversionState& state, StaffScan& staff, const MusicToken& token
       state.scan.music_started = 1;
       ConvertNote(state, modes, token, prefix, staff.counter);
       // The broken rhythm after a note also shortens or lengthens the next: c>d.
-      prefix = Text(token.marks_to_next);
+      prefix.Assign(token.note.marks_to_next);
       return;
     case TokenKind::kChordOpen:
       OpenChord(modes, token.letter, prefix);
@@ -224,7 +224,7 @@ void TakeToken(ConversionState& state, StaffScan& staff, const MusicToken& token
       break;
     case TokenKind::kChordClose:
       CloseChord(state, modes, token, staff.counter);
-      if (!token.in_annotation) prefix = Text(token.marks_to_next);
+      if (!token.in_annotation) prefix.Assign(token.note.marks_to_next);
       return;
     case TokenKind::kBarLine:
       OpenStaff(state, staff);
@@ -236,12 +236,12 @@ void TakeToken(ConversionState& state, StaffScan& staff, const MusicToken& token
       break;
     case TokenKind::kEnding:
       state.scan.ending_start_x = LastBarLineX(state, staff.counter);
-      state.scan.ending_label = Text(token.ending);
+      state.scan.ending_label = Text(token.bar.ending);
       break;
     case TokenKind::kTuplet:
       // The mark p stands over r notes, p when r is not written.
-      modes.pending_tuplet_count = token.tuplet_p;
-      modes.pending_tuplet_notes = token.tuplet_r > 0 ? token.tuplet_r : token.tuplet_p;
+      modes.pending_tuplet_count = token.tuplet.p;
+      modes.pending_tuplet_notes = token.tuplet.r > 0 ? token.tuplet.r : token.tuplet.p;
       modes.tuplet_pending = 1;
       break;
     case TokenKind::kGraceOpen:
@@ -258,10 +258,10 @@ void TakeToken(ConversionState& state, StaffScan& staff, const MusicToken& token
       state.scan.marks_before_grace.Clear();
       return;
     case TokenKind::kDecoration:
-      if (token.decoration_mark != 0) prefix.Append(token.decoration_mark);
-      if (token.place != MarkPlace::kNone) {
-        CarryText(state, staff, Text(token.shown),
-                  token.place == MarkPlace::kBelow ? CarriedKind::kBelow : CarriedKind::kAnnotation);
+      if (token.decoration.mark != 0) prefix.Append(token.decoration.mark);
+      if (token.decoration.place != MarkPlace::kNone) {
+        CarryText(state, staff, Text(token.decoration.shown),
+                  token.decoration.place == MarkPlace::kBelow ? CarriedKind::kBelow : CarriedKind::kAnnotation);
       }
       return;
     case TokenKind::kAccidentals:
@@ -277,8 +277,8 @@ void TakeToken(ConversionState& state, StaffScan& staff, const MusicToken& token
       // the text of one left open at the end of a line goes in front of the
       // next annotation, on a later staff too, so that a tune keeps the bytes
       // it has always converted to.
-      state.scan.annotation_buffer.Append(token.shown);
-      if (!token.closed) return;
+      state.scan.annotation_buffer.Append(token.annotation.text);
+      if (!token.annotation.closed) return;
       state.scan.annotation_buffer.Append('"');
       {
         Text text = state.scan.annotation_buffer;

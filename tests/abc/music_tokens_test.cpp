@@ -104,14 +104,14 @@ TEST(TokenizeMusicLine, BracketsInAnAnnotationComeBeforeIt) {
   const std::vector<MusicToken> tokens = TokenizeMusicLine("\"[c]2\"d");
   EXPECT_TRUE(tokens[0].in_annotation);
   EXPECT_TRUE(tokens[1].in_annotation);
-  EXPECT_EQ(tokens[1].length.numerator, 2u);  // the length after it, in the annotation's text
-  EXPECT_EQ(tokens[2].shown, "[c]2");
-  EXPECT_TRUE(tokens[2].closed);
+  EXPECT_EQ(tokens[1].note.length.numerator, 2u);  // the length after it, in the annotation's text
+  EXPECT_EQ(tokens[2].annotation.text, "[c]2");
+  EXPECT_TRUE(tokens[2].annotation.closed);
   // No bracket of a bar line or an ending: |] [| [1.
   ExpectTokens("\"|][|[1\"", {{K::kAnnotation, 0, "\"|][|[1\""}});
   const MusicToken open = First("c\"ab", K::kAnnotation);
-  EXPECT_FALSE(open.closed);
-  EXPECT_EQ(open.shown, "ab");
+  EXPECT_FALSE(open.annotation.closed);
+  EXPECT_EQ(open.annotation.text, "ab");
 }
 
 TEST(TokenizeMusicLine, WhatANoteWritesAroundItsLetter) {
@@ -146,18 +146,18 @@ TEST(TokenizeMusicLine, WhatANoteWritesAroundItsLetter) {
       {"A1111111426/2", 'A', "", 0, 2, 1, false, false, false, "", false},
   };
   for (const Case& c : cases) {
-    const MusicToken note = TokenizeMusicLine(c.line).front();
-    EXPECT_EQ(note.kind, c.letter == 'z' ? K::kRest : K::kNote) << c.line;
-    EXPECT_EQ(note.letter, c.letter) << c.line;
-    EXPECT_EQ(note.accidentals, c.accidentals) << c.line;
-    EXPECT_EQ(note.octave, c.octave) << c.line;
-    EXPECT_EQ(note.length.numerator, c.numerator) << c.line;
-    EXPECT_EQ(note.length.denominator, c.denominator) << c.line;
-    EXPECT_EQ(note.broken.less, c.less) << c.line;
-    EXPECT_EQ(note.broken.greater, c.greater) << c.line;
-    EXPECT_EQ(note.broken.double_greater, c.double_greater) << c.line;
-    EXPECT_EQ(note.marks_to_next, c.marks_to_next) << c.line;
-    EXPECT_EQ(note.ends_slur, c.ends_slur) << c.line;
+    const MusicToken token = TokenizeMusicLine(c.line).front();
+    EXPECT_EQ(token.kind, c.letter == 'z' ? K::kRest : K::kNote) << c.line;
+    EXPECT_EQ(token.letter, c.letter) << c.line;
+    EXPECT_EQ(token.note.accidentals, c.accidentals) << c.line;
+    EXPECT_EQ(token.note.octave, c.octave) << c.line;
+    EXPECT_EQ(token.note.length.numerator, c.numerator) << c.line;
+    EXPECT_EQ(token.note.length.denominator, c.denominator) << c.line;
+    EXPECT_EQ(token.note.broken.less, c.less) << c.line;
+    EXPECT_EQ(token.note.broken.greater, c.greater) << c.line;
+    EXPECT_EQ(token.note.broken.double_greater, c.double_greater) << c.line;
+    EXPECT_EQ(token.note.marks_to_next, c.marks_to_next) << c.line;
+    EXPECT_EQ(token.note.ends_slur, c.ends_slur) << c.line;
   }
 }
 
@@ -177,14 +177,14 @@ TEST(TokenizeMusicLine, ABlankOrATieAfterANote) {
       {"A2 \t -c", "A2", true, true}, {"A2 c-", "A2", true, false}, {"A2 |-", "A2", true, false},
   };
   for (const Case& c : cases) {
-    const MusicToken note = TokenizeMusicLine(c.line).front();
-    EXPECT_EQ(note.text, c.note) << c.line;
-    EXPECT_EQ(note.blank_after, c.blank_after) << c.line;
-    EXPECT_EQ(note.tie_after, c.tie_after) << c.line;
+    const MusicToken token = TokenizeMusicLine(c.line).front();
+    EXPECT_EQ(token.text, c.note) << c.line;
+    EXPECT_EQ(token.note.blank_after, c.blank_after) << c.line;
+    EXPECT_EQ(token.note.tie_after, c.tie_after) << c.line;
   }
   const MusicToken chord = First("[CE]2 -[CE]", K::kChordClose);
-  EXPECT_EQ(chord.length.numerator, 2u);
-  EXPECT_TRUE(chord.tie_after);
+  EXPECT_EQ(chord.note.length.numerator, 2u);
+  EXPECT_TRUE(chord.note.tie_after);
 }
 
 TEST(TokenizeMusicLine, BarLinesWithTheirNeighbours) {
@@ -202,12 +202,12 @@ TEST(TokenizeMusicLine, BarLinesWithTheirNeighbours) {
       {"|123456789012345", 0, '1', "12345678901"},
   };
   for (const Case& c : cases) {
-    const MusicToken bar = First(c.line, K::kBarLine);
-    EXPECT_EQ(bar.bar_before, c.before) << c.line;
-    EXPECT_EQ(bar.bar_after, c.after) << c.line;
-    EXPECT_EQ(bar.ending, c.ending) << c.line;
+    const MusicToken token = First(c.line, K::kBarLine);
+    EXPECT_EQ(token.bar.before, c.before) << c.line;
+    EXPECT_EQ(token.bar.after, c.after) << c.line;
+    EXPECT_EQ(token.bar.ending, c.ending) << c.line;
   }
-  EXPECT_EQ(First("[1,3 c", K::kEnding).ending, "1,3");
+  EXPECT_EQ(First("[1,3 c", K::kEnding).bar.ending, "1,3");
 }
 
 TEST(TokenizeMusicLine, TupletsWithTheirColons) {
@@ -225,11 +225,11 @@ TEST(TokenizeMusicLine, TupletsWithTheirColons) {
       {"(3::a", "(3", 3, 0, 0},
   };
   for (const Case& c : cases) {
-    const MusicToken tuplet = First(c.line, K::kTuplet);
-    EXPECT_EQ(tuplet.text, c.text) << c.line;
-    EXPECT_EQ(tuplet.tuplet_p, c.p) << c.line;
-    EXPECT_EQ(tuplet.tuplet_q, c.q) << c.line;
-    EXPECT_EQ(tuplet.tuplet_r, c.r) << c.line;
+    const MusicToken token = First(c.line, K::kTuplet);
+    EXPECT_EQ(token.text, c.text) << c.line;
+    EXPECT_EQ(token.tuplet.p, c.p) << c.line;
+    EXPECT_EQ(token.tuplet.q, c.q) << c.line;
+    EXPECT_EQ(token.tuplet.r, c.r) << c.line;
   }
   ExpectTokens("(3::a", {{K::kTuplet, 0, "(3"}, {K::kBarLine, 2, ":"}, {K::kOther, 3, ":"}, {K::kNote, 4, "a"}});
   // Before 0 or 1, or a blank, the '(' opens a slur.
@@ -251,12 +251,12 @@ TEST(TokenizeMusicLine, DecorationsAndWhatTheyShow) {
       {".", '.', "", MarkPlace::kNone},            {"v", 'v', "", MarkPlace::kNone},
   };
   for (const Case& c : cases) {
-    const MusicToken decoration = TokenizeMusicLine(c.line).front();
-    EXPECT_EQ(decoration.kind, K::kDecoration) << c.line;
-    EXPECT_EQ(decoration.text, c.line) << c.line;
-    EXPECT_EQ(decoration.decoration_mark, c.mark) << c.line;
-    EXPECT_EQ(decoration.shown, c.shown) << c.line;
-    EXPECT_EQ(decoration.place, c.place) << c.line;
+    const MusicToken token = TokenizeMusicLine(c.line).front();
+    EXPECT_EQ(token.kind, K::kDecoration) << c.line;
+    EXPECT_EQ(token.text, c.line) << c.line;
+    EXPECT_EQ(token.decoration.mark, c.mark) << c.line;
+    EXPECT_EQ(token.decoration.shown, c.shown) << c.line;
+    EXPECT_EQ(token.decoration.place, c.place) << c.line;
   }
   // With a blank in it, or between two '+' a name ABC does not know, it is no decoration.
   ExpectTokens("!a b!", {{K::kOther, 0, "!"}, {K::kNote, 1, "a"}, {K::kBlank, 2, " "}, {K::kNote, 3, "b"},
