@@ -2,7 +2,6 @@
 // L:, M:, Q: and S: fields that change the staves after them.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <string_view>
 

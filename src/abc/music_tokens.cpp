@@ -465,9 +465,11 @@ bool ReadMusicToken(MusicLineReader& reader, MusicToken& token) {
 std::vector<MusicToken> TokenizeMusicLine(std::string_view line) {
   std::vector<MusicToken> tokens;
   MusicLineReader reader{line};
-  MusicToken token;
-  while (ReadMusicToken(reader, token)) tokens.push_back(token);
-  return tokens;
+  for (;;) {
+    MusicToken token;  // each its own, whatever the reader clears
+    if (!ReadMusicToken(reader, token)) return tokens;
+    tokens.push_back(token);
+  }
 }
 
 }  // namespace stavix

@@ -204,6 +204,25 @@ unsigned ScanStaff(ConversionState& state, const Text& line) {
 
 namespace {
 
+// Takes an annotation where it closes, with what annotations left open
+// before it wrote; returns whether it closed. The buffer is emptied when an
+// annotation closes, not when a line starts: the text of one left open at the
+// end of a line goes in front of the next annotation, on a later staff too,
+// so that a tune keeps the bytes it has always converted to.
+bool TakeAnnotation(ConversionState& state, StaffScan& staff, const AnnotationWriting& annotation) {
+  Text& buffer = state.scan.annotation_buffer;
+  buffer.Append(annotation.text);
+  if (!annotation.closed) return false;
+  // With its closing quote, which the text carried leaves out: a full buffer
+  // loses its last character instead.
+  buffer.Append('"');
+  Text text = buffer;
+  text.PopBack();
+  CarryText(state, staff, text, CarriedKind::kAnnotation);
+  buffer.Clear();
+  return true;
+}
+
 // Takes one token onto the staff. `prefix` holds what waits for the next
 // note: the marks written before it (decorations, accidentals apart from it,
 // broken rhythm, a slur's opening); most tokens empty it.
@@ -273,19 +292,7 @@ void TakeToken(ConversionState& state, StaffScan& staff, const MusicToken& token
       prefix.Append(token.letter);
       return;
     case TokenKind::kAnnotation:
-      // The buffer is emptied when an annotation closes, not when a line starts:
-      // the text of one left open at the end of a line goes in front of the
-      // next annotation, on a later staff too, so that a tune keeps the bytes
-      // it has always converted to.
-      state.scan.annotation_buffer.Append(token.annotation.text);
-      if (!token.annotation.closed) return;
-      state.scan.annotation_buffer.Append('"');
-      {
-        Text text = state.scan.annotation_buffer;
-        text.PopBack();  // the closing quote
-        CarryText(state, staff, text, CarriedKind::kAnnotation);
-      }
-      state.scan.annotation_buffer.Clear();
+      if (!TakeAnnotation(state, staff, token.annotation)) return;  // the marks before it wait on
       break;
     case TokenKind::kInlineField:
       if (UpperCaseLetter(token.letter) == 'V') {

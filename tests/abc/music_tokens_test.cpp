@@ -312,6 +312,33 @@ TEST(MusicLineReader, ReadsWhatTheMusicStandsIn) {
   EXPECT_EQ(kinds, (std::vector<TokenKind>{K::kNote, K::kChordClose, K::kOther, K::kOther}));
 }
 
+bool SameToken(const MusicToken& a, const MusicToken& b) {
+  return a.kind == b.kind && a.column == b.column && a.text == b.text && a.letter == b.letter &&
+         a.in_annotation == b.in_annotation && a.note.accidentals == b.note.accidentals &&
+         a.note.marks_to_next == b.note.marks_to_next && a.note.length.numerator == b.note.length.numerator &&
+         a.note.length.denominator == b.note.length.denominator && a.note.octave == b.note.octave &&
+         a.note.broken.less == b.note.broken.less && a.note.broken.greater == b.note.broken.greater &&
+         a.note.ends_slur == b.note.ends_slur && a.note.blank_after == b.note.blank_after &&
+         a.note.tie_after == b.note.tie_after && a.bar.before == b.bar.before && a.bar.after == b.bar.after &&
+         a.bar.ending == b.bar.ending && a.tuplet.p == b.tuplet.p && a.tuplet.q == b.tuplet.q &&
+         a.tuplet.r == b.tuplet.r && a.decoration.mark == b.decoration.mark &&
+         a.decoration.shown == b.decoration.shown && a.decoration.place == b.decoration.place &&
+         a.annotation.text == b.annotation.text && a.annotation.closed == b.annotation.closed && a.field == b.field;
+}
+
+// A token read into again holds what its new kind writes only.
+TEST(MusicLineReader, ATokenReadAgainKeepsNothingOfTheOneBefore) {
+  const std::string_view line = "^A,3/>- :|2 (3:2:3 !p! \"x[ce]2\" [K:D] \"open";
+  const std::vector<MusicToken> fresh = TokenizeMusicLine(line);
+  MusicLineReader reader{line};
+  MusicToken token;
+  for (const MusicToken& expected : fresh) {
+    ASSERT_TRUE(ReadMusicToken(reader, token));
+    EXPECT_TRUE(SameToken(token, expected)) << "at column " << expected.column;
+  }
+  EXPECT_FALSE(ReadMusicToken(reader, token));
+}
+
 // Any bytes make tokens: the tokens outside annotations tile the line in
 // order, each of at least one character, and there are at most two a character.
 TEST(TokenizeMusicLine, AnyBytesMakeTokensThatCoverTheLine) {

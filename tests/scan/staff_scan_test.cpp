@@ -422,5 +422,33 @@ TEST(StaffScan, ModesSetBeforeTheFirstNoteHoldForIt) {
   EXPECT_EQ(SideAt(state, 2).chord_member, 0);
 }
 
+// Broken rhythm written before a grace group that does not close on its
+// staff waits for the next '}', on a later staff too.
+TEST(StaffScan, BrokenRhythmBeforeAnOpenGraceGroupReachesALaterStaff) {
+  ConversionState state = testing::StaffState(1, 2);
+  Scan(state, "c>{g");
+  state.scan.current_staff = 2;
+  ClearStaffObjects(state);
+  Scan(state, "}d");
+  EXPECT_TRUE(SideAt(state, 2).note);
+  EXPECT_EQ(ObjectByte(state, 2, offset::kValueCode), 5);  // the eighth d shortened by the '>'
+}
+
+// The '+' that closes an older chord may stand in a decoration: the chord then
+// goes on over the continued line, whose first '+' closes it.
+TEST(StaffScan, AnOlderChordLeftOpenClosesOnTheContinuedLine) {
+  ConversionState state = testing::StaffState(2, 2);
+  StaffScan staff;
+  BeginStaff(state, staff);
+  ScanMusicLine(state, Text("+CE !a+b!"), staff);
+  EXPECT_EQ(staff.modes.chord_opening, '+');
+  ScanMusicLine(state, Text("G+trill+"), staff);
+  EXPECT_EQ(staff.modes.chord_mode, 0);
+  EXPECT_EQ(SideAt(state, 4).chord_member, 1);  // C at 2, E at 3, G at 4
+  EXPECT_EQ(ObjectX(state, 4), ObjectX(state, 2));
+  EXPECT_EQ(state.scan.x_cursor, 70 + 29);
+  EXPECT_EQ(ObjectCount(staff), 4u);  // no text of a trill
+}
+
 }  // namespace
 }  // namespace stavix
