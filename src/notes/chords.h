@@ -10,7 +10,7 @@
 namespace stavix {
 
 // Opens a chord at its bracket; broken-rhythm marks written before the
-// chord wait in the state for its end.
+// chord wait in the modes for its end.
 void OpenChord(StaffModes& modes, char opening, const Text& prefix);
 
 // Closes the chord at the token of its closing bracket. Every note of the

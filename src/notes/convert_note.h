@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string_view>
 
 #include "abc/music_tokens.h"
 #include "core/conversion_state.h"
