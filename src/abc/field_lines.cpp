@@ -9,12 +9,6 @@
 
 namespace stavix {
 
-namespace {
-
-bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
-}  // namespace
-
 std::uint8_t UnitLengthOrFail(const TuneHeader& header) {
   std::optional<std::uint8_t> code = DeriveUnitLength(header);
   if (!code) FatalExit("Invalid note length: \"" + header.length_field.str() + "\"");
@@ -49,10 +43,6 @@ void ApplyFieldLine(ConversionState& state, const Text& line) {
       break;
     default: break;
   }
-}
-
-bool OpensInlineField(const Text& line, std::size_t at) {
-  return line[at] == '[' && at + 2 < line.size() && IsLetter(line[at + 1]) && line[at + 2] == ':';
 }
 
 void TakeInlineField(ConversionState& state, std::string_view field) {

@@ -2,7 +2,6 @@
 // L:, M:, Q: and S: fields that change the staves after them.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -17,9 +16,6 @@ void ApplyFieldLine(ConversionState& state, const Text& line);
 // The unit length code of the length and meter fields; a length field that
 // names no note value stops the conversion.
 std::uint8_t UnitLengthOrFail(const TuneHeader& header);
-
-// True when an inline field opens at line[at]: "[" a letter ":" ... "]". It holds no notes.
-bool OpensInlineField(const Text& line, std::size_t at);
 
 // Takes the inside of an inline field: [L:...] applies at once; [K:...],
 // [M:...], [Q:...] and [S:...] wait for the end of the music line, as the

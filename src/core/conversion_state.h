@@ -103,25 +103,11 @@ struct ScanState {
   BarAccidentals written_in_bar;
   BarAccidentals shown_in_bar;
   std::uint16_t x_cursor = 0;
-  std::uint8_t chord_mode = 0;
-  // The chord being written: the bracket that opened it ('[' or '+'), its
-  // first regular note and that note's length in whole notes, and the
-  // broken-rhythm marks written before it, which apply to the whole chord.
-  char chord_opening = 0;
-  unsigned chord_first_note = 0;
-  double chord_first_length = 0;
-  Text chord_broken_marks;
-  std::uint8_t grace_mode = 0;
   // Broken-rhythm marks written before a grace group, for the note after it.
+  // They are kept until a group closes, not emptied at a new staff: those of
+  // a group left open go to the note after the next '}', on a later staff
+  // too, so that a tune keeps the bytes it has always converted to.
   Text marks_before_grace;
-  std::uint8_t slur_open = 0;
-  // Record indexes are kept wider than a byte so that an index beyond 255
-  // stays beyond 255 (the staff is rejected later, and nothing reads a wrong record).
-  unsigned slur_start_note = 0;
-  unsigned slur_end_note = 0;
-  std::uint8_t tuplet_pending = 0;
-  std::uint8_t pending_tuplet_count = 0;
-  std::uint8_t pending_tuplet_notes = 0;
   Text ending_label;  // the number of the ending waiting for its bracket ("1", "3", "1,3"), or empty
   std::uint16_t ending_start_x = 0;
   Text annotation_buffer;

@@ -39,14 +39,14 @@ constexpr int kEndingNumberRise = 34;
 
 // The bar's form: ':' or '[' before the '|', and after it one of "|:]" or
 // the ending number.
-std::string BarText(char previous, char next) {
+std::string BarText(const BarWriting& bar) {
   std::string text;
-  if (previous == ':' || previous == '[') text += previous;
+  if (bar.before != 0) text += bar.before;
   text += '|';
-  if (IsDigit(next)) {
+  if (IsDigit(bar.after)) {
     text += '#';
-  } else if (std::string_view("|:]").find(next) != std::string_view::npos) {
-    text += next;
+  } else if (bar.after != 0) {
+    text += bar.after;
   }
   return text;
 }
@@ -60,18 +60,6 @@ std::string EndingNumberText(const Text& label) {
 }
 
 }  // namespace
-
-Text ReadEndingLabel(std::string_view text) {
-  Text label;
-  for (std::size_t k = 0; k < text.size(); ++k) {
-    const char c = text[k];
-    const bool joins = (c == ',' || c == '-') && !label.empty() && k + 1 < text.size() && IsDigit(text[k + 1]);
-    if (!IsDigit(c) && !joins) break;
-    label.Append(c);
-  }
-  label.CutTo(kTextPieceLength - 1);
-  return label;
-}
 
 void CloseEnding(ConversionState& state, unsigned& counter, std::uint16_t baseline) {
   const std::uint16_t start = state.scan.ending_start_x;
@@ -87,11 +75,11 @@ void CloseEnding(ConversionState& state, unsigned& counter, std::uint16_t baseli
   state.scan.ending_label.Clear();
 }
 
-void PlaceBarLine(ConversionState& state, char previous, char next, unsigned& counter, std::string_view after) {
+void PlaceBarLine(ConversionState& state, const MusicToken& token, unsigned& counter) {
   const std::uint16_t baseline = StaffBaseline(state);
   if (!state.scan.ending_label.empty()) CloseEnding(state, counter, baseline);
-  const Text label = after.empty() ? ReadEndingLabel(std::string_view(&next, 1)) : ReadEndingLabel(after);
-  const std::string text = BarText(previous, next);
+  const Text label(token.bar.ending);
+  const std::string text = BarText(token.bar);
   const BarForm* form = std::find_if(std::begin(kBarForms), std::end(kBarForms),
                                      [&](const BarForm& f) { return f.text == text; });
   if (form == std::end(kBarForms)) {

@@ -2,26 +2,20 @@
 #pragma once
 
 #include <cstdint>
-#include <string_view>
 
+#include "abc/music_tokens.h"
 #include "core/conversion_state.h"
-#include "core/text_utilities.h"
 
 namespace stavix {
 
-// Places the bar line formed by a '|' (or "::") and the characters around it;
-// `after` is the line after the '|', where the number of an ending it opens
-// ("|2", ":|3", "|1,3") stands (the next character alone when it is empty).
-// An unknown form stops the conversion with "Invalid bar line: ".
-void PlaceBarLine(ConversionState& state, char previous, char next, unsigned& counter,
-                  std::string_view after = {});
+// Places the bar line of the token, whose form its neighbours make: the ':'
+// or '[' before its '|', the '|', ':' or ']' after it, or the number of the
+// ending it opens ("|2", ":|3", "|1,3"). An unknown form stops the
+// conversion with "Invalid bar line: ".
+void PlaceBarLine(ConversionState& state, const MusicToken& token, unsigned& counter);
 
 // Draws the bracket and number of the waiting ending up to the x cursor.
 void CloseEnding(ConversionState& state, unsigned& counter, std::uint16_t baseline);
-
-// The number of an ending written at the start of the text: digits, and
-// lists or ranges of them ("3", "1,3", "1-3"); empty when no digit stands there.
-Text ReadEndingLabel(std::string_view text);
 
 // The x of the last bar line before `index`; where the staff's music starts
 // (after its clef, key and time signatures) when there is none.

@@ -6,34 +6,30 @@
 
 namespace stavix {
 
-void OpenChord(ScanState& scan, char opening, const Text& prefix) {
-  scan.chord_mode = 1;
-  scan.chord_opening = opening;
-  scan.chord_first_note = 0;
-  scan.chord_broken_marks.Clear();
+void OpenChord(StaffModes& modes, char opening, const Text& prefix) {
+  modes.chord_mode = 1;
+  modes.chord_opening = opening;
+  modes.chord_first_note = 0;
+  modes.chord_broken_marks.Clear();
   for (char c : prefix.view()) {
-    if (c == '<' || c == '>') scan.chord_broken_marks.Append(c);
+    if (c == '<' || c == '>') modes.chord_broken_marks.Append(c);
   }
 }
 
-void CloseChord(ConversionState& state, std::string_view after_bracket, unsigned& counter) {
-  ScanState& scan = state.scan;
-  scan.chord_mode = 0;
-  scan.chord_opening = 0;
-  const unsigned first = scan.chord_first_note;
-  scan.chord_first_note = 0;
-  Text marks = scan.chord_broken_marks;
-  scan.chord_broken_marks.Clear();
+void CloseChord(ConversionState& state, StaffModes& modes, const MusicToken& bracket, unsigned& counter) {
+  modes.chord_mode = 0;
+  modes.chord_opening = 0;
+  const unsigned first = modes.chord_first_note;
+  modes.chord_first_note = 0;
+  Text marks = modes.chord_broken_marks;
+  modes.chord_broken_marks.Clear();
   if (first == 0) {
     EndChord(state, counter);
     return;
   }
-  NoteSuffix suffix = ReadNoteSuffix(after_bracket);
-  const BrokenRhythm broken = ReadBrokenRhythm(marks, suffix.text);
-  Text length_text = LengthCharacters(suffix.text);
-  length_text.CutTo(10);
+  const BrokenRhythm broken = ReadBrokenRhythm(marks, bracket.note.broken);
   const Duration chord =
-      ApplyBrokenRhythm(LengthToValueCode(ScaledLength(scan.chord_first_length, length_text)), broken);
+      ApplyBrokenRhythm(LengthToValueCode(ScaledLength(modes.chord_first_length, bracket.note.length)), broken);
   const unsigned end = counter;
   for (unsigned member = first; member < end; ++member) {
     SideRecord* side = MutableSideAt(state.draft, member);
@@ -42,14 +38,14 @@ void CloseChord(ConversionState& state, std::string_view after_bracket, unsigned
     note.value_code = chord.value_code;
     note.dots = chord.dots;
     side->beam_state = chord.value_code > 3 ? (side->space_follows ? 1 : 2) : 0;
-    if (suffix.tie && !side->tie_start) {
+    if (bracket.note.tie_after && !side->tie_start) {
       // The tie's curve goes after the chord: the indexes after the note hold its neighbours.
       side->tie_start = 1;
       side->tie_slot = static_cast<std::uint8_t>(counter <= kMaxObjects ? counter : 0);
       counter += 3;
     }
   }
-  AdvanceCursor(scan, chord.value_code, chord.dots);
+  AdvanceCursor(state.scan, chord.value_code, chord.dots);
 }
 
 void EndChord(ConversionState& state, unsigned index) {

@@ -2,22 +2,22 @@
 // two '+') share one x and one length.
 #pragma once
 
-#include <string_view>
-
+#include "abc/music_tokens.h"
 #include "core/conversion_state.h"
 #include "core/text_utilities.h"
+#include "notes/staff_modes.h"
 
 namespace stavix {
 
 // Opens a chord at its bracket; broken-rhythm marks written before the
-// chord wait in the state for its end.
-void OpenChord(ScanState& scan, char opening, const Text& prefix);
+// chord wait in the modes for its end.
+void OpenChord(StaffModes& modes, char opening, const Text& prefix);
 
-// Closes the chord at its closing bracket, with the rest of the line after it.
-// Every note of the chord takes the length of its first note times the length
-// written after the bracket, with the broken rhythm around the chord; a tie
-// after the bracket ties every note of it; the x cursor moves past the chord.
-void CloseChord(ConversionState& state, std::string_view after_bracket, unsigned& counter);
+// Closes the chord at the token of its closing bracket. Every note of the
+// chord takes the length of its first note times the length written after
+// the bracket, with the broken rhythm around the chord; a tie after the
+// bracket ties every note of it; the x cursor moves past the chord.
+void CloseChord(ConversionState& state, StaffModes& modes, const MusicToken& bracket, unsigned& counter);
 
 // Moves the x cursor past the chord that ends before `index`, by the length
 // of its last note: a closing bracket with no chord note before it (a bracket

@@ -69,46 +69,6 @@ bool HasDigit(const Text& text) {
 
 }  // namespace
 
-NoteSuffix ReadNoteSuffix(std::string_view rest) {
-  NoteSuffix suffix;
-  for (std::size_t i = 0; i < rest.size(); ++i) {
-    const char c = rest[i];
-    bool kept = c == ')' || c == '>' || c == '<' || c == ',' || c == '\'' || c == '/' || (c >= '0' && c <= '9');
-    if (kept) {
-      suffix.text.Append(c);
-      continue;
-    }
-    if (IsBlank(c)) {
-      suffix.space_follows = true;
-      // A dash after blanks still ties the note: "c2 -c2" is "c2-c2".
-      std::size_t next = i;
-      while (next < rest.size() && IsBlank(rest[next])) ++next;
-      suffix.tie = next < rest.size() && rest[next] == '-';
-    } else {
-      suffix.tie = c == '-';
-    }
-    break;
-  }
-  return suffix;
-}
-
-void ScanNoteSuffix(ConversionState& state, Text& text, unsigned index) {
-  const NoteSuffix suffix = ReadNoteSuffix(text.view());
-  if (SideRecord* side = MutableSideAt(state.draft, index)) {
-    if (suffix.space_follows) side->space_follows = 1;
-    if (suffix.tie) side->tie_start = 1;
-  }
-  text = suffix.text;
-}
-
-Text LengthCharacters(const Text& text) {
-  Text kept;
-  for (char c : text.view()) {
-    if (c == '/' || (c >= '1' && c <= '9')) kept.Append(c);
-  }
-  return kept;
-}
-
 void PlaceSymbol(ConversionState& state, std::uint8_t glyph_code, std::uint16_t baseline, std::uint16_t note_y,
                  unsigned& counter) {
   int offset = -15;
@@ -133,38 +93,35 @@ void AdvanceCursor(ScanState& scan, unsigned value_code, std::uint8_t dots) {
   scan.x_cursor = static_cast<std::uint16_t>(scan.x_cursor + advance);
 }
 
-void ConvertNote(ConversionState& state, char letter, Text prefix, Text remainder, unsigned& counter,
-                 bool is_rest) {
+void ConvertNote(ConversionState& state, StaffModes& modes, const MusicToken& token, Text prefix,
+                 unsigned& counter) {
+  const bool is_rest = token.kind == TokenKind::kRest;
+  const char letter = token.letter;
+  prefix.Append(token.note.accidentals);
   const std::uint16_t baseline = StaffBaseline(state);
   // A tuplet starts at its first note or rest.
-  if (state.scan.tuplet_pending) {
-    state.scan.tuplet_pending = 0;
+  if (modes.tuplet_pending) {
+    modes.tuplet_pending = 0;
     SetFixedFlag(state.draft, counter);  // the slot of the tuplet mark
     ++counter;
     if (SideRecord* side = MutableSideAt(state.draft, counter)) {
-      side->tuplet_count = state.scan.pending_tuplet_count;
-      side->tuplet_notes = state.scan.pending_tuplet_notes;
+      side->tuplet_count = modes.pending_tuplet_count;
+      side->tuplet_notes = modes.pending_tuplet_notes;
     }
   }
-  ScanNoteSuffix(state, remainder, counter);
-  Text& suffix = remainder;
-  const unsigned note_index = counter;
-  BrokenRhythm broken = ReadBrokenRhythm(prefix, suffix);
-
-  // Every octave mark right after the letter counts: G,, is two octaves below G.
-  int octave = 0;
-  std::size_t marks = 0;
-  for (; marks < suffix.size() && (suffix[marks] == '\'' || suffix[marks] == ','); ++marks) {
-    octave += suffix[marks] == '\'' ? 7 : -7;
+  if (SideRecord* side = MutableSideAt(state.draft, counter)) {
+    if (token.note.blank_after) side->space_follows = 1;
+    if (token.note.tie_after) side->tie_start = 1;
   }
-  suffix = Text(suffix.view().substr(marks));
-  Text length_text = LengthCharacters(suffix);
-  length_text.CutTo(10);
-  Duration duration = NoteDuration(state.scan.unit_length_code, length_text, broken);
-  if (state.scan.chord_mode && !state.scan.grace_mode && !is_rest && state.scan.chord_first_note == 0) {
+  const unsigned note_index = counter;
+  BrokenRhythm broken = ReadBrokenRhythm(prefix, token.note.broken);
+
+  const int octave = token.note.octave;
+  Duration duration = NoteDuration(state.scan.unit_length_code, token.note.length, broken);
+  if (modes.chord_mode && !modes.grace_mode && !is_rest && modes.chord_first_note == 0) {
     // A chord takes the length written on its first note.
-    state.scan.chord_first_note = note_index;
-    state.scan.chord_first_length = ScaledLength(kUnitTable[state.scan.unit_length_code & 7], length_text);
+    modes.chord_first_note = note_index;
+    modes.chord_first_length = ScaledLength(kUnitTable[state.scan.unit_length_code & 7], token.note.length);
   }
 
   const auto position = static_cast<std::int8_t>(LetterPosition(letter) + octave + state.scan.clef_shift);
@@ -185,7 +142,7 @@ void ConvertNote(ConversionState& state, char letter, Text prefix, Text remainde
         before->beam_state = 1;
       }
     }
-  } else if (state.scan.grace_mode) {
+  } else if (modes.grace_mode) {
     NwNote grace;
     grace.value_code = kGraceValueCode;
     grace.staff_position = position;
@@ -203,21 +160,21 @@ void ConvertNote(ConversionState& state, char letter, Text prefix, Text remainde
     if (SideRecord* side = MutableSideAt(draft, note_index)) {
       if (duration.value_code > 3) side->beam_state = side->space_follows ? 1 : 2;
       side->note = 1;
-      side->chord_member = state.scan.chord_mode;
+      side->chord_member = modes.chord_mode;
     }
   }
 
   if (prefix.Contains('(') && !HasDigit(prefix)) {
-    state.scan.slur_open = 1;
-    state.scan.slur_start_note = note_index;
+    modes.slur_open = 1;
+    modes.slur_start_note = note_index;
   }
   counter = note_index + 1;
   if (SideAt(draft, note_index).tie_start) counter += 3;  // room for the tie's curve
 
-  if (suffix.Contains(')') && state.scan.slur_open) {
-    state.scan.slur_end_note = note_index;
-    state.scan.slur_open = 0;
-    PlaceCurve(state, state.scan.slur_start_note, state.scan.slur_end_note, counter);
+  if (token.note.ends_slur && modes.slur_open) {
+    modes.slur_end_note = note_index;
+    modes.slur_open = 0;
+    PlaceCurve(state, modes.slur_start_note, modes.slur_end_note, counter);
   }
 
   std::optional<std::int8_t> accidental;
@@ -228,7 +185,7 @@ void ConvertNote(ConversionState& state, char letter, Text prefix, Text remainde
   if (accidental) {
     PlaceObject(draft, counter,
                 MakeObject(state.scan.x_cursor, note_y, AccidentalGlyph(*accidental),
-                           NwAccidental{position, *accidental, state.scan.grace_mode != 0}));
+                           NwAccidental{position, *accidental, modes.grace_mode != 0}));
     ++counter;
   }
 
@@ -236,8 +193,8 @@ void ConvertNote(ConversionState& state, char letter, Text prefix, Text remainde
     if (prefix.Contains(symbol.mark)) PlaceSymbol(state, symbol.glyph, baseline, note_y, counter);
   }
 
-  if (state.scan.chord_mode) return;
-  if (state.scan.grace_mode) {
+  if (modes.chord_mode) return;
+  if (modes.grace_mode) {
     state.scan.x_cursor = static_cast<std::uint16_t>(state.scan.x_cursor + page::kGraceStep);
   } else {
     AdvanceCursor(state.scan, duration.value_code, duration.dots);

@@ -2,36 +2,21 @@
 #pragma once
 
 #include <cstdint>
-#include <string_view>
 
+#include "abc/music_tokens.h"
 #include "core/conversion_state.h"
 #include "core/text_utilities.h"
+#include "notes/staff_modes.h"
 
 namespace stavix {
 
-// Places the note or rest of `letter` with its tuplet slot, tie slots, slur,
-// accidental and symbols at the counter, and moves the x cursor.
-// `prefix` holds what the scan collected before the letter (accidentals,
-// decorations, broken rhythm, slur opening); `remainder` the rest of the line.
-void ConvertNote(ConversionState& state, char letter, Text prefix, Text remainder, unsigned& counter,
-                 bool is_rest);
-
-// What follows a note, or a chord's closing bracket, in the music line: its
-// suffix (octave marks, length, broken rhythm, slur closing) and whether a
-// blank or a tie comes after it.
-struct NoteSuffix {
-  Text text;
-  bool space_follows = false;
-  bool tie = false;
-};
-NoteSuffix ReadNoteSuffix(std::string_view rest_of_line);
-
-// Cuts the text down to the note's suffix and records on `index` whether a
-// blank or a tie follows it.
-void ScanNoteSuffix(ConversionState& state, Text& text, unsigned index);
-
-// The slashes and digits 1 to 9 of the text, in order.
-Text LengthCharacters(const Text& text);
+// Places the note or rest of the token with its tuplet slot, tie slots, slur,
+// accidental and symbols at the counter, and moves the x cursor. `prefix`
+// holds what the scan collected before the note (decorations, broken rhythm,
+// slur opening, accidentals written apart from it); the token's own
+// accidentals follow it.
+void ConvertNote(ConversionState& state, StaffModes& modes, const MusicToken& token, Text prefix,
+                 unsigned& counter);
 
 // Places a roll or bow symbol above the note at `note_y`.
 void PlaceSymbol(ConversionState& state, std::uint8_t glyph, std::uint16_t baseline, std::uint16_t note_y,

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "abc/music_tokens.h"
 #include "core/text_utilities.h"
 
 namespace stavix {
@@ -28,22 +29,21 @@ inline constexpr double kUnitTable[8] = {2, 1, 0.5, 0.25, 0.125, 0.0625, 0.03125
 // The plain, dotted or double-dotted note value of a length in whole notes.
 Duration LengthToValueCode(double length);
 
-// The duration of a note from the unit length code, its length text (slashes
-// and digits 1 to 9) and the broken rhythm around it.
-Duration NoteDuration(std::uint8_t unit_length_code, const Text& length_text, BrokenRhythm broken);
+// The duration of a note from the unit length code, the length written after
+// it and the broken rhythm around it.
+Duration NoteDuration(std::uint8_t unit_length_code, NoteLength length, BrokenRhythm broken);
 
-// The length in whole notes that a length text gives a note of `unit` whole
-// notes: the unit times the text's fraction, the unit alone when the text is
-// empty or names no fraction.
-double ScaledLength(double unit, const Text& length_text);
+// The length in whole notes that a written length gives a note of `unit`
+// whole notes: the unit times its fraction, the unit alone when it names none.
+double ScaledLength(double unit, NoteLength length);
 
 // The plain note value of `value` lengthened or shortened by broken rhythm;
 // `value` unchanged without broken rhythm.
 Duration ApplyBrokenRhythm(Duration value, BrokenRhythm broken);
 
-// Reads and removes the broken-rhythm marks '<' and '>' of the text before a
-// note and of its suffix.
-BrokenRhythm ReadBrokenRhythm(Text& prefix, Text& suffix);
+// The broken rhythm of a note from the marks '<' and '>' of the text before it,
+// which are removed from it, and those written after it.
+BrokenRhythm ReadBrokenRhythm(Text& prefix, BrokenMarks after);
 
 // The text without the first n occurrences of c.
 Text RemoveCharacter(char c, const Text& text, unsigned n);

@@ -2,15 +2,14 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <optional>
 #include <string_view>
-#include <utility>
 
 #include "abc/body_lines.h"
 #include "abc/decorations.h"
 #include "abc/field_lines.h"
 #include "abc/key_signature.h"
 #include "abc/meter.h"
+#include "abc/music_tokens.h"
 #include "abc/voices.h"
 #include "core/staff_draft.h"
 #include "notes/accidentals.h"
@@ -128,40 +127,6 @@ void TakeLeadingField(ConversionState& state, std::string_view field) {
   }
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-bool IsNoteLetter(char c) { return (c >= 'a' && c <= 'g') || (c >= 'A' && c <= 'G'); }
-
-// Characters that wait in the prefix for the next note: decorations,
-// accidentals and broken rhythm.
-bool JoinsPrefix(char c) { return std::string_view(".=^_uv~<>").find(c) != std::string_view::npos && c != 0; }
-
-// A tuplet written after its '(': p, and with ABC 2.1's colons p:q:r, p::r
-// or p:q; the mark p stands over r notes, p when r is not written.
-struct Tuplet {
-  std::uint8_t p;
-  std::uint8_t r;
-  std::size_t length;  // characters after the '('
-};
-
-Tuplet ReadTuplet(std::string_view text) {
-  Tuplet tuplet{static_cast<std::uint8_t>(text[0] - '0'), 0, 1};
-  unsigned r = 0;
-  for (int colon = 0; colon < 2; ++colon) {
-    const std::size_t at = tuplet.length;
-    if (at >= text.size() || text[at] != ':') break;
-    // A colon belongs to the tuplet before a number or another colon only (not in "(3:|").
-    if (at + 1 >= text.size() || !(IsDigit(text[at + 1]) || (colon == 0 && text[at + 1] == ':'))) break;
-    std::size_t end = at + 1;
-    unsigned number = 0;
-    while (end < text.size() && IsDigit(text[end])) number = std::min(number * 10 + static_cast<unsigned>(text[end++] - '0'), 255u);
-    tuplet.length = end;
-    if (colon == 1) r = number;
-  }
-  tuplet.r = static_cast<std::uint8_t>(r > 0 ? r : tuplet.p);
-  return tuplet;
-}
-
 }  // namespace
 
 unsigned PlaceStaffStart(ConversionState& state) {
@@ -185,12 +150,6 @@ unsigned PlaceStaffStart(ConversionState& state) {
 }
 
 void BeginStaff(ConversionState& state, StaffScan& staff) {
-  state.scan.chord_mode = 0;
-  state.scan.chord_opening = 0;
-  state.scan.chord_first_note = 0;
-  state.scan.grace_mode = 0;
-  state.scan.slur_open = 0;
-  state.scan.tuplet_pending = 0;
   state.scan.pending_field_count = 0;
   state.scan.x_cursor = page::kMusicStartX;
   state.scan.music_start_x = page::kMusicStartX;
@@ -202,20 +161,10 @@ namespace {
 void OpenStaff(ConversionState& state, StaffScan& staff) {
   if (staff.open) return;
   staff.open = true;
-  // The modes the line has set before its first note hold for that note: the
-  // staff start (whose tempo note may be placed as a note) sees none of them.
+  // The modes the line has opened before its first note hold for that note;
+  // the staff start (whose tempo note may be placed as a note) has its own.
   ScanState& scan = state.scan;
-  const std::uint8_t chord_mode = std::exchange(scan.chord_mode, 0);
-  const unsigned chord_first_note = std::exchange(scan.chord_first_note, 0);
-  const double chord_first_length = scan.chord_first_length;
-  const std::uint8_t grace_mode = std::exchange(scan.grace_mode, 0);
-  const std::uint8_t tuplet_pending = std::exchange(scan.tuplet_pending, 0);
   staff.counter = PlaceStaffStart(state);
-  scan.chord_mode = chord_mode;
-  scan.chord_first_note = chord_first_note;
-  scan.chord_first_length = chord_first_length;
-  scan.grace_mode = grace_mode;
-  scan.tuplet_pending = tuplet_pending;
   scan.music_start_x = scan.x_cursor;
   // An ending written before the staff's first bar line starts with its music.
   if (!scan.ending_label.empty() && scan.ending_start_x < scan.x_cursor) scan.ending_start_x = scan.x_cursor;
@@ -253,135 +202,123 @@ unsigned ScanStaff(ConversionState& state, const Text& line) {
   return staff.open ? staff.counter - 1 : 0;
 }
 
-void ScanMusicLine(ConversionState& state, const Text& line, StaffScan& staff) {
-  unsigned& counter = staff.counter;
-  Text prefix;
-  bool annotation_open = false;
-  const std::size_t length = line.size();
-  for (std::size_t i = 0; i < length; ++i) {
-    const char c = line[i];
-    const char previous = i > 0 ? line[i - 1] : ' ';
-    const char next = i + 1 < length ? line[i + 1] : ' ';
-    if (!annotation_open && OpensInlineField(line, i) && UpperCaseLetter(line[i + 1]) == 'V') {
-      // The music after [V:...] is that voice's.
-      const std::size_t close = std::min(line.view().find(']', i), length);
-      state.scan.current_voice =
-          static_cast<std::uint8_t>(VoiceIndex(state.header, line.view().substr(i + 3, close - i - 3)));
-      prefix.Clear();
-      i = close;
-      continue;
-    }
-    if (state.scan.current_voice != state.scan.converted_voice) continue;  // another voice's music
-    if (!annotation_open && OpensInlineField(line, i)) {
-      const std::size_t close = std::min(line.view().find(']', i), length);
-      TakeFieldWithinStaff(state, line.view().substr(i + 1, close - i - 1), staff);
-      prefix.Clear();
-      i = close;
-      continue;
-    }
-    if (!annotation_open && line.view().substr(i, 3) == "[|]") {
-      // The invisible bar line: nothing on the page, but the bar's accidentals end.
-      EndWrittenBar(state.scan);
-      prefix.Clear();
-      i += 2;
-      continue;
-    }
-    if (c == '[' && next != '|' && !IsDigit(next)) OpenChord(state.scan, '[', prefix);
-    if (c == ']' && previous != '|') CloseChord(state, line.view().substr(i + 1), counter);
-    // The buffer is emptied when an annotation closes, not when a line starts:
-    // the text of one left open at the end of a line goes in front of the
-    // next annotation, on a later staff too, so that a tune keeps the bytes
-    // it has always converted to.
-    if (annotation_open) state.scan.annotation_buffer.Append(c);
-    if (c == '"') {
-      if (!annotation_open) {
-        annotation_open = true;
-      } else {
-        annotation_open = false;
-        Text text = state.scan.annotation_buffer;
-        text.PopBack();  // the closing quote
-        CarryText(state, staff, text, CarriedKind::kAnnotation);
-        state.scan.annotation_buffer.Clear();
-      }
-    }
-    if (annotation_open) continue;
+namespace {
 
-    bool keep_prefix = false;
-    if (c == '+' && state.scan.chord_opening == '+') {
-      CloseChord(state, line.view().substr(i + 1), counter);
-      prefix.Clear();
-      continue;
-    }
-    if (OpensOlderChord(line.view(), i)) {
-      OpenChord(state.scan, '+', prefix);
-      prefix.Clear();
-      continue;
-    }
-    if (const std::optional<Decoration> decoration = ReadDecoration(line.view(), i)) {
-      if (decoration->prefix_mark != 0) prefix.Append(decoration->prefix_mark);
-      if (decoration->place != MarkPlace::kNone) {
-        CarryText(state, staff, Text(decoration->text),
-                  decoration->place == MarkPlace::kBelow ? CarriedKind::kBelow : CarriedKind::kAnnotation);
-      }
-      i += decoration->length - 1;
-      continue;
-    }
-    if (c == 'T') {
-      // ABC's one-letter trill.
-      CarryText(state, staff, Text(kTrillText), CarriedKind::kAnnotation);
-      continue;
-    }
-    if (IsNoteLetter(c) || c == 'z' || c == 'Z') {
+// Takes an annotation where it closes, with what annotations left open
+// before it wrote; returns whether it closed. The buffer is emptied when an
+// annotation closes, not when a line starts: the text of one left open at the
+// end of a line goes in front of the next annotation, on a later staff too,
+// so that a tune keeps the bytes it has always converted to.
+bool TakeAnnotation(ConversionState& state, StaffScan& staff, const AnnotationWriting& annotation) {
+  Text& buffer = state.scan.annotation_buffer;
+  buffer.Append(annotation.text);
+  if (!annotation.closed) return false;
+  // With its closing quote, which the text carried leaves out: a full buffer
+  // loses its last character instead.
+  buffer.Append('"');
+  Text text = buffer;
+  text.PopBack();
+  CarryText(state, staff, text, CarriedKind::kAnnotation);
+  buffer.Clear();
+  return true;
+}
+
+// Takes one token onto the staff. `prefix` holds what waits for the next
+// note: the marks written before it (decorations, accidentals apart from it,
+// broken rhythm, a slur's opening); most tokens empty it.
+void TakeToken(ConversionState& state, StaffScan& staff, const MusicToken& token, Text& prefix) {
+  StaffModes& modes = staff.modes;
+  switch (token.kind) {
+    case TokenKind::kNote:
+    case TokenKind::kRest:
       OpenStaff(state, staff);
       state.scan.music_started = 1;
-      const Text remainder(line.view().substr(i + 1));
-      ConvertNote(state, c, prefix, remainder, counter, c == 'z' || c == 'Z');
-    } else if (c == '|') {
-      if (previous != '|') {
-        OpenStaff(state, staff);
-        PlaceBarLine(state, previous, next, counter, line.view().substr(i + 1));
-      }
-    } else if (c == ':') {
-      if (next == ':') {
-        OpenStaff(state, staff);
-        PlaceBarLine(state, ':', ':', counter);
-      }
-    } else if (c == '(') {
-      if (next >= '2' && next <= '9') {
-        const Tuplet tuplet = ReadTuplet(line.view().substr(i + 1));
-        state.scan.pending_tuplet_count = tuplet.p;
-        state.scan.pending_tuplet_notes = tuplet.r;
-        state.scan.tuplet_pending = 1;
-        i += tuplet.length - 1;
-      } else {
-        keep_prefix = true;
-      }
-    } else if (c == '[') {
-      if (IsDigit(next)) {
-        // An ending: [1, [2, [3, [1,3.
-        state.scan.ending_start_x = LastBarLineX(state, counter);
-        state.scan.ending_label = ReadEndingLabel(line.view().substr(i + 1));
-      }
-    } else if (c == '{') {
+      ConvertNote(state, modes, token, prefix, staff.counter);
+      // The broken rhythm after a note also shortens or lengthens the next: c>d.
+      prefix.Assign(token.note.marks_to_next);
+      return;
+    case TokenKind::kChordOpen:
+      OpenChord(modes, token.letter, prefix);
+      if (token.in_annotation) return;
+      break;
+    case TokenKind::kChordClose:
+      CloseChord(state, modes, token, staff.counter);
+      if (!token.in_annotation) prefix.Assign(token.note.marks_to_next);
+      return;
+    case TokenKind::kBarLine:
+      OpenStaff(state, staff);
+      PlaceBarLine(state, token, staff.counter);
+      break;
+    case TokenKind::kInvisibleBar:
+      // Nothing on the page, but the bar's accidentals end.
+      EndWrittenBar(state.scan);
+      break;
+    case TokenKind::kEnding:
+      state.scan.ending_start_x = LastBarLineX(state, staff.counter);
+      state.scan.ending_label = Text(token.bar.ending);
+      break;
+    case TokenKind::kTuplet:
+      // The mark p stands over r notes, p when r is not written.
+      modes.pending_tuplet_count = token.tuplet.p;
+      modes.pending_tuplet_notes = token.tuplet.r > 0 ? token.tuplet.r : token.tuplet.p;
+      modes.tuplet_pending = 1;
+      break;
+    case TokenKind::kGraceOpen:
       // Broken rhythm pairs the notes on either side of a grace group: c<{GdG}e.
       state.scan.marks_before_grace.Clear();
       for (char mark : prefix.view()) {
         if (mark == '<' || mark == '>') state.scan.marks_before_grace.Append(mark);
       }
-      state.scan.grace_mode = 1;
-    } else if (c == '}') {
-      state.scan.grace_mode = 0;
+      modes.grace_mode = 1;
+      break;
+    case TokenKind::kGraceClose:
+      modes.grace_mode = 0;
       prefix = state.scan.marks_before_grace;  // nothing else of the prefix goes on past the group
       state.scan.marks_before_grace.Clear();
-      continue;
-    } else if (JoinsPrefix(c)) {
-      keep_prefix = true;
-    }
-    if (keep_prefix) {
-      prefix.Append(c);
-    } else {
-      prefix.Clear();
-    }
+      return;
+    case TokenKind::kDecoration:
+      if (token.decoration.mark != 0) prefix.Append(token.decoration.mark);
+      if (token.decoration.place != MarkPlace::kNone) {
+        CarryText(state, staff, Text(token.decoration.shown),
+                  token.decoration.place == MarkPlace::kBelow ? CarriedKind::kBelow : CarriedKind::kAnnotation);
+      }
+      return;
+    case TokenKind::kAccidentals:
+    case TokenKind::kBrokenRhythm:
+      prefix.Append(token.text);
+      return;
+    case TokenKind::kSlur:
+      if (token.letter == ')') break;  // a slur ends at the note it follows only
+      prefix.Append(token.letter);
+      return;
+    case TokenKind::kAnnotation:
+      if (!TakeAnnotation(state, staff, token.annotation)) return;  // the marks before it wait on
+      break;
+    case TokenKind::kInlineField:
+      if (UpperCaseLetter(token.letter) == 'V') {
+        // The music after [V:...] is that voice's.
+        state.scan.current_voice = static_cast<std::uint8_t>(VoiceIndex(state.header, token.field.substr(2)));
+      } else {
+        TakeFieldWithinStaff(state, token.field, staff);
+      }
+      break;
+    default:
+      break;  // blanks, ties and what the staff reads over: the marks before them reach no note
+  }
+  prefix.Clear();
+}
+
+}  // namespace
+
+void ScanMusicLine(ConversionState& state, const Text& line, StaffScan& staff) {
+  MusicLineReader reader{line.view()};
+  reader.older_chord_open = staff.modes.chord_opening == '+';  // left open by the line before
+  Text prefix;
+  MusicToken token;
+  for (;;) {
+    reader.other_voice = state.scan.current_voice != state.scan.converted_voice;
+    if (!ReadMusicToken(reader, token)) return;
+    TakeToken(state, staff, token, prefix);
   }
 }
 

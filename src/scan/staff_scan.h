@@ -5,6 +5,7 @@
 
 #include "core/conversion_state.h"
 #include "core/text_utilities.h"
+#include "notes/staff_modes.h"
 
 namespace stavix {
 
@@ -13,13 +14,15 @@ namespace stavix {
 struct StaffScan {
   unsigned counter = 2;  // the index of the next object; the clef is object 1
   bool open = false;     // the staff-start objects are placed
+  StaffModes modes;      // what its music has opened so far
 };
 
-// Starts a staff for the current staff number: resets the modes of the scan.
+// Starts a staff for the current staff number, with no modes open.
 void BeginStaff(ConversionState& state, StaffScan& staff);
 
-// Walks one music line onto the staff, opening it at its first note, rest or
-// bar line with the staff-start objects and the texts that waited for it.
+// Takes the tokens of one music line onto the staff, opening it at its first
+// note, rest or bar line with the staff-start objects and the texts that
+// waited for it.
 void ScanMusicLine(ConversionState& state, const Text& line, StaffScan& staff);
 
 // A field at this point of the staff: an inline field, or a field line between

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "abc/meter.h"
+#include "abc/music_tokens.h"
 #include "core/fatal_error.h"
 #include "core/staff_draft.h"
 #include "notes/convert_note.h"
@@ -31,11 +32,14 @@ std::optional<std::uint8_t> TempoGlyph(std::optional<std::uint8_t> beat) {
 // right: a tune keeps the bytes it has always converted to.
 std::uint8_t BeatOfNoteLetter(ConversionState& state, const Text& length_part, unsigned& counter) {
   const unsigned note_index = counter;
-  ConvertNote(state, length_part[0], Text(), RightPart(length_part, static_cast<std::uint8_t>(length_part.size() - 1)),
-              counter, false);
+  MusicLineReader reader{length_part.view()};
+  MusicToken note;
+  ReadMusicToken(reader, note);  // the letter and what follows it
+  StaffModes modes;  // the staff's own modes are not the tempo's
+  ConvertNote(state, modes, note, Text(), counter);
   counter = note_index;  // slots kept for a tie are given back
-  const NwNote* note = FieldsAt<NwNote>(state.draft, note_index);
-  return note != nullptr ? note->value_code : 0;
+  const NwNote* placed = FieldsAt<NwNote>(state.draft, note_index);
+  return placed != nullptr ? placed->value_code : 0;
 }
 
 }  // namespace

@@ -5,13 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "abc/music_tokens.h"
 #include "core/fatal_error.h"
 #include "core/staff_draft.h"
+#include "support/page_fields.h"
+#include "support/record_view.h"
 #include "nwfile/nw_reader.h"
 #include "notes/convert_note.h"
 #include "support/conversion.h"
-#include "support/page_fields.h"
-#include "support/record_view.h"
 
 namespace stavix {
 namespace {
@@ -24,7 +25,17 @@ constexpr std::uint16_t kStartX = 70;
 testing::RecordView Object(const ConversionState& state, unsigned index) { return testing::RecordAt(state, index); }
 
 void Note(ConversionState& state, char letter, const char* remainder, unsigned& counter) {
-  ConvertNote(state, letter, Text(), Text(remainder), counter, letter == 'z');
+  const std::string written = std::string(1, letter) + remainder;
+  StaffModes modes;
+  ConvertNote(state, modes, TokenizeMusicLine(written).front(), Text(), counter);
+}
+
+// Places the bar line of the '|' between the two characters.
+void Bar(ConversionState& state, char previous, char next, unsigned& counter) {
+  const std::string written{previous, '|', next};
+  for (const MusicToken& token : TokenizeMusicLine(written)) {
+    if (token.kind == TokenKind::kBarLine) PlaceBarLine(state, token, counter);
+  }
 }
 
 TEST(PlaceBarLine, TheTenBarForms) {
@@ -48,13 +59,13 @@ TEST(PlaceBarLine, TheTenBarForms) {
       // Endings with any number.
       {' ', '2', 0, "2"},  {' ', '3', 0, "3"}, {':', '1', 3, "1"}, {':', '4', 3, "4"},
       {'A', 'B', 0, ""},   // other neighbours are not part of the bar
-      {'|', '[', 0, ""},
+      {'(', '[', 0, ""},
   };
   for (const Case& c : cases) {
     ConversionState state = StaffState();
     state.scan.x_cursor = 130;
     unsigned counter = 4;
-    PlaceBarLine(state, c.previous, c.next, counter);
+    Bar(state, c.previous, c.next, counter);
     const testing::RecordView bar = Object(state, 4);
     const std::string where = std::string(1, c.previous) + '|' + c.next;
     EXPECT_EQ(bar.staff(), 1) << where;
@@ -87,8 +98,8 @@ TEST(PlaceBarLine, BarFormsOfAMusicLine) {
     const NwFile file = testing::ConvertToFile("K:C", c.line);
     ASSERT_EQ(file.staves.size(), 1u) << c.line;
     std::vector<std::uint8_t> styles;
-    for (const NwObject& object : file.staves[0].objects) {
-      if (const NwBarLine* bar = object.As<NwBarLine>()) styles.push_back(bar->style);
+    for (const testing::RecordView& object : testing::Records(file.staves[0])) {
+      if (object.kind() == kind::kBarLine) styles.push_back(object.at(8));
     }
     EXPECT_EQ(styles, c.styles) << c.line;
   }
@@ -116,7 +127,7 @@ TEST(PlaceBarLine, UnknownFormGivesItsTextToTheFatalExit) {
   ConversionState state = StaffState();
   unsigned counter = 2;
   try {
-    PlaceBarLine(state, '[', ':', counter);
+    Bar(state, '[', ':', counter);
     ADD_FAILURE() << "no failure";
   } catch (const FatalError& error) {
     EXPECT_EQ(error.message, "Invalid bar line: \"[|:\"");
@@ -141,7 +152,7 @@ TEST(PlaceBarLine, EndsTheBeamOfTheNoteBefore) {
     Note(state, 'A', c.remainder, counter);
     if (c.rest_between) Note(state, 'z', "", counter);
     EXPECT_EQ(SideAt(state.draft, 2).beam_state, c.before) << '"' << c.remainder << '"';
-    PlaceBarLine(state, 'A', ' ', counter);
+    Bar(state, 'A', ' ', counter);
     EXPECT_EQ(SideAt(state.draft, 2).beam_state, c.after) << '"' << c.remainder << '"';
   }
 }
@@ -195,10 +206,10 @@ TEST(PlaceBarLine, EndingClosedByTheNextBar) {
     ConversionState state = StaffState();
     state.scan.x_cursor = 120;
     unsigned counter = 3;
-    PlaceBarLine(state, c.opening_previous, c.opening_next, counter);  // at 3, x 120; cursor 144
+    Bar(state, c.opening_previous, c.opening_next, counter);  // at 3, x 120; cursor 144
     Note(state, 'A', "2", counter);                                     // at 4; cursor 178
     Note(state, 'B', "", counter);                                      // at 5; cursor 207
-    PlaceBarLine(state, c.closing_previous, c.closing_next, counter);
+    Bar(state, c.closing_previous, c.closing_next, counter);
     const std::string where = std::string("ending ") + c.digit + " closed by style " +
                               std::to_string(c.closing_style);
     ExpectBracket(state, 6, 120, 207, c.digit, where);
@@ -215,15 +226,15 @@ TEST(PlaceBarLine, EndingClosedByTheNextBar) {
 TEST(PlaceBarLine, BarThatOpensAnEndingClosesTheWaitingOne) {
   ConversionState state = StaffState();
   unsigned counter = 2;
-  PlaceBarLine(state, ' ', '1', counter);  // at 2, x 70
+  Bar(state, ' ', '1', counter);  // at 2, x 70
   Note(state, 'A', "", counter);           // at 3, x 94
-  PlaceBarLine(state, ':', '2', counter);  // bracket 4 to 6, bar at 7, x 123
+  Bar(state, ':', '2', counter);  // bracket 4 to 6, bar at 7, x 123
   ExpectBracket(state, 4, 70, 123, '1', "first ending");
   EXPECT_EQ(Object(state, 7).at(8), 3);
   EXPECT_EQ(state.scan.ending_label, "2");
   EXPECT_EQ(state.scan.ending_start_x, 123);
   Note(state, 'B', "2", counter);          // at 8, x 147
-  PlaceBarLine(state, ' ', ']', counter);  // bracket 9 to 11 up to x 181
+  Bar(state, ' ', ']', counter);  // bracket 9 to 11 up to x 181
   ExpectBracket(state, 9, 123, 181, '2', "second ending");
   EXPECT_EQ(Object(state, 12).at(8), 5);
 }
@@ -288,10 +299,9 @@ TEST(Endings, DroppedAtTheLineEnd) {
   const NwFile file = testing::ConvertToFile("", "A|1B\nc|d|\n[2e\nf|");
   ASSERT_EQ(file.staves.size(), 4u);
   for (std::size_t k = 0; k < file.staves.size(); ++k) {
-    for (std::size_t i = 0; i < file.staves[k].objects.size(); ++i) {
-      const NwObject& object = file.staves[k].objects[i];
-      EXPECT_NE(object.kind(), kind::kLine) << "staff " << k + 1 << " index " << i + 1;
-      EXPECT_NE(object.kind(), kind::kText) << "staff " << k + 1 << " index " << i + 1;
+    for (const testing::RecordView& object : testing::Records(file.staves[k], static_cast<unsigned>(k + 1))) {
+      EXPECT_NE(object.kind(), kind::kLine) << "staff " << int(object.staff()) << " index " << int(object.index());
+      EXPECT_NE(object.kind(), kind::kText) << "staff " << int(object.staff()) << " index " << int(object.index());
     }
   }
 }
@@ -302,7 +312,7 @@ TEST(PlaceBarLine, ObjectsPastTheLastIndexAreCountedNotStored) {
   state.scan.ending_start_x = 70;
   state.scan.x_cursor = 100;
   unsigned counter = 254;
-  PlaceBarLine(state, ' ', ' ', counter);  // hook 254, top line 255, number 256, bar 257
+  Bar(state, ' ', ' ', counter);  // hook 254, top line 255, number 256, bar 257
   EXPECT_EQ(Object(state, 254).kind(), kind::kLine);
   EXPECT_EQ(Object(state, 255).kind(), kind::kLine);
   EXPECT_EQ(counter, 258u);
@@ -316,9 +326,9 @@ TEST(LastBarLineX, LastBarBeforeTheIndex) {
   EXPECT_EQ(LastBarLineX(state, 1), 70);
   unsigned counter = 2;
   Note(state, 'A', "", counter);           // 2, x 70
-  PlaceBarLine(state, ' ', ' ', counter);  // 3, x 99
+  Bar(state, ' ', ' ', counter);  // 3, x 99
   Note(state, 'A', "", counter);           // 4, x 123
-  PlaceBarLine(state, ' ', ' ', counter);  // 5, x 152
+  Bar(state, ' ', ' ', counter);  // 5, x 152
   Note(state, 'A', "", counter);           // 6
   struct Case {
     unsigned index;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "abc/music_tokens.h"
 #include "core/staff_draft.h"
 #include "support/record_view.h"
 #include "notes/convert_note.h"
@@ -17,8 +18,15 @@ using testing::StaffState;
 
 constexpr std::uint16_t kStartX = 70;
 
-void Note(ConversionState& state, char letter, const char* remainder, unsigned& counter) {
-  ConvertNote(state, letter, Text(), Text(remainder), counter, letter == 'z');
+void Note(ConversionState& state, StaffModes& modes, char letter, const char* remainder, unsigned& counter) {
+  const std::string written = std::string(1, letter) + remainder;
+  ConvertNote(state, modes, TokenizeMusicLine(written).front(), Text(), counter);
+}
+
+// Closes the chord at a ']' with the line after it.
+void Close(ConversionState& state, StaffModes& modes, const std::string& after, unsigned& counter) {
+  const std::string written = "]" + after;
+  CloseChord(state, modes, TokenizeMusicLine(written).front(), counter);
 }
 
 TEST(CloseChord, LengthOfTheFirstNoteTimesTheLengthAfterTheBracket) {
@@ -41,13 +49,14 @@ TEST(CloseChord, LengthOfTheFirstNoteTimesTheLengthAfterTheBracket) {
   for (const Case& c : cases) {
     const std::string where = std::string(c.before) + "[C" + c.first + "E" + c.second + "]" + c.after;
     ConversionState state = StaffState();
+    StaffModes modes;
     unsigned counter = 2;
-    OpenChord(state.scan, '[', Text(c.before));
-    Note(state, 'C', c.first, counter);
-    Note(state, 'E', c.second, counter);
+    OpenChord(modes, '[', Text(c.before));
+    Note(state, modes, 'C', c.first, counter);
+    Note(state, modes, 'E', c.second, counter);
     EXPECT_EQ(state.scan.x_cursor, kStartX) << where;
-    CloseChord(state, c.after, counter);
-    EXPECT_EQ(state.scan.chord_mode, 0) << where;
+    Close(state, modes, c.after, counter);
+    EXPECT_EQ(modes.chord_mode, 0) << where;
     for (unsigned member : {2u, 3u}) {
       EXPECT_EQ(testing::RecordAt(state, member).at(offset::kValueCode), c.value_code) << where << " note " << member;
       EXPECT_EQ(testing::RecordAt(state, member).at(offset::kDots), c.dots) << where << " note " << member;
@@ -61,13 +70,14 @@ TEST(CloseChord, LengthOfTheFirstNoteTimesTheLengthAfterTheBracket) {
 TEST(CloseChord, ATieAfterTheBracketTiesEveryNote) {
   for (const char* after : {"-[CE]", " -[CE]", "2-"}) {
     ConversionState state = StaffState();
+    StaffModes modes;
     unsigned counter = 2;
-    OpenChord(state.scan, '[', Text());
-    Note(state, 'C', "", counter);
-    Note(state, 'E', "-", counter);  // tied already: its curve follows it, at 4 to 6
-    Note(state, 'G', "", counter);
+    OpenChord(modes, '[', Text());
+    Note(state, modes, 'C', "", counter);
+    Note(state, modes, 'E', "-", counter);  // tied already: its curve follows it, at 4 to 6
+    Note(state, modes, 'G', "", counter);
     ASSERT_EQ(counter, 8u) << after;
-    CloseChord(state, after, counter);
+    Close(state, modes, after, counter);
     // The curves of C and G go after the chord, in its order.
     EXPECT_EQ(SideAt(state.draft, 2).tie_start, 1) << after;
     EXPECT_EQ(SideAt(state.draft, 2).tie_slot, 8) << after;
@@ -89,22 +99,24 @@ TEST(CloseChord, WithoutAChordNoteTheCursorMovesAsBefore) {
   const Case cases[] = {{"", false, 29}, {"3", false, 42}, {"7", true, 60}, {"2", true, 34}};
   for (const Case& c : cases) {
     ConversionState state = StaffState();
+    StaffModes modes;
     unsigned counter = 2;
-    Note(state, 'A', c.last_length, counter);
+    Note(state, modes, 'A', c.last_length, counter);
     const std::uint16_t x = state.scan.x_cursor;
-    OpenChord(state.scan, '[', Text());
+    OpenChord(modes, '[', Text());
     if (c.grace_chord) {
-      state.scan.grace_mode = 1;
-      Note(state, 'c', "", counter);
-      Note(state, 'e', "", counter);
-      state.scan.grace_mode = 0;
+      modes.grace_mode = 1;
+      Note(state, modes, 'c', "", counter);
+      Note(state, modes, 'e', "", counter);
+      modes.grace_mode = 0;
     }
-    CloseChord(state, "|", counter);
+    Close(state, modes, "|", counter);
     EXPECT_EQ(state.scan.x_cursor, x + c.width) << c.last_length;
   }
   ConversionState state = StaffState();
+  StaffModes modes;
   unsigned counter = 2;
-  CloseChord(state, "", counter);
+  Close(state, modes, "", counter);
   EXPECT_EQ(state.scan.x_cursor, kStartX);
 }
 

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "abc/music_tokens.h"
 #include "core/staff_draft.h"
 #include "support/record_view.h"
 #include "nwfile/nw_reader.h"
@@ -19,9 +20,12 @@ constexpr std::uint16_t kStartX = 70;
 
 testing::RecordView Object(const ConversionState& state, unsigned index) { return testing::RecordAt(state, index); }
 
-// Converts one note or rest at `counter` the way the scan hands it over.
-void Convert(ConversionState& state, char letter, const char* prefix, const char* remainder, unsigned& counter) {
-  ConvertNote(state, letter, Text(prefix), Text(remainder), counter, letter == 'z' || letter == 'Z');
+// Converts one note or rest at `counter` the way the scan hands it over: the
+// token of the letter and what follows it, with what was collected before it.
+void Convert(ConversionState& state, StaffModes& modes, char letter, const char* prefix, const char* remainder,
+             unsigned& counter) {
+  const std::string written = std::string(1, letter) + remainder;
+  ConvertNote(state, modes, TokenizeMusicLine(written).front(), Text(prefix), counter);
 }
 
 std::uint16_t NoteY(int position) { return static_cast<std::uint16_t>(kBaseline - 3 * position); }
@@ -37,8 +41,9 @@ TEST(ConvertNote, StaffPositionAndStemByLetter) {
   };
   for (const Case& c : cases) {
     ConversionState state = StaffState();
+    StaffModes modes;
     unsigned counter = 2;
-    Convert(state, c.letter, "", "", counter);
+    Convert(state, modes, c.letter, "", "", counter);
     const testing::RecordView note = Object(state, 2);
     EXPECT_TRUE(note.is_note_head()) << c.letter;
     EXPECT_EQ(note.staff(), 1) << c.letter;
@@ -70,9 +75,10 @@ TEST(ConvertNote, OctaveMarkAndClefShift) {
   };
   for (const Case& c : cases) {
     ConversionState state = StaffState();
+    StaffModes modes;
     state.scan.clef_shift = c.clef_shift;
     unsigned counter = 2;
-    Convert(state, c.letter, "", c.remainder, counter);
+    Convert(state, modes, c.letter, "", c.remainder, counter);
     const testing::RecordView note = Object(state, 2);
     const auto where = std::string(1, c.letter) + c.remainder + " clef shift " + std::to_string(c.clef_shift);
     EXPECT_EQ(note.staff_position(), c.position) << where;
@@ -85,19 +91,21 @@ TEST(ConvertNote, OctaveMarkAndClefShift) {
 TEST(ConvertNote, PipesModePointsEveryStemDown) {
   for (char letter : {'C', 'A', 'c'}) {
     ConversionState state = StaffState();
+    StaffModes modes;
     state.scan.pipes_mode = 1;
     unsigned counter = 2;
-    Convert(state, letter, "", "", counter);
-    state.scan.grace_mode = 1;
-    Convert(state, letter, "", "", counter);
+    Convert(state, modes, letter, "", "", counter);
+    modes.grace_mode = 1;
+    Convert(state, modes, letter, "", "", counter);
     EXPECT_TRUE(Object(state, 2).stem_down()) << letter;
     EXPECT_TRUE(Object(state, 3).stem_down()) << letter << " grace";
   }
   // Without pipes mode a grace note's stem is up wherever it lies.
   ConversionState state = StaffState();
-  state.scan.grace_mode = 1;
+  StaffModes modes;
+  modes.grace_mode = 1;
   unsigned counter = 2;
-  Convert(state, 'b', "", "", counter);
+  Convert(state, modes, 'b', "", "", counter);
   EXPECT_FALSE(Object(state, 2).stem_down());
 }
 
@@ -113,8 +121,9 @@ TEST(ConvertNote, AccidentalFromThePrefix) {
   };
   for (const Case& c : cases) {
     ConversionState state = StaffState();
+    StaffModes modes;
     unsigned counter = 2;
-    Convert(state, 'e', c.prefix, "", counter);
+    Convert(state, modes, 'e', c.prefix, "", counter);
     const testing::RecordView accidental = Object(state, 3);
     EXPECT_EQ(accidental.kind(), kind::kAccidental) << c.prefix;
     EXPECT_EQ(accidental.glyph(), c.glyph) << c.prefix;
@@ -126,16 +135,18 @@ TEST(ConvertNote, AccidentalFromThePrefix) {
     EXPECT_EQ(counter, 4u) << c.prefix;
   }
   ConversionState state = StaffState();
+  StaffModes modes;
   unsigned counter = 2;
-  Convert(state, 'e', ".~", "", counter);
+  Convert(state, modes, 'e', ".~", "", counter);
   EXPECT_NE(Object(state, 3).kind(), kind::kAccidental);
 }
 
 TEST(ConvertNote, GraceNoteAccidentalIsMarked) {
   ConversionState state = StaffState();
-  state.scan.grace_mode = 1;
+  StaffModes modes;
+  modes.grace_mode = 1;
   unsigned counter = 2;
-  Convert(state, 'C', "_", "", counter);
+  Convert(state, modes, 'C', "_", "", counter);
   const testing::RecordView accidental = Object(state, 3);
   EXPECT_EQ(accidental.kind(), kind::kAccidental);
   EXPECT_EQ(static_cast<std::int8_t>(accidental.at(8)), -6);
@@ -162,8 +173,9 @@ TEST(ConvertNote, SymbolHeights) {
   };
   for (const Case& c : cases) {
     ConversionState state = StaffState(c.staff, 2);
+    StaffModes modes;
     unsigned counter = 2;
-    Convert(state, c.letter, c.prefix, c.remainder, counter);
+    Convert(state, modes, c.letter, c.prefix, c.remainder, counter);
     const testing::RecordView symbol = Object(state, 3);
     const auto where = std::string(1, c.letter) + " staff " + std::to_string(c.staff) + " " + c.prefix;
     EXPECT_EQ(symbol.kind(), kind::kSymbol) << where;
@@ -176,43 +188,46 @@ TEST(ConvertNote, SymbolHeights) {
 
 TEST(ConvertNote, AccidentalThenSymbolsInFixedOrder) {
   ConversionState state = StaffState();
+  StaffModes modes;
   unsigned counter = 2;
-  Convert(state, 'c', "vu.~^", "", counter);
+  Convert(state, modes, 'c', "vu.~^", "", counter);
   EXPECT_EQ(Object(state, 2).at(16), 1);  // staccato
   EXPECT_EQ(Object(state, 3).kind(), kind::kAccidental);
   EXPECT_EQ(Object(state, 4).glyph(), 136);
   EXPECT_EQ(Object(state, 5).glyph(), 126);
   EXPECT_EQ(Object(state, 6).glyph(), 127);
   EXPECT_EQ(counter, 7u);
-  Convert(state, 'c', "", "", counter);
+  Convert(state, modes, 'c', "", "", counter);
   EXPECT_EQ(Object(state, 7).at(16), 0);
 }
 
 TEST(ConvertNote, TieReservesThreeSlotsBeforeTheAccidental) {
   ConversionState state = StaffState();
+  StaffModes modes;
   unsigned counter = 2;
-  Convert(state, 'A', "^", "-A", counter);
+  Convert(state, modes, 'A', "^", "-A", counter);
   EXPECT_EQ(SideAt(state.draft, 2).tie_start, 1);
   EXPECT_EQ(SideAt(state.draft, 2).space_follows, 0);
   for (unsigned slot = 3; slot <= 5; ++slot) EXPECT_EQ(ObjectAt(state.draft, slot), NwObject{}) << slot;
   EXPECT_EQ(Object(state, 6).kind(), kind::kAccidental);
   EXPECT_EQ(counter, 7u);
 
-  Convert(state, 'A', "", "2-", counter);
+  Convert(state, modes, 'A', "", "2-", counter);
   EXPECT_EQ(Object(state, 7).value_code(), 3);
   EXPECT_EQ(counter, 11u);  // the next object takes the note index + 4
-  Convert(state, 'z', "", "-", counter);
+  Convert(state, modes, 'z', "", "-", counter);
   EXPECT_EQ(SideAt(state.draft, 11).tie_start, 1);
   EXPECT_EQ(counter, 15u);
 }
 
 TEST(ConvertNote, SlurCurveFollowsTheClosingNoteAndItsTieSlots) {
   ConversionState state = StaffState();
+  StaffModes modes;
   unsigned counter = 2;
-  Convert(state, 'G', "(", "", counter);
-  EXPECT_EQ(state.scan.slur_open, 1);
-  Convert(state, 'B', "^", ")-", counter);
-  EXPECT_EQ(state.scan.slur_open, 0);
+  Convert(state, modes, 'G', "(", "", counter);
+  EXPECT_EQ(modes.slur_open, 1);
+  Convert(state, modes, 'B', "^", ")-", counter);
+  EXPECT_EQ(modes.slur_open, 0);
   // G at x 70, y 81, stem up; B at x 99 (after an eighth), y 75.
   const unsigned f = 7;  // after B at 3 and its tie slots 4 to 6
   struct Point {
@@ -257,9 +272,10 @@ TEST(ConvertNote, SlurOpeningAndClosing) {
   };
   for (const Case& c : cases) {
     ConversionState state = StaffState();
+    StaffModes modes;
     unsigned counter = 2;
     for (const Step& step : c.steps) {
-      if (step.letter != 0) Convert(state, step.letter, step.prefix, step.remainder, counter);
+      if (step.letter != 0) Convert(state, modes, step.letter, step.prefix, step.remainder, counter);
     }
     unsigned curves = 0;
     for (unsigned k = 2; k < counter; ++k) curves += Object(state, k).kind() == kind::kCurvePoint;
@@ -277,8 +293,9 @@ TEST(ConvertNote, SlurOpeningAndClosing) {
 
 TEST(ConvertNote, SlurOnOneNoteStaysAtItsX) {
   ConversionState state = StaffState();
+  StaffModes modes;
   unsigned counter = 2;
-  Convert(state, 'c', "(", ")", counter);  // y 72, stem down: the curve goes above
+  Convert(state, modes, 'c', "(", ")", counter);  // y 72, stem down: the curve goes above
   const std::uint16_t ys[] = {63, 54, 63};
   for (unsigned k = 0; k < 3; ++k) {
     EXPECT_EQ(Object(state, 3 + k).x(), kStartX) << k;
@@ -296,11 +313,12 @@ TEST(ConvertNote, TupletSlotBeforeTheFirstNote) {
   const Case cases[] = {{"B", 0, 0, 4}, {" B", 1, 0, 4}, {"-B", 0, 1, 7}};
   for (const Case& c : cases) {
     ConversionState state = StaffState();
-    state.scan.tuplet_pending = 1;
-    state.scan.pending_tuplet_count = 3;
+    StaffModes modes;
+    modes.tuplet_pending = 1;
+    modes.pending_tuplet_count = 3;
     unsigned counter = 2;
-    Convert(state, 'A', "", c.remainder, counter);
-    EXPECT_EQ(state.scan.tuplet_pending, 0) << c.remainder;
+    Convert(state, modes, 'A', "", c.remainder, counter);
+    EXPECT_EQ(modes.tuplet_pending, 0) << c.remainder;
     EXPECT_EQ(SideAt(state.draft, 2).fixed, 1) << c.remainder;
     EXPECT_EQ(ObjectAt(state.draft, 2), NwObject{}) << c.remainder;
     EXPECT_EQ(SideAt(state.draft, 2).space_follows, 0) << c.remainder;
@@ -315,45 +333,48 @@ TEST(ConvertNote, TupletSlotBeforeTheFirstNote) {
 
 TEST(ConvertNote, ARestCanStartATuplet) {
   ConversionState state = StaffState();
-  state.scan.tuplet_pending = 1;
-  state.scan.pending_tuplet_count = 5;
-  state.scan.pending_tuplet_notes = 4;
+  StaffModes modes;
+  modes.tuplet_pending = 1;
+  modes.pending_tuplet_count = 5;
+  modes.pending_tuplet_notes = 4;
   unsigned counter = 2;
-  Convert(state, 'z', "", "", counter);
+  Convert(state, modes, 'z', "", "", counter);
   EXPECT_EQ(SideAt(state.draft, 2).fixed, 1);  // the slot of the mark
   EXPECT_TRUE(Object(state, 3).is_rest());
   EXPECT_EQ(SideAt(state.draft, 3).tuplet_count, 5);
   EXPECT_EQ(SideAt(state.draft, 3).tuplet_notes, 4);
-  EXPECT_EQ(state.scan.tuplet_pending, 0);
-  Convert(state, 'A', "", "", counter);
+  EXPECT_EQ(modes.tuplet_pending, 0);
+  Convert(state, modes, 'A', "", "", counter);
   EXPECT_EQ(SideAt(state.draft, 4).fixed, 0);
   EXPECT_EQ(SideAt(state.draft, 4).tuplet_count, 0);
 }
 
 TEST(ConvertNote, ChordNotesShareOneX) {
   ConversionState state = StaffState();
-  state.scan.chord_mode = 1;
+  StaffModes modes;
+  modes.chord_mode = 1;
   unsigned counter = 2;
-  Convert(state, 'A', "", "2", counter);
-  Convert(state, 'c', "^", "", counter);
-  Convert(state, 'e', "", "3/", counter);
+  Convert(state, modes, 'A', "", "2", counter);
+  Convert(state, modes, 'c', "^", "", counter);
+  Convert(state, modes, 'e', "", "3/", counter);
   EXPECT_EQ(state.scan.x_cursor, kStartX);
   for (unsigned index : {2u, 3u, 5u}) {
     EXPECT_TRUE(Object(state, index).is_note_head()) << index;
     EXPECT_EQ(Object(state, index).x(), kStartX) << index;
     EXPECT_EQ(SideAt(state.draft, index).chord_member, 1) << index;
   }
-  state.scan.chord_mode = 0;
-  Convert(state, 'B', "", "", counter);
+  modes.chord_mode = 0;
+  Convert(state, modes, 'B', "", "", counter);
   EXPECT_EQ(SideAt(state.draft, 6).chord_member, 0);
 }
 
 TEST(ConvertNote, GraceNotes) {
   ConversionState state = StaffState();
-  state.scan.grace_mode = 1;
+  StaffModes modes;
+  modes.grace_mode = 1;
   unsigned counter = 2;
-  Convert(state, 'A', ".", "3/", counter);
-  Convert(state, 'c', "", "4 ", counter);
+  Convert(state, modes, 'A', ".", "3/", counter);
+  Convert(state, modes, 'c', "", "4 ", counter);
   const std::uint8_t position[] = {0xFF, 1};
   for (unsigned k = 0; k < 2; ++k) {
     const testing::RecordView grace = Object(state, 2 + k);
@@ -372,11 +393,13 @@ TEST(ConvertNote, GraceNotes) {
 
 TEST(ConvertNote, BothRestLettersGiveTheSameRest) {
   ConversionState lower = StaffState();
+  StaffModes lower_modes;
   ConversionState upper = StaffState();
+  StaffModes upper_modes;
   unsigned lower_counter = 2;
   unsigned upper_counter = 2;
-  Convert(lower, 'z', "", "3 ", lower_counter);
-  Convert(upper, 'Z', "", "3 ", upper_counter);
+  Convert(lower, lower_modes, 'z', "", "3 ", lower_counter);
+  Convert(upper, upper_modes, 'Z', "", "3 ", upper_counter);
   EXPECT_EQ(ObjectAt(lower.draft, 2), ObjectAt(upper.draft, 2));
   const testing::RecordView rest = Object(lower, 2);
   EXPECT_TRUE(rest.is_rest());
@@ -396,8 +419,9 @@ TEST(ConvertNote, BothRestLettersGiveTheSameRest) {
 
 TEST(ConvertNote, RestAccidentalAndSymbolUseItsPosition) {
   ConversionState state = StaffState();
+  StaffModes modes;
   unsigned counter = 2;
-  Convert(state, 'z', "^~", "'", counter);
+  Convert(state, modes, 'z', "^~", "'", counter);
   EXPECT_EQ(Object(state, 2).y(), kBaseline);
   EXPECT_EQ(Object(state, 3).kind(), kind::kAccidental);
   EXPECT_EQ(Object(state, 3).at(8), 7);
@@ -413,8 +437,9 @@ TEST(ConvertNote, BeamStateOfShortNotes) {
   const Case cases[] = {{"", 2}, {" ", 1}, {"/", 2}, {"/ ", 1}, {"2", 0}, {"2 ", 0}, {"3/", 2}, {"-", 2}};
   for (const Case& c : cases) {
     ConversionState state = StaffState();
+    StaffModes modes;
     unsigned counter = 2;
-    Convert(state, 'A', "", c.remainder, counter);
+    Convert(state, modes, 'A', "", c.remainder, counter);
     EXPECT_EQ(SideAt(state.draft, 2).beam_state, c.beam_state) << '"' << c.remainder << '"';
   }
 }
@@ -431,35 +456,38 @@ TEST(ConvertNote, CursorMovesByTheNoteWidth) {
   };
   for (const Case& c : cases) {
     ConversionState state = StaffState();
+    StaffModes modes;
     state.scan.unit_length_code = c.unit;
     unsigned counter = 2;
-    Convert(state, 'A', "", c.remainder, counter);
+    Convert(state, modes, 'A', "", c.remainder, counter);
     EXPECT_EQ(state.scan.x_cursor, kStartX + c.width) << "unit " << int(c.unit) << " \"" << c.remainder << '"';
   }
 }
 
 TEST(ConvertNote, LengthTextIsCutToTenCharacters) {
   ConversionState state = StaffState();
+  StaffModes modes;
   state.scan.unit_length_code = 7;
   unsigned counter = 2;
   // "1111111426" keeps 2 in its low 8 bits; the "/2" after it is cut off.
-  Convert(state, 'A', "", "1111111426/2", counter);
+  Convert(state, modes, 'A', "", "1111111426/2", counter);
   EXPECT_EQ(Object(state, 2).value_code(), 6);
   EXPECT_EQ(Object(state, 2).dots(), 0);
 }
 
 TEST(ConvertNote, ObjectsPastTheLastIndexAreCountedNotStored) {
   ConversionState state = StaffState();
+  StaffModes modes;
   unsigned counter = 254;
-  Convert(state, 'A', "(^", "-", counter);  // note 254, tie slots 255 to 257, accidental 258
+  Convert(state, modes, 'A', "(^", "-", counter);  // note 254, tie slots 255 to 257, accidental 258
   EXPECT_TRUE(Object(state, 254).is_note_head());
   EXPECT_EQ(SideAt(state.draft, 254).tie_start, 1);
   EXPECT_EQ(ObjectAt(state.draft, 255), NwObject{});
   EXPECT_EQ(counter, 259u);
   // A note beyond 255 has no side record to hold its tie: no slots are kept.
-  Convert(state, 'B', "", ")-", counter);  // note 259, curve 260 to 262
+  Convert(state, modes, 'B', "", ")-", counter);  // note 259, curve 260 to 262
   EXPECT_EQ(counter, 263u);
-  EXPECT_EQ(state.scan.slur_open, 0);
+  EXPECT_EQ(modes.slur_open, 0);
   EXPECT_EQ(state.scan.x_cursor, kStartX + 58);
   for (unsigned index = 255; index <= kMaxObjects; ++index) EXPECT_EQ(ObjectAt(state.draft, index), NwObject{});
 }
@@ -511,39 +539,16 @@ TEST(AdvanceCursor, WidthByValueCodeAndDots) {
   EXPECT_EQ(state.scan.x_cursor, 28);  // a 16-bit word
 }
 
-TEST(ScanNoteSuffix, KeepsTheNotesOwnCharacters) {
-  struct Case {
-    const char* text;
-    const char* suffix;
-    std::uint8_t space_follows;
-    std::uint8_t tie_start;
-  };
-  const Case cases[] = {
-      {"3/4)>,'0B", "3/4)>,'0", 0, 0}, {"2 B", "2", 1, 0}, {"2-B", "2", 0, 1}, {"-2 ", "", 0, 1},
-      {"|B", "", 0, 0},               {"", "", 0, 0},    {"<(B", "<", 0, 0},
-      // A tie written with blanks before the dash ties the note all the same.
-      {" -", "", 1, 1},               {"2 -c2", "2", 1, 1}, {"2 - c2", "2", 1, 1}, {"2 \t -c", "2", 1, 1},
-      {"2 c-", "2", 1, 0},            {"2 |-", "2", 1, 0},
-  };
-  for (const Case& c : cases) {
-    ConversionState state = StaffState();
-    Text text(c.text);
-    ScanNoteSuffix(state, text, 9);
-    EXPECT_EQ(text, c.suffix) << '"' << c.text << '"';
-    EXPECT_EQ(SideAt(state.draft, 9).space_follows, c.space_follows) << '"' << c.text << '"';
-    EXPECT_EQ(SideAt(state.draft, 9).tie_start, c.tie_start) << '"' << c.text << '"';
-  }
-}
-
 TEST(PreviousNote, NearestRegularNoteBefore) {
   ConversionState state = StaffState();
+  StaffModes modes;
   unsigned counter = 2;
-  Convert(state, 'A', "", "", counter);  // 2
-  Convert(state, 'z', "", "", counter);  // 3
-  state.scan.grace_mode = 1;
-  Convert(state, 'B', "", "", counter);  // 4
-  state.scan.grace_mode = 0;
-  Convert(state, 'c', "^", "", counter);  // 5, accidental 6
+  Convert(state, modes, 'A', "", "", counter);  // 2
+  Convert(state, modes, 'z', "", "", counter);  // 3
+  modes.grace_mode = 1;
+  Convert(state, modes, 'B', "", "", counter);  // 4
+  modes.grace_mode = 0;
+  Convert(state, modes, 'c', "^", "", counter);  // 5, accidental 6
   struct Case {
     unsigned index;
     unsigned previous;

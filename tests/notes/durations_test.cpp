@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "notes/convert_note.h"
+#include "abc/music_tokens.h"
 #include "support/conversion.h"
 #include "support/record_view.h"
 
@@ -95,7 +95,7 @@ TEST(NoteDuration, FromUnitLengthTextAndBrokenRhythm) {
       {kSixtyFourthUnit, "", kShorten, 7, 0},
   };
   for (const Case& c : cases) {
-    const Duration d = NoteDuration(c.unit, LengthCharacters(Text(c.written)), c.broken);
+    const Duration d = NoteDuration(c.unit, ReadNoteLength(c.written), c.broken);
     EXPECT_EQ(d.value_code, c.value_code) << "unit " << int(c.unit) << " \"" << c.written << '"';
     EXPECT_EQ(d.dots, c.dots) << "unit " << int(c.unit) << " \"" << c.written << '"';
   }
@@ -120,44 +120,45 @@ TEST(LengthToValueCode, PlainDottedAndDoubleDottedValues) {
   }
 }
 
+// The marks after the note are the token's; what else stands after it is read
+// without them (music_tokens_test).
 TEST(ReadBrokenRhythm, MarksOnEitherSideOfTheNote) {
   struct Case {
     const char* prefix;
     const char* suffix;
     BrokenRhythm broken;
     const char* prefix_after;
-    const char* suffix_after;
   };
   const Case cases[] = {
-      {"", "", kPlain, "", ""},
-      {"", ">", kLengthen, "", ""},
-      {">", "", kShorten, "", ""},
-      {"", "<", kShorten, "", ""},
-      {"<", "", kLengthen, "", ""},
-      {"", ">>", kLengthenTwice, "", ""},
-      {">>", "", kShortenTwice, "", ""},
-      {"", "<<", kShortenTwice, "", ""},
-      {"<<", "", kLengthenTwice, "", ""},
+      {"", "", kPlain, ""},
+      {"", ">", kLengthen, ""},
+      {">", "", kShorten, ""},
+      {"", "<", kShorten, ""},
+      {"<", "", kLengthen, ""},
+      {"", ">>", kLengthenTwice, ""},
+      {">>", "", kShortenTwice, ""},
+      {"", "<<", kShortenTwice, ""},
+      {"<<", "", kLengthenTwice, ""},
       // The middle of three notes joined by the same mark is lengthened.
-      {">", ">", kLengthen, "", ""},
-      {">>", ">>", kLengthenTwice, "", ""},
-      {"<", "<", kLengthen, "", ""},
+      {">", ">", kLengthen, ""},
+      {">>", ">>", kLengthenTwice, ""},
+      {"<", "<", kLengthen, ""},
       // Anywhere in the prefix counts; everything else stays.
-      {">.^", "2)", kShorten, ".^", "2)"},
-      {"~<(", "3/>)", kLengthen, "~(", "3/)"},
-      {"", "2>,>", kLengthen, "", "2,"},
+      {">.^", "2)", kShorten, ".^"},
+      {"~<(", "3/>)", kLengthen, "~("},
+      {"", "2>,>", kLengthen, ""},
+      // Marks removed from between accidentals join them: ^<^ is a double sharp.
+      {"^<^", "", kLengthen, "^^"},
   };
   for (const Case& c : cases) {
     Text prefix(c.prefix);
-    Text suffix(c.suffix);
-    const BrokenRhythm broken = ReadBrokenRhythm(prefix, suffix);
+    const BrokenRhythm broken = ReadBrokenRhythm(prefix, BrokenMarksIn(c.suffix));
     const std::string where = std::string("\"") + c.prefix + "\" \"" + c.suffix + '"';
     EXPECT_EQ(broken.direction, c.broken.direction) << where;
     if (c.broken.direction != BrokenDirection::kNone) {
       EXPECT_EQ(broken.strength, c.broken.strength) << where;
     }
     EXPECT_EQ(prefix, c.prefix_after) << where;
-    EXPECT_EQ(suffix, c.suffix_after) << where;
   }
 }
 

@@ -42,6 +42,16 @@ void ExpectObjects(const ConversionState& state, const std::vector<Placed>& expe
   EXPECT_EQ(ObjectX(state.draft, static_cast<unsigned>(expected.size()) + 1), 0);
 }
 
+// Scans one line as one staff; the staff holds the modes its music left open.
+StaffScan Scan(ConversionState& state, const char* line) {
+  StaffScan staff;
+  BeginStaff(state, staff);
+  ScanMusicLine(state, Text(line), staff);
+  return staff;
+}
+
+unsigned ObjectCount(const StaffScan& staff) { return staff.open ? staff.counter - 1 : 0; }
+
 TEST(StaffScan, PlacesClefKeyPipesMarkerAndTimeSignature) {
   const Placed treble{40, kBaseline, 3, kind::kClef, 0, false};
   struct Case {
@@ -174,20 +184,20 @@ TEST(StaffScan, TitleAndCreditsFollowTheTimeSignatureOnTheFirstStaffOnly) {
 
 TEST(StaffScan, StaffStartResetsTheModesOfTheScan) {
   ConversionState state = testing::StaffState(2, 2);
-  state.scan.chord_mode = 1;
-  state.scan.grace_mode = 1;
-  state.scan.slur_open = 1;
-  state.scan.tuplet_pending = 1;
   StaffScan staff;
+  staff.modes.chord_mode = 1;
+  staff.modes.grace_mode = 1;
+  staff.modes.slur_open = 1;
+  staff.modes.tuplet_pending = 1;
   staff.counter = 9;
   staff.open = true;
   BeginStaff(state, staff);
   EXPECT_EQ(staff.counter, 2u);
   EXPECT_FALSE(staff.open);
-  EXPECT_EQ(state.scan.chord_mode, 0);
-  EXPECT_EQ(state.scan.grace_mode, 0);
-  EXPECT_EQ(state.scan.slur_open, 0);
-  EXPECT_EQ(state.scan.tuplet_pending, 0);
+  EXPECT_EQ(staff.modes.chord_mode, 0);
+  EXPECT_EQ(staff.modes.grace_mode, 0);
+  EXPECT_EQ(staff.modes.slur_open, 0);
+  EXPECT_EQ(staff.modes.tuplet_pending, 0);
 }
 
 std::vector<unsigned> BarLines(const ConversionState& state, unsigned count) {
@@ -211,26 +221,28 @@ TEST(StaffScan, BarLinesAreFormedFromTheirNeighbours) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
     ConversionState state = testing::StaffState(2, 2);
-    const unsigned count = ScanStaff(state, Text(c.line));
-    const std::vector<unsigned> bars = BarLines(state, count);
+    const StaffScan staff = Scan(state, c.line);
+    const std::vector<unsigned> bars = BarLines(state, ObjectCount(staff));
     ASSERT_EQ(bars.size(), 1u);
     EXPECT_EQ(testing::RecordAt(state, bars[0]).at(offset::kBarStyle), c.style);
-    EXPECT_EQ(state.scan.chord_mode, 0);
+    EXPECT_EQ(staff.modes.chord_mode, 0);
   }
 }
 
 TEST(StaffScan, BracketsOfBarLinesLeaveChordModeAlone) {
   // In |] the ']' follows a '|': it ends no chord and moves the cursor by the bar only.
   ConversionState state = testing::StaffState(2, 2);
-  EXPECT_EQ(ScanStaff(state, Text("[ce|]")), 4u);
-  EXPECT_EQ(state.scan.chord_mode, 1);
+  const StaffScan bar = Scan(state, "[ce|]");
+  EXPECT_EQ(ObjectCount(bar), 4u);
+  EXPECT_EQ(bar.modes.chord_mode, 1);
   EXPECT_EQ(state.scan.x_cursor, 70 + 24);
   EXPECT_EQ(testing::RecordAt(state, 4).at(offset::kBarStyle), bar_style::kFinal);
 
   // A closing ']' after a note moves past the chord.
   state = testing::StaffState(2, 2);
-  EXPECT_EQ(ScanStaff(state, Text("[ce]")), 3u);
-  EXPECT_EQ(state.scan.chord_mode, 0);
+  const StaffScan chord = Scan(state, "[ce]");
+  EXPECT_EQ(ObjectCount(chord), 3u);
+  EXPECT_EQ(chord.modes.chord_mode, 0);
   EXPECT_EQ(state.scan.x_cursor, 70 + 29);
   EXPECT_EQ(SideAt(state.draft, 2).chord_member, 1);
 }
@@ -240,11 +252,12 @@ TEST(StaffScan, OpeningParenthesisStartsATupletOrASlur) {
     SCOPED_TRACE("(" + std::to_string(n));
     ConversionState state = testing::StaffState(2, 2);
     const std::string line = "(" + std::to_string(n) + "abc";
-    EXPECT_EQ(ScanStaff(state, Text(line)), 5u);  // clef, the tuplet mark's slot, three notes
+    const StaffScan staff = Scan(state, line.c_str());
+    EXPECT_EQ(ObjectCount(staff), 5u);  // clef, the tuplet mark's slot, three notes
     EXPECT_EQ(SideAt(state.draft, 2).fixed, 1);
     EXPECT_EQ(SideAt(state.draft, 3).tuplet_count, n);
-    EXPECT_EQ(state.scan.tuplet_pending, 0);
-    EXPECT_EQ(state.scan.slur_open, 0);
+    EXPECT_EQ(staff.modes.tuplet_pending, 0);
+    EXPECT_EQ(staff.modes.slur_open, 0);
   }
   struct Case {
     const char* line;
@@ -256,19 +269,21 @@ TEST(StaffScan, OpeningParenthesisStartsATupletOrASlur) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
     ConversionState state = testing::StaffState(2, 2);
-    EXPECT_EQ(ScanStaff(state, Text(c.line)), c.count);  // no slot for a tuplet mark
-    EXPECT_EQ(state.scan.tuplet_pending, 0);
+    const StaffScan staff = Scan(state, c.line);
+    EXPECT_EQ(ObjectCount(staff), c.count);  // no slot for a tuplet mark
+    EXPECT_EQ(staff.modes.tuplet_pending, 0);
     EXPECT_EQ(SideAt(state.draft, 2).tuplet_count, 0);
-    EXPECT_EQ(state.scan.slur_open, c.slur_open);
+    EXPECT_EQ(staff.modes.slur_open, c.slur_open);
     if (c.slur_open) {
-      EXPECT_EQ(state.scan.slur_start_note, 2u);
+      EXPECT_EQ(staff.modes.slur_start_note, 2u);
     }
   }
 }
 
 TEST(StaffScan, NotesRestsAndGraceNotesGoToTheNoteConversion) {
   ConversionState state = testing::StaffState(2, 2);
-  EXPECT_EQ(ScanStaff(state, Text("Cz{g}aZ")), 6u);
+  const StaffScan staff = Scan(state, "Cz{g}aZ");
+  EXPECT_EQ(ObjectCount(staff), 6u);
   const bool rests[] = {false, true, false, false, true};  // objects 2 to 6
   const bool graces[] = {false, false, true, false, false};
   for (unsigned k = 2; k <= 6; ++k) {
@@ -277,7 +292,7 @@ TEST(StaffScan, NotesRestsAndGraceNotesGoToTheNoteConversion) {
     EXPECT_EQ(testing::RecordAt(state, k).at(offset::kGlyph), rests[k - 2] ? glyph::kRest : glyph::kNoteHead);
     EXPECT_EQ(testing::RecordAt(state, k).at(offset::kGraceFlag), graces[k - 2] ? 1 : 0);
   }
-  EXPECT_EQ(state.scan.grace_mode, 0);
+  EXPECT_EQ(staff.modes.grace_mode, 0);
 }
 
 // An ending starts at the last bar line before it, or where the staff's music
@@ -306,10 +321,10 @@ TEST(StaffScan, EndingStartsAtTheLastBarLine) {
     SCOPED_TRACE(c.line);
     ConversionState state = testing::StaffState(2, 2);
     state.header.key_field = c.key;
-    ScanStaff(state, Text(c.line));
+    const StaffScan staff = Scan(state, c.line);
     EXPECT_EQ(state.scan.ending_label, c.ending);
     EXPECT_EQ(state.scan.ending_start_x, c.start_x);
-    EXPECT_EQ(state.scan.chord_mode, 0);
+    EXPECT_EQ(staff.modes.chord_mode, 0);
   }
 }
 
@@ -341,14 +356,12 @@ TEST(StaffScan, PrefixCarriesAccidentalsOnlyUpToTheNote) {
 
 TEST(StaffScan, BracketsInsideAnAnnotationChangeChordMode) {
   ConversionState state = testing::StaffState(2, 2);
-  ScanStaff(state, Text("\"[\"c"));
-  EXPECT_EQ(state.scan.chord_mode, 1);
+  EXPECT_EQ(Scan(state, "\"[\"c").modes.chord_mode, 1);
   EXPECT_EQ(SideAt(state.draft, 3).chord_member, 1);  // after the annotation's text piece
   EXPECT_EQ(state.scan.x_cursor, 70);
 
   state = testing::StaffState(2, 2);
-  ScanStaff(state, Text("[c\"]\""));
-  EXPECT_EQ(state.scan.chord_mode, 0);
+  EXPECT_EQ(Scan(state, "[c\"]\"").modes.chord_mode, 0);
   EXPECT_EQ(state.scan.x_cursor, 70 + 29);
   // The annotation is placed where the chord ended, and holds the bracket.
   EXPECT_EQ(ObjectKind(state.draft, 3), kind::kText);
@@ -408,6 +421,34 @@ TEST(StaffScan, ModesSetBeforeTheFirstNoteHoldForIt) {
   EXPECT_EQ(SideAt(state.draft, 6).chord_member, 1);
   EXPECT_EQ(ObjectX(state.draft, 5), ObjectX(state.draft, 6));
   EXPECT_EQ(SideAt(state.draft, 2).chord_member, 0);
+}
+
+// Broken rhythm written before a grace group that does not close on its
+// staff waits for the next '}', on a later staff too.
+TEST(StaffScan, BrokenRhythmBeforeAnOpenGraceGroupReachesALaterStaff) {
+  ConversionState state = testing::StaffState(1, 2);
+  Scan(state, "c>{g");
+  state.scan.current_staff = 2;
+  ResetDraft(state.draft);
+  Scan(state, "}d");
+  EXPECT_TRUE(SideAt(state.draft, 2).note);
+  EXPECT_EQ(testing::RecordAt(state, 2).at(offset::kValueCode), 5);  // the eighth d shortened by the '>'
+}
+
+// The '+' that closes an older chord may stand in a decoration: the chord then
+// goes on over the continued line, whose first '+' closes it.
+TEST(StaffScan, AnOlderChordLeftOpenClosesOnTheContinuedLine) {
+  ConversionState state = testing::StaffState(2, 2);
+  StaffScan staff;
+  BeginStaff(state, staff);
+  ScanMusicLine(state, Text("+CE !a+b!"), staff);
+  EXPECT_EQ(staff.modes.chord_opening, '+');
+  ScanMusicLine(state, Text("G+trill+"), staff);
+  EXPECT_EQ(staff.modes.chord_mode, 0);
+  EXPECT_EQ(SideAt(state.draft, 4).chord_member, 1);  // C at 2, E at 3, G at 4
+  EXPECT_EQ(ObjectX(state.draft, 4), ObjectX(state.draft, 2));
+  EXPECT_EQ(state.scan.x_cursor, 70 + 29);
+  EXPECT_EQ(ObjectCount(staff), 4u);  // no text of a trill
 }
 
 }  // namespace
