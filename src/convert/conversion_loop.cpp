@@ -271,6 +271,10 @@ void ScanVoice(ConversionState& state, AbcReader& input, ScannedBody& body) {
     const unsigned n = staff.counter - 1;
     if (n > kMaxObjects) FatalExit("Too many objects in staff #" + std::to_string(state.scan.current_staff));
     SetStaffWords(state, VersesAfterStaff(state, lines, false), words_start, n);
+    // The staves of all voices together are counted by a byte of the file.
+    if (body.staves.size() == kMaxStaves) {
+      FatalExit("Too many staves in song #" + std::to_string(state.header.reference_number) + ".");
+    }
     ScannedStaff& scanned = body.staves.emplace_back();
     scanned.objects = FirstObjects(state.draft, n);
     scanned.sides = FirstSides(state.draft, n);

@@ -290,6 +290,19 @@ TEST(ConversionLoop, VoicesAreBlocksOfStaves) {
   }
 }
 
+// The file counts its staves in one byte: the staves of all voices together
+// are at most 255, however few lines they come from.
+TEST(ConversionLoop, StavesOfAllVoicesPastTheLastOneTheFileHoldsStop) {
+  std::string body;
+  for (int k = 0; k < 128; ++k) body += "[V:1]abc|[V:2]ABC|\n";
+  const MemoryRun fits = testing::Convert(testing::Tune("K:C", body.substr(0, body.size() - 19)));
+  EXPECT_EQ(testing::ReadSuccessfulRun(fits).staves.size(), 254u);
+  const MemoryRun run = testing::Convert(testing::Tune("K:C", body));
+  EXPECT_EQ(run.status, 1);
+  EXPECT_FALSE(run.output_left);
+  EXPECT_EQ(testing::LastLine(run), "Writing objects...Too many staves in song #1.");
+}
+
 TEST(ConversionLoop, EndingLeftOpenAtTheEndOfALineIsDropped) {
   // "|1" opens an ending that no bar closes on its line: the next staff's bar draws no bracket.
   const NwFile file = testing::ConvertToFile("L:1/4\nK:C", "c|1d\nc|d");
