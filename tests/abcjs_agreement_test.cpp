@@ -20,7 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "scan/lyric_objects.h"
+#include "scan/staff_words.h"
+#include "finish/words_placement.h"
 #include "support/temp_folder.h"
 
 namespace stavix {

@@ -31,7 +31,7 @@ LAYERS = {
     "nwfile": ["core"],
     "inspect": ["core"],
     "system": ["core"],
-    "driver": ["core", "abc", "convert", "nwfile", "system"],
+    "driver": ["core", "abc", "scan", "convert", "nwfile", "system"],
     "testing": ["core", "abc", "notes", "scan", "finish", "convert", "nwfile", "inspect", "system", "driver"],
 }
 TEST_ONLY = "testing"

@@ -7,7 +7,7 @@
 #include "abc/tune_search.h"
 #include "core/byte_source.h"
 #include "system/console.h"
-#include "core/conversion_state.h"
+#include "scan/scan_state.h"
 #include "core/fatal_error.h"
 #include "driver/banner.h"
 #include "driver/command_line.h"
@@ -28,14 +28,15 @@ std::string_view AsText(std::span<const std::uint8_t> bytes) {
 // The header after an X: line, read as the conversion reads it; a header the
 // converter stops on lists with what was read before the stop.
 void ReadHeaderInto(TuneEntry& entry, AbcReader& reader) {
-  ConversionState state;
+  TuneHeader header;
+  std::vector<WordsLine> words;
   try {
-    ReadTuneHeader(state, reader);
+    ReadTuneHeader(header, words, reader);
   } catch (const FatalError&) {
   }
-  entry.title = state.header.title.str();
-  entry.meter = state.header.meter_field.str();
-  entry.key = state.header.key_field.str();
+  entry.title = header.title.str();
+  entry.meter = header.meter_field.str();
+  entry.key = header.key_field.str();
 }
 
 }  // namespace

@@ -70,7 +70,7 @@ BodyLine NextBodyLine(AbcReader& input, Text& content, bool& in_text_block) {
 
 void RewindToBody(const TuneHeader& header, AbcReader& input) { RewindTo(input, header.body_start); }
 
-void CountStaffLines(TuneHeader& header, AbcReader& input) {
+unsigned CountStaffLines(TuneHeader& header, AbcReader& input) {
   RewindToBody(header, input);
   unsigned count = 0;
   Text content;
@@ -87,8 +87,8 @@ void CountStaffLines(TuneHeader& header, AbcReader& input) {
     if (++count > kMaxStaves) break;
   }
   if (count > kMaxStaves) FatalExit("Too many staves in song #" + std::to_string(header.reference_number) + ".");
-  header.staff_count = static_cast<std::uint8_t>(count);
   RewindToBody(header, input);
+  return count;
 }
 
 }  // namespace stavix

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "abc/abc_input.h"
-#include "core/conversion_state.h"
+#include "abc/tune_fields.h"
 #include "core/text_utilities.h"
 
 namespace stavix {
@@ -39,9 +39,10 @@ Text FieldText(const Text& line);
 
 void RewindToBody(const TuneHeader& header, AbcReader& input);
 
-// Counts the staff lines of the body into the staff count, declares the
-// voices its V: lines and inline [V:...] fields name, and leaves the input at
-// the first body line. More than 255 staves stop the conversion.
-void CountStaffLines(TuneHeader& header, AbcReader& input);
+// Counts the music lines of the body, declares the voices its V: lines and
+// inline [V:...] fields name, and leaves the input at the first body line.
+// More than 255 music lines stop the conversion: they would make more staves
+// than a file holds.
+unsigned CountStaffLines(TuneHeader& header, AbcReader& input);
 
 }  // namespace stavix

@@ -8,6 +8,7 @@
 
 #include "abc/meter.h"
 #include "core/fatal_error.h"
+#include "core/nw_format.h"
 #include "core/text_utilities.h"
 
 namespace stavix {
@@ -191,21 +192,11 @@ KeyProperties ReadKeyProperties(std::string_view value) {
   return properties;
 }
 
-void TakeKeyField(ConversionState& state, const KeyProperties& properties, const Text& key) {
-  state.header.key_field = key;
-  state.header.key_field.CutTo(kShortFieldLength);
-  state.header.key_accidentals = properties.accidentals;
-  state.header.key_explicit = properties.explicit_signature;
-  SetKeyClef(state.scan, properties);
-}
-
-void SetKeyClef(ScanState& scan, const KeyProperties& properties) {
-  if (properties.clef_type) scan.clef_type = *properties.clef_type;
-  if (properties.middle_position) {
-    scan.clef_shift = static_cast<std::int8_t>(-*properties.middle_position);
-  } else if (properties.clef_type) {
-    scan.clef_shift = PitchShiftOfType(*properties.clef_type);
-  }
+void StoreKeyField(TuneHeader& header, const KeyProperties& properties, const Text& key) {
+  header.key_field = key;
+  header.key_field.CutTo(kShortFieldLength);
+  header.key_accidentals = properties.accidentals;
+  header.key_explicit = properties.explicit_signature;
 }
 
 std::array<std::int8_t, 7> SignatureAlterations(std::int8_t sharps) {
@@ -225,11 +216,13 @@ std::array<std::int8_t, 7> SignatureAlterations(std::int8_t sharps) {
   return alterations;
 }
 
-KeySignature ReadKeySignature(ConversionState& state) {
+KeySignature ReadKeySignature(const TuneHeader& header) {
   KeySignature signature;
-  const std::array<std::int8_t, 7>& written = state.header.key_accidentals;
-  signature.shown = ReadKey(state);
-  if (state.header.key_explicit) {
+  const std::array<std::int8_t, 7>& written = header.key_accidentals;
+  const KeyOfField key = ReadKey(header);
+  signature.shown = key.sharps;
+  signature.pipes = key.pipes;
+  if (header.key_explicit) {
     // The accidentals written out are the signature: shown when a standard
     // signature holds exactly them, else none is.
     signature.shown = kNoKeySignature;
@@ -250,17 +243,17 @@ KeySignature ReadKeySignature(ConversionState& state) {
   return signature;
 }
 
-std::int8_t ReadKey(ConversionState& state) {
-  state.scan.pipes_mode = 0;
-  Text key = RemoveBlanks(state.header.key_field);
+KeyOfField ReadKey(const TuneHeader& header) {
+  KeyOfField read;
+  Text key = RemoveBlanks(header.key_field);
   if (key == "HP") {
-    state.scan.pipes_mode = 1;
-    return kNoKeySignature;
+    read.pipes = PipesMode::kNoSignature;
+    return read;
   }
-  if (key.empty()) return kNoKeySignature;
+  if (key.empty()) return read;
   if (key == "Hp") {
     key = "D";
-    state.scan.pipes_mode = 2;
+    read.pipes = PipesMode::kNaturalG;
   }
   std::int8_t shift = 0;
   std::string_view rest = key.view();
@@ -291,7 +284,8 @@ std::int8_t ReadKey(ConversionState& state) {
   if (mode == "min") count = LookUpSharps(kMinorKeys, tonic.view());
   count = static_cast<std::int8_t>(count + shift);
   if (mode != "maj" && mode != "min") FatalExit("Unknown key signature: \"" + mode.str() + "\"");
-  return count;
+  read.sharps = count;
+  return read;
 }
 
 }  // namespace stavix

@@ -1,5 +1,9 @@
 #include "abc/lyrics.h"
 
+#include <algorithm>
+
+#include "core/nw_format.h"
+
 #include <optional>
 
 #include "abc/body_lines.h"
@@ -42,8 +46,7 @@ bool TakeContinuation(std::string& words) {
 
 }  // namespace
 
-void TakeWordsField(ConversionState& state, const Text& line, bool& after_words) {
-  std::vector<WordsLine>& lines = state.words.words_lines;
+void TakeWordsField(std::vector<WordsLine>& lines, const Text& line, bool& after_words) {
   if (StartsField(line, 'W')) {
     if (lines.size() < kMaxObjects) lines.push_back({0, FieldWords(line)});
     after_words = true;
@@ -121,11 +124,11 @@ std::vector<SetSyllable> AlignSyllables(std::span<const LyricItem> items, std::s
   return set;
 }
 
-void ReadWordsLine(ConversionState& state, WordsReading& reading, const Text& line, bool take_words) {
+void ReadWordsLine(std::vector<WordsLine>& words_lines, WordsReading& reading, const Text& line, bool take_words) {
   if (line.size() < 2) return;  // a comment line
   const bool continuation = StartsField(line, '+') && reading.after_verse;
   if (!StartsField(line, 'w') && !continuation) {
-    if (take_words) TakeWordsField(state, line, reading.after_words);
+    if (take_words) TakeWordsField(words_lines, line, reading.after_words);
     reading.after_verse = reading.goes_on = false;
     return;
   }
@@ -149,6 +152,26 @@ std::vector<std::string> VersesRead(WordsReading& reading) {
   std::erase_if(verses, [](const std::string& verse) { return verse.empty(); });
   reading = WordsReading();
   return verses;
+}
+
+std::string JoinedWords(std::span<const StaffSyllable> syllables) {
+  std::string line;
+  bool joins = false;
+  for (const StaffSyllable& s : syllables) {
+    const Text text = TrimBlanks(Text(s.text));
+    if (text.empty()) continue;
+    if (!line.empty() && !joins) line += ' ';
+    line += text.view();
+    joins = s.hyphen;
+  }
+  if (joins) line += '-';
+  line.resize(std::min(line.size(), kMaxVerseLength));
+  return line;
+}
+
+void AddLaterVerse(SongWords& words, std::uint8_t verse, std::string line) {
+  if (line.empty() || words.later_verses.size() >= kMaxObjects) return;
+  words.later_verses.push_back({verse, std::move(line)});
 }
 
 }  // namespace stavix

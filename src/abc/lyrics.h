@@ -3,14 +3,44 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "core/conversion_state.h"
+#include "core/text_utilities.h"
 
 namespace stavix {
+
+// A syllable of a song set to a note of the staff being converted.
+struct StaffSyllable {
+  unsigned note_index = 0;  // the note head (a chord's first) it is sung to
+  std::uint8_t verse = 1;   // from 1, the verse line it belongs to under the music line
+  std::string text;         // as written in the w: line
+  bool hyphen = false;      // the word goes on in the next syllable
+};
+
+// A line of words printed after the tune.
+struct WordsLine {
+  std::uint8_t verse = 0;  // the verse of a w: line no staff had room for; 0 for a W: line
+  std::string text;
+};
+
+// The words of a song: the syllables of the staff being converted, and what
+// is printed under the last staff. Each list is bounded: no staff can show
+// more than kMaxObjects texts.
+struct SongWords {
+  std::vector<StaffSyllable> syllables;
+  std::vector<WordsLine> later_verses;
+  std::vector<WordsLine> words_lines;
+};
+
+// A verse line as words: the syllables of a word joined, words apart.
+std::string JoinedWords(std::span<const StaffSyllable> syllables);
+
+// Keeps a verse no staff shows for the words after the tune.
+void AddLaterVerse(SongWords& words, std::uint8_t verse, std::string line);
 
 // One step of a w: line, as the notes take it.
 struct LyricItem {
@@ -64,7 +94,7 @@ struct WordsReading {
 
 // Reads one of the lines after a music line (its content, as the body lines
 // give it); with `take_words`, a W: line goes to the words after the tune.
-void ReadWordsLine(ConversionState& state, WordsReading& reading, const Text& line, bool take_words);
+void ReadWordsLine(std::vector<WordsLine>& words_lines, WordsReading& reading, const Text& line, bool take_words);
 
 // The verses read; an empty w: line holds none.
 std::vector<std::string> VersesRead(WordsReading& reading);
@@ -72,6 +102,6 @@ std::vector<std::string> VersesRead(WordsReading& reading);
 // Takes a W: line (a header or body line) into the words after the tune, or a
 // "+:" line into the W: line before it; `after_words` tells whether the line
 // before was one of them. An empty W: line is an empty line.
-void TakeWordsField(ConversionState& state, const Text& line, bool& after_words);
+void TakeWordsField(std::vector<WordsLine>& words_lines, const Text& line, bool& after_words);
 
 }  // namespace stavix

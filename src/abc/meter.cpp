@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "core/fatal_error.h"
+#include "core/nw_format.h"
 #include "core/text_utilities.h"
 
 namespace stavix {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "core/conversion_state.h"
+#include "abc/tune_fields.h"
 
 namespace stavix {
 

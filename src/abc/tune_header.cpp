@@ -29,29 +29,31 @@ Text CapitalisedRhythm(const Text& value) {
 }
 
 // Stores one header field; true when it was the K: field that ends the header.
-bool StoreHeaderField(ConversionState& state, char letter, const Text& value) {
+bool StoreHeaderField(TuneHeader& header, char letter, const Text& value) {
   switch (UpperCaseLetter(letter)) {
     case 'T':
-      if (state.header.title.empty()) {
-        state.header.title = value;
-      } else if (state.header.subtitle.empty()) {
-        state.header.subtitle = value;  // any further T: field is left out
+      if (header.title.empty()) {
+        header.title = value;
+      } else if (header.subtitle.empty()) {
+        header.subtitle = value;  // any further T: field is left out
       }
       break;
-    case 'C': state.header.composer = value; break;
-    case 'O': state.header.origin = value; break;
-    case 'R': state.header.rhythm = CapitalisedRhythm(value); break;
-    case 'L': state.header.length_field = ShortField(value, kShortFieldLength); break;
-    case 'M': state.header.meter_field = ShortField(value, kShortFieldLength); break;
-    case 'Q': state.header.tempo_field = ShortField(value, kShortFieldLength); break;
+    case 'C': header.composer = value; break;
+    case 'O': header.origin = value; break;
+    case 'R': header.rhythm = CapitalisedRhythm(value); break;
+    case 'L': header.length_field = ShortField(value, kShortFieldLength); break;
+    case 'M': header.meter_field = ShortField(value, kShortFieldLength); break;
+    case 'Q': header.tempo_field = ShortField(value, kShortFieldLength); break;
     // Stored but not applied: the clef shift starts at 0 in every tune and only
     // S: lines of the body (and clef properties of K:) change it, so that a
     // tune keeps the bytes it has always converted to.
-    case 'S': state.header.clef_field = ShortField(value, kShortFieldLength); break;
-    case 'V': DeclareVoice(state.header, value.view()); break;
+    case 'S': header.clef_field = ShortField(value, kShortFieldLength); break;
+    case 'V': DeclareVoice(header, value.view()); break;
     case 'K': {
       const KeyProperties key = ReadKeyProperties(value.view());
-      TakeKeyField(state, key, key.key);
+      StoreKeyField(header, key, key.key);
+      header.key_clef_type = key.clef_type;
+      header.key_middle_position = key.middle_position;
       return true;
     }
     default: break;
@@ -102,26 +104,26 @@ Text ReorderTitle(const Text& title) {
   return TrimBlanks(result);
 }
 
-void ReadTuneHeader(ConversionState& state, AbcReader& input) {
-  state.header.title.Clear();
-  state.header.subtitle.Clear();
-  state.header.composer.Clear();
-  state.header.origin.Clear();
-  state.header.rhythm.Clear();
-  state.header.key_field.Clear();
-  state.header.length_field.Clear();
-  state.header.meter_field.Clear();
-  state.header.tempo_field.Clear();
-  state.header.clef_field.Clear();
-  state.header.key_accidentals.fill(kNoAccidental);
-  state.header.key_explicit = false;
-  state.header.voice_count = 0;
-  state.scan.clef_type = clef_type::kTreble;
-  state.scan.clef_shift = 0;
-  state.words.words_lines.clear();
+void ReadTuneHeader(TuneHeader& header, std::vector<WordsLine>& words_lines, AbcReader& input) {
+  header.title.Clear();
+  header.subtitle.Clear();
+  header.composer.Clear();
+  header.origin.Clear();
+  header.rhythm.Clear();
+  header.key_field.Clear();
+  header.length_field.Clear();
+  header.meter_field.Clear();
+  header.tempo_field.Clear();
+  header.clef_field.Clear();
+  header.key_accidentals.fill(kNoAccidental);
+  header.key_explicit = false;
+  header.key_clef_type.reset();
+  header.key_middle_position.reset();
+  header.voice_count = 0;
+  words_lines.clear();
   bool after_words = false;
   for (;;) {
-    state.header.body_start = InputOffset(input);
+    header.body_start = InputOffset(input);
     Text line(ReadLine(input));
     if (!line.empty() && line[0] == '%') {
       // Collections put comments inside headers: they are read over, and so
@@ -133,16 +135,16 @@ void ReadTuneHeader(ConversionState& state, AbcReader& input) {
     // The next tune's X: line ends a header that has no K: line, so that no
     // header runs on through the tunes after it.
     if (line[0] == 'X' || line[0] == 'x') break;
-    TakeWordsField(state, line, after_words);
+    TakeWordsField(words_lines, line, after_words);
     if (TrimBlanks(StripComment(line)).size() == 2) continue;  // an empty field
     Text value = TrimBlanks(StripComment(RightPart(line, static_cast<std::uint8_t>(line.size() - 2))));
-    if (StoreHeaderField(state, line[0], value)) {
-      state.header.body_start = InputOffset(input);
+    if (StoreHeaderField(header, line[0], value)) {
+      header.body_start = InputOffset(input);
       break;
     }
   }
-  state.header.title = ReorderTitle(state.header.title);
-  state.header.subtitle = ReorderTitle(state.header.subtitle);
+  header.title = ReorderTitle(header.title);
+  header.subtitle = ReorderTitle(header.subtitle);
 }
 
 }  // namespace stavix

@@ -2,13 +2,16 @@
 #pragma once
 
 #include "abc/abc_input.h"
-#include "core/conversion_state.h"
+#include <vector>
+
+#include "abc/lyrics.h"
+#include "abc/tune_fields.h"
 
 namespace stavix {
 
-// Reads the header lines after the X: line into the header fields and
-// remembers where the tune body starts.
-void ReadTuneHeader(ConversionState& state, AbcReader& input);
+// Reads the header lines after the X: line into the header fields, its W:
+// lines into the words after the tune, and remembers where the tune body starts.
+void ReadTuneHeader(TuneHeader& header, std::vector<WordsLine>& words_lines, AbcReader& input);
 
 // A title that ends in an article after a comma is turned round: 'Kesh, The'
 // becomes 'The Kesh', 'Amour, L'' becomes 'L'Amour'; any other title stays as written.

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "abc/abc_input.h"
-#include "core/conversion_state.h"
+#include "abc/tune_fields.h"
 
 namespace stavix {
 

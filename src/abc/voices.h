@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "core/conversion_state.h"
+#include "abc/tune_fields.h"
 #include "core/text_utilities.h"
 
 namespace stavix {

@@ -8,14 +8,16 @@
 
 #include "abc/body_lines.h"
 #include "abc/field_lines.h"
+#include "scan/field_application.h"
 #include "abc/lyrics.h"
 #include "abc/key_signature.h"
 #include "abc/voices.h"
 #include "core/fatal_error.h"
 #include "core/staff_draft.h"
 #include "finish/finish_staff.h"
-#include "notes/accidentals.h"
-#include "scan/lyric_objects.h"
+#include "scan/accidentals.h"
+#include "scan/staff_words.h"
+#include "finish/words_placement.h"
 #include "scan/staff_scan.h"
 #include "scan/text_objects.h"
 
@@ -35,7 +37,7 @@ void StartBody(ConversionState& state) {
   state.scan.annotation_buffer.Clear();
   state.scan.unit_length_code = UnitLengthOrFail(state.header);
   state.scan.current_staff = 0;
-  state.scan.pipes_mode = 0;
+  state.scan.pipes_mode = PipesMode::kNone;
   state.scan.waiting_text_count = 0;
   EndBarAccidentals(state.scan);
 }
@@ -116,7 +118,7 @@ bool TakesWordsLines(const ConversionState& state) { return state.scan.converted
 std::vector<std::string> VersesBetween(ConversionState& state, const std::vector<BodyLineSource::Line>& read) {
   WordsReading reading;
   for (const BodyLineSource::Line& line : read) {
-    if (line.kind != BodyLine::kStaff) ReadWordsLine(state, reading, line.content, TakesWordsLines(state));
+    if (line.kind != BodyLine::kStaff) ReadWordsLine(state.words.words_lines, reading, line.content, TakesWordsLines(state));
   }
   return VersesRead(reading);
 }
@@ -129,7 +131,7 @@ std::vector<std::string> VersesAfterStaff(ConversionState& state, BodyLineSource
   WordsReading reading;
   for (auto line = lines.given_back.rbegin(); line != lines.given_back.rend(); ++line) {
     if (line->kind == BodyLine::kStaff || line->kind == BodyLine::kEnd) return VersesRead(reading);
-    ReadWordsLine(state, reading, line->content, take_words);
+    ReadWordsLine(state.words.words_lines, reading, line->content, take_words);
   }
   const std::uint64_t offset = InputOffset(*lines.input);
   bool in_text_block = lines.in_text_block;
@@ -138,7 +140,7 @@ std::vector<std::string> VersesAfterStaff(ConversionState& state, BodyLineSource
     content.Clear();
     const BodyLine kind = NextBodyLine(*lines.input, content, in_text_block);
     if (kind == BodyLine::kStaff || kind == BodyLine::kEnd) break;
-    ReadWordsLine(state, reading, content, take_words);
+    ReadWordsLine(state.words.words_lines, reading, content, take_words);
   }
   RewindTo(*lines.input, offset);
   return VersesRead(reading);
@@ -201,15 +203,6 @@ void TakeVoiceLine(ConversionState& state, const Text& line) {
   }
 }
 
-// Finishes the staff whose last object is `count` with its words under it,
-// and adds it to the page.
-void FinishStaffWithWords(ConversionState& state, unsigned count, NwFile& page) {
-  MakeRoomForWords(state, count);
-  FinishStaff(state, count);
-  const unsigned objects = PlaceWords(state, count);
-  page.staves.push_back(TakeStaff(state.draft, objects, StaffBaseline(state)));
-}
-
 // A failure of a field read between music lines (a field line, or a field of
 // the line before that takes effect after it) counts only when music follows:
 // nothing on the page shows a field after the last music line.
@@ -248,7 +241,7 @@ void ScanVoice(ConversionState& state, AbcReader& input, ScannedBody& body) {
     const bool this_voice = state.scan.current_voice == state.scan.converted_voice;
     if (line_kind == BodyLine::kPassOver) {
       if (this_voice) TakeOtherFieldLine(state, content);
-      if (TakesWordsLines(state)) TakeWordsField(state, content, after_words);
+      if (TakesWordsLines(state)) TakeWordsField(state.words.words_lines, content, after_words);
       continue;
     }
     after_words = false;
@@ -288,6 +281,8 @@ void ScanVoice(ConversionState& state, AbcReader& input, ScannedBody& body) {
 
 ScannedBody ScanBody(ConversionState& state, AbcReader& input) {
   RewindToBody(state.header, input);
+  // The staves take the clef the header's K: field names.
+  SetKeyClef(state.scan, state.header.key_clef_type, state.header.key_middle_position);
   StartBody(state);
   ResetDraft(state.draft);
   ScannedBody body;
@@ -323,16 +318,21 @@ ScannedBody ScanBody(ConversionState& state, AbcReader& input) {
   return body;
 }
 
-NwFile FinishBody(ConversionState& state, const ScannedBody& body) {
-  state.header.staff_count = static_cast<std::uint8_t>(body.staves.size());
+NwFile FinishBody(const ScannedBody& body, SongWords& words) {
   NwFile page;
   page.staves.reserve(body.staves.size());
+  StaffDraft draft;
   for (std::size_t k = 0; k < body.staves.size(); ++k) {
     const ScannedStaff& staff = body.staves[k];
-    state.scan.current_staff = static_cast<std::uint8_t>(k + 1);
-    LoadDraft(state.draft, staff.objects, staff.sides);
-    state.words.syllables = staff.syllables;
-    FinishStaffWithWords(state, static_cast<unsigned>(staff.objects.size()), page);
+    const StaffPlace place{static_cast<std::uint16_t>(StaffBaselineOf(static_cast<unsigned>(k + 1))),
+                           k + 1 == body.staves.size()};
+    const auto count = static_cast<unsigned>(staff.objects.size());
+    LoadDraft(draft, staff.objects, staff.sides);
+    words.syllables = staff.syllables;
+    MakeRoomForWords(draft, place.baseline, words.syllables, count);
+    FinishStaff(draft, place, count);
+    const unsigned objects = PlaceWords(draft, place, words, count);
+    page.staves.push_back(TakeStaff(draft, objects, place.baseline));
   }
   return page;
 }

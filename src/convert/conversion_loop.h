@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "abc/abc_input.h"
-#include "core/conversion_state.h"
+#include "scan/scan_state.h"
 #include "core/nw_page.h"
 
 namespace stavix {
@@ -28,7 +28,8 @@ struct ScannedBody {
 ScannedBody ScanBody(ConversionState& state, AbcReader& input);
 
 // Finishes the scanned staves (the last one knowing it is the last) and lays
-// them on the page, the words after the tune under the last one.
-NwFile FinishBody(ConversionState& state, const ScannedBody& body);
+// them on the page with their words, and the words after the tune under the
+// last one.
+NwFile FinishBody(const ScannedBody& body, SongWords& words);
 
 }  // namespace stavix

@@ -6,7 +6,7 @@ namespace stavix {
 
 NwFile ConvertBody(ConversionState& state, AbcReader& input) {
   const ScannedBody body = ScanBody(state, input);
-  return FinishBody(state, body);
+  return FinishBody(body, state.words);
 }
 
 }  // namespace stavix

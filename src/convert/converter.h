@@ -2,7 +2,7 @@
 #pragma once
 
 #include "abc/abc_input.h"
-#include "core/conversion_state.h"
+#include "scan/scan_state.h"
 #include "core/nw_page.h"
 
 namespace stavix {

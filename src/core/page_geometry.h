@@ -1,6 +1,7 @@
 // Where things stand on the page, in page units; y grows downwards.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "core/nw_format.h"
@@ -62,5 +63,21 @@ inline constexpr TextRoom TextRoomOf(std::uint8_t style) {
     default: return {6, 8};
   }
 }
+
+// Text lines of words under a staff: verse 1 starts below the staff's lowest
+// notes, at least kWordsTop below the baseline, each further verse
+// kWordsLineHeight lower; a verse has room while it ends above the texts of
+// the staff below.
+inline constexpr int kWordsTop = 20;
+inline constexpr int kWordsLineHeight = 11;
+inline constexpr int kWordsTextHeight = TextRoomOf(text_style::kAnnotation).height;
+inline constexpr int kVersesUnderStaff =
+    (page::kStaffSpacing - page::kAnnotationRise - kWordsTextHeight - kWordsTop) / kWordsLineHeight + 1;
+
+// The words after the tune start at this x, and a longer line goes on in the
+// next one, broken at a blank.
+inline constexpr int kWordsLeftX = page::kClefX;
+inline constexpr std::size_t kWordsLineCharacters =
+    (page::kStaffEndX - kWordsLeftX) / TextRoomOf(text_style::kAnnotation).advance;
 
 }  // namespace stavix

@@ -12,10 +12,17 @@
 
 namespace stavix {
 
+// How a note takes part in beams.
+enum class BeamState : std::uint8_t {
+  kNone,    // takes no part in beams
+  kEnds,    // beamable, the beam ends here
+  kGoesOn,  // beamable, the beam goes on to the next note
+};
+
 // Facts about an object that the finishing pass needs; never written to the file.
 struct SideRecord {
   std::uint8_t space_follows = 0;
-  std::uint8_t beam_state = 0;  // 0 none, 1 beam ends here, 2 beam goes on
+  BeamState beam_state = BeamState::kNone;
   std::uint8_t tie_start = 0;
   std::uint8_t note = 0;
   std::uint8_t chord_member = 0;

@@ -17,7 +17,7 @@
 #include "abc/tune_header.h"
 #include "abc/tune_search.h"
 #include "system/console.h"
-#include "core/conversion_state.h"
+#include "scan/scan_state.h"
 #include "core/fatal_error.h"
 #include "core/page_geometry.h"
 #include "driver/driver.h"
@@ -84,9 +84,10 @@ struct Worker {
 // The title of the tune whose header starts at `offset`, as the console shows it.
 std::string TitleAt(AbcReader& reader, std::uint64_t offset) {
   RewindTo(reader, offset);
-  ConversionState state;
-  ReadTuneHeader(state, reader);
-  return ConsoleSafe(state.header.title.view());
+  TuneHeader header;
+  std::vector<WordsLine> words;
+  ReadTuneHeader(header, words, reader);
+  return ConsoleSafe(header.title.view());
 }
 
 // Keeps a tune's NW bytes until its file is complete, then writes them with two

@@ -142,7 +142,7 @@ TuneFileRun WriteTuneFile(ConversionState& state, AbcReader& input, TuneStart st
   try {
     if (start == TuneStart::kSearch) FindTune(state.header.reference_number, input);
     run.step = TuneStep::kHeader;
-    ReadTuneHeader(state, input);
+    ReadTuneHeader(state.header, state.words.words_lines, input);
     run.step = TuneStep::kLines;
     CountStaffLines(state.header, input);
     run.step = TuneStep::kBody;

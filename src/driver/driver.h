@@ -8,7 +8,7 @@
 
 #include "abc/abc_input.h"
 #include "system/console.h"
-#include "core/conversion_state.h"
+#include "scan/scan_state.h"
 #include "core/fatal_error.h"
 #include "nwfile/nw_writer.h"
 #include "system/file_system.h"

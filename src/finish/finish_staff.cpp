@@ -54,12 +54,12 @@ unsigned TieEnd(const StaffDraft& draft, unsigned start, unsigned count) {
   return count;
 }
 
-void PlaceTies(ConversionState& state, unsigned first, unsigned count) {
+void PlaceTies(StaffDraft& draft, unsigned first, unsigned count) {
   for (unsigned j = first; j <= count; ++j) {
-    const SideRecord& side = SideAt(state.draft, j);
+    const SideRecord& side = SideAt(draft, j);
     if (!side.tie_start) continue;
     unsigned slot = side.tie_slot != 0 ? side.tie_slot : j + 1;
-    PlaceCurve(state, j, TieEnd(state.draft, j, count), slot);
+    PlaceCurve(draft, j, TieEnd(draft, j, count), slot);
   }
 }
 
@@ -81,11 +81,11 @@ void SettleChord(StaffDraft& draft, std::span<const unsigned> members) {
     NwNote& note = *MutableFieldsAt<NwNote>(draft, m);
     note.value_code = member_value;
     note.stem_down = stem_down;
-    MutableSideAt(draft, m)->beam_state = 0;
+    MutableSideAt(draft, m)->beam_state = BeamState::kNone;
   }
   const unsigned carrier = stem_down ? low : high;
   MutableFieldsAt<NwNote>(draft, carrier)->value_code = value;
-  if (value > 3) MutableSideAt(draft, carrier)->beam_state = 2;
+  if (value > 3) MutableSideAt(draft, carrier)->beam_state = BeamState::kGoesOn;
 }
 
 void SettleChords(StaffDraft& draft, unsigned first, unsigned count) {
@@ -98,42 +98,42 @@ void SettleChords(StaffDraft& draft, unsigned first, unsigned count) {
 
 void LinkBeams(StaffDraft& draft, unsigned count) {
   for (unsigned i = 1; i <= count; ++i) {
-    const std::uint8_t state_i = SideAt(draft, i).beam_state;
-    if (state_i == 0) continue;
+    const BeamState beam = SideAt(draft, i).beam_state;
+    if (beam == BeamState::kNone) continue;
     NwNote* note = MutableFieldsAt<NwNote>(draft, i);
     if (note == nullptr) continue;
     unsigned next = NextNote(draft, i, count);
-    if (state_i == 2 && next != 0 && SideAt(draft, next).beam_state > 0) {
+    if (beam == BeamState::kGoesOn && next != 0 && SideAt(draft, next).beam_state != BeamState::kNone) {
       note->next_beam = static_cast<ObjectIndex>(next);
       NwNote* next_note = MutableFieldsAt<NwNote>(draft, next);
       if (!SideAt(draft, next).chord_member && next_note != nullptr) next_note->stem_down = note->stem_down;
     }
     unsigned previous = PreviousNote(draft, i);
-    if (previous != 0 && SideAt(draft, previous).beam_state == 2) {
+    if (previous != 0 && SideAt(draft, previous).beam_state == BeamState::kGoesOn) {
       note->previous_beam = static_cast<ObjectIndex>(previous);
     }
   }
 }
 
-void PlaceTupletMarks(ConversionState& state, unsigned first, unsigned count) {
+void PlaceTupletMarks(StaffDraft& draft, std::uint16_t baseline, unsigned first, unsigned count) {
   for (unsigned j = first; j <= count; ++j) {
-    const SideRecord& side = SideAt(state.draft, j);
-    if (side.tuplet_count > 0) PlaceTupletMark(state, j - 1, side.tuplet_count, side.tuplet_notes, count);
+    const SideRecord& side = SideAt(draft, j);
+    if (side.tuplet_count > 0) PlaceTupletMark(draft, baseline, j - 1, side.tuplet_count, side.tuplet_notes, count);
   }
 }
 
 }  // namespace
 
-void FinishStaff(ConversionState& state, unsigned count) {
-  const unsigned first = FirstMusicObject(state.draft, count);
-  PlaceTies(state, first, count);
-  JustifyStaff(state, first, count);
-  SettleChords(state.draft, first, count);
-  SetAccidentalColumns(state.draft, count);
-  LinkBeams(state.draft, count);
-  ShortenStaff(state, count);
-  PlaceTupletMarks(state, first, count);
-  PlaceCarriedTexts(state, count);
+void FinishStaff(StaffDraft& draft, const StaffPlace& place, unsigned count) {
+  const unsigned first = FirstMusicObject(draft, count);
+  PlaceTies(draft, first, count);
+  JustifyStaff(draft, place.last, first, count);
+  SettleChords(draft, first, count);
+  SetAccidentalColumns(draft, count);
+  LinkBeams(draft, count);
+  ShortenStaff(draft, place.last, count);
+  PlaceTupletMarks(draft, place.baseline, first, count);
+  PlaceCarriedTexts(draft, place.baseline, count);
 }
 
 }  // namespace stavix

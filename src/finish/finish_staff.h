@@ -2,11 +2,12 @@
 // beams, tuplet marks and the staff's object count.
 #pragma once
 
-#include "core/conversion_state.h"
+#include "core/staff_draft.h"
+#include "finish/staff_place.h"
 
 namespace stavix {
 
 // Finishes the staff whose last object is `count`.
-void FinishStaff(ConversionState& state, unsigned count);
+void FinishStaff(StaffDraft& draft, const StaffPlace& place, unsigned count);
 
 }  // namespace stavix

@@ -55,13 +55,12 @@ GraceRoom GraceRoomOf(const StaffDraft& draft, unsigned first, unsigned count, i
 
 }  // namespace
 
-bool KeepsNaturalSpacing(const ConversionState& state, unsigned count) {
-  return (IsLastStaff(state) && SignedX(state.draft, count) < kShortestStretchedX) || BarsOfMusic(state.draft, count) <= 1;
+bool KeepsNaturalSpacing(const StaffDraft& draft, bool last, unsigned count) {
+  return (last && SignedX(draft, count) < kShortestStretchedX) || BarsOfMusic(draft, count) <= 1;
 }
 
-void JustifyStaff(ConversionState& state, unsigned first, unsigned count) {
-  if (KeepsNaturalSpacing(state, count)) return;
-  StaffDraft& draft = state.draft;
+void JustifyStaff(StaffDraft& draft, bool last, unsigned first, unsigned count) {
+  if (KeepsNaturalSpacing(draft, last, count)) return;
   const int x0 = SignedX(draft, first);
   const int width = page::kJustifiedRightEdge - x0;
   int span = SignedX(draft, count) - x0;
@@ -95,14 +94,14 @@ void JustifyStaff(ConversionState& state, unsigned first, unsigned count) {
   }
 }
 
-void ShortenStaff(ConversionState& state, unsigned count) {
-  if (!KeepsNaturalSpacing(state, count)) return;
+void ShortenStaff(StaffDraft& draft, bool last_staff, unsigned count) {
+  if (!KeepsNaturalSpacing(draft, last_staff, count)) return;
   // A text the music carries after its last note or bar line is placed
   // within the staff's end later; the staff ends after the music.
   unsigned last = count;
-  while (last > 1 && SideAt(state.draft, last).text_place != text_place::kNone) --last;
-  const int x = SignedX(state.draft, last);
-  if (x < page::kShortStaffLimit) state.draft.end_x = static_cast<std::uint16_t>((x + page::kShortStaffEndGap) & 0xFFFF);
+  while (last > 1 && SideAt(draft, last).text_place != text_place::kNone) --last;
+  const int x = SignedX(draft, last);
+  if (x < page::kShortStaffLimit) draft.end_x = static_cast<std::uint16_t>((x + page::kShortStaffEndGap) & 0xFFFF);
 }
 
 }  // namespace stavix

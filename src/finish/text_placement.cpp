@@ -92,8 +92,7 @@ struct CarriedText {
 
 }  // namespace
 
-void PlaceCarriedTexts(ConversionState& state, unsigned count) {
-  StaffDraft& draft = state.draft;
+void PlaceCarriedTexts(StaffDraft& draft, std::uint16_t baseline, unsigned count) {
   const unsigned last = std::min(count, kMaxObjects);
   std::vector<Box> placed;
   std::vector<CarriedText> carried;
@@ -132,7 +131,7 @@ void PlaceCarriedTexts(ConversionState& state, unsigned count) {
     if (box.top < 0) {
       // Above the top of the page there is no room: the first free place
       // between the text's own place and the staff's top line serves.
-      const int top_line = StaffBaseline(state) - page::kStaffHalfHeight;
+      const int top_line = baseline - page::kStaffHalfHeight;
       for (int y = start.top; y + room.height <= top_line; ++y) {
         const Box lower{start.left, y, start.right, y + room.height};
         if (!OverlapsAny(lower, placed)) {

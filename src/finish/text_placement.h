@@ -2,7 +2,9 @@
 // the finished staff so that they can be read.
 #pragma once
 
-#include "core/conversion_state.h"
+#include <cstdint>
+
+#include "core/staff_draft.h"
 
 namespace stavix {
 
@@ -12,6 +14,6 @@ namespace stavix {
 // would overprint a text placed before it goes above that text (under it, for
 // a text under the staff). Labels of parts and voices come after the texts of
 // the music. The other texts of the staff stay where they are.
-void PlaceCarriedTexts(ConversionState& state, unsigned count);
+void PlaceCarriedTexts(StaffDraft& draft, std::uint16_t baseline, unsigned count);
 
 }  // namespace stavix

@@ -43,9 +43,8 @@ bool Beamed(const StaffDraft& draft, unsigned first, unsigned last) {
 // The y of the mark over an unbeamed group: above its notes and their stems
 // and above the staff, as engravers set it (over the middle of the group it
 // would otherwise stand on a stem).
-int UnbeamedMarkY(const ConversionState& state, unsigned first, unsigned last) {
-  const StaffDraft& draft = state.draft;
-  int top = StaffBaseline(state) - page::kStaffHalfHeight;
+int UnbeamedMarkY(const StaffDraft& draft, int baseline, unsigned first, unsigned last) {
+  int top = baseline - page::kStaffHalfHeight;
   for (unsigned k = first; k <= last; ++k) {
     if (!SideAt(draft, k).note) continue;
     top = std::min(top, SignedY(draft, k) - (NoteAt(draft, k).stem_down ? kHeadReach : kStemReach));
@@ -55,8 +54,8 @@ int UnbeamedMarkY(const ConversionState& state, unsigned first, unsigned last) {
 
 }  // namespace
 
-void PlaceTupletMark(ConversionState& state, unsigned slot, std::uint8_t n, std::uint8_t notes, unsigned count) {
-  StaffDraft& draft = state.draft;
+void PlaceTupletMark(StaffDraft& draft, std::uint16_t baseline, unsigned slot, std::uint8_t n, std::uint8_t notes,
+                     unsigned count) {
   const unsigned first = slot + 1;
   unsigned last = first;
   for (unsigned step = 1; step < notes; ++step) {
@@ -80,7 +79,7 @@ void PlaceTupletMark(ConversionState& state, unsigned slot, std::uint8_t n, std:
   auto y = static_cast<std::uint16_t>(ObjectY(draft, head) + height * side - (stem_down ? 5 : 0));
   if (!Beamed(draft, first, last)) {
     x = middle;
-    y = static_cast<std::uint16_t>(UnbeamedMarkY(state, first, last));
+    y = static_cast<std::uint16_t>(UnbeamedMarkY(draft, baseline, first, last));
   }
   const char number[] = {static_cast<char>('0' + n % 10)};
   PlaceObject(draft, slot, MakeObject(x, y, glyph::kPlain, MakeTextPiece(text_style::kOriginRhythm, {number, 1})));

@@ -3,12 +3,13 @@
 
 #include <cstdint>
 
-#include "core/conversion_state.h"
+#include "core/staff_draft.h"
 
 namespace stavix {
 
 // Writes the mark of an n-tuplet into the slot kept before its first note or
 // rest, over (or under) the `notes` notes and rests of the group.
-void PlaceTupletMark(ConversionState& state, unsigned slot, std::uint8_t n, std::uint8_t notes, unsigned count);
+void PlaceTupletMark(StaffDraft& draft, std::uint16_t baseline, unsigned slot, std::uint8_t n, std::uint8_t notes,
+                     unsigned count);
 
 }  // namespace stavix

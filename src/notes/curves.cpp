@@ -7,8 +7,7 @@
 
 namespace stavix {
 
-void PlaceCurve(ConversionState& state, unsigned start, unsigned end, unsigned& counter) {
-  const StaffDraft& draft = state.draft;
+void PlaceCurve(StaffDraft& draft, unsigned start, unsigned end, unsigned& counter) {
   const NwNote* start_note = FieldsAt<NwNote>(draft, start);
   const int bend = start_note != nullptr && start_note->stem_down ? -9 : 9;
   const auto x1 = ObjectX(draft, start);
@@ -28,7 +27,7 @@ void PlaceCurve(ConversionState& state, unsigned start, unsigned end, unsigned& 
   const Point points[3] = {
       {x1, y1, first + 1, 0}, {x2, y2, first + 2, first}, {x3, y3, 0, first + 1}};
   for (const Point& p : points) {
-    PlaceObject(state.draft, counter,
+    PlaceObject(draft, counter,
                 MakeObject(p.x, p.y, glyph::kPlain,
                            NwCurvePoint{static_cast<ObjectIndex>(p.next & 0xFF),
                                         static_cast<ObjectIndex>(p.previous & 0xFF), top, bottom}));

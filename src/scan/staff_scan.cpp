@@ -7,15 +7,16 @@
 #include "abc/body_lines.h"
 #include "abc/decorations.h"
 #include "abc/field_lines.h"
+#include "scan/field_application.h"
 #include "abc/key_signature.h"
 #include "abc/meter.h"
 #include "abc/music_tokens.h"
 #include "abc/voices.h"
 #include "core/staff_draft.h"
-#include "notes/accidentals.h"
-#include "notes/bar_lines.h"
-#include "notes/chords.h"
-#include "notes/convert_note.h"
+#include "scan/accidentals.h"
+#include "scan/bar_lines.h"
+#include "scan/chords.h"
+#include "scan/convert_note.h"
 #include "scan/tempo_marking.h"
 #include "scan/text_objects.h"
 
@@ -37,7 +38,8 @@ constexpr int kPipesNaturalPosition = 5;
 // The key signature of the key field, at the staff start or where a key
 // changes within a line; the notes after it take its key.
 void PlaceKeySignature(ConversionState& state, unsigned& counter, std::uint16_t baseline, bool at_staff_start) {
-  const KeySignature key = ReadKeySignature(state);
+  const KeySignature key = ReadKeySignature(state.header);
+  state.scan.pipes_mode = key.pipes;
   state.scan.key_alterations = key.alterations;
   state.scan.shown_alterations = key.shown_alterations;
   std::int8_t sharps = key.shown;
@@ -49,7 +51,7 @@ void PlaceKeySignature(ConversionState& state, unsigned& counter, std::uint16_t 
   const int accidentals = std::abs(sharps);
   state.scan.x_cursor = static_cast<std::uint16_t>(state.scan.x_cursor + 16 * (accidentals < 2 ? 2 : accidentals));
   ++counter;
-  if (state.scan.pipes_mode == 2) {
+  if (state.scan.pipes_mode == PipesMode::kNaturalG) {
     // The natural on g that bagpipe music shows after its key signature.
     const auto position = static_cast<std::int8_t>(kPipesNaturalPosition + state.scan.clef_shift);
     Place(state, counter, static_cast<std::uint16_t>(PositionY(baseline, position)), glyph::kNatural,

@@ -3,9 +3,9 @@
 
 #include <string_view>
 
-#include "core/conversion_state.h"
+#include "scan/scan_state.h"
 #include "core/text_utilities.h"
-#include "notes/staff_modes.h"
+#include "scan/staff_modes.h"
 
 namespace stavix {
 

@@ -6,7 +6,7 @@
 #include "abc/music_tokens.h"
 #include "core/fatal_error.h"
 #include "core/staff_draft.h"
-#include "notes/convert_note.h"
+#include "scan/convert_note.h"
 #include "scan/text_objects.h"
 
 namespace stavix {
@@ -80,7 +80,7 @@ void PlaceTempoMarking(ConversionState& state, unsigned& counter) {
   PlaceObject(state.draft, counter, MakeObject(kTempoNoteX, baseline - kTempoNoteRise, *tempo_glyph, NwSymbol{}));
   SetFixedFlag(state.draft, counter);
   ++counter;
-  SplitText(state, counter, text,
+  SplitText(state.draft, counter, text,
             {text_style::kAnnotation, TextRoomOf(text_style::kAnnotation).advance, kTempoTextX,
              static_cast<std::uint16_t>(baseline - kTempoTextRise), true});
 }

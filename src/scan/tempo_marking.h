@@ -1,7 +1,7 @@
 // The metronome mark of a Q: field: a note for the beat and its "=" text.
 #pragma once
 
-#include "core/conversion_state.h"
+#include "scan/scan_state.h"
 
 namespace stavix {
 

@@ -147,9 +147,9 @@ Count CountStavesOf(std::string_view abc) {
   MemorySource source(abc);
   AbcReader input(source);
   FindTune(state.header.reference_number, input);
-  ReadTuneHeader(state, input);
-  CountStaffLines(state.header, input);
-  return {state.header.staff_count, std::string(ReadLine(input))};
+  ReadTuneHeader(state.header, state.words.words_lines, input);
+  const unsigned lines = CountStaffLines(state.header, input);
+  return {static_cast<std::uint8_t>(lines), std::string(ReadLine(input))};
 }
 
 TEST(BodyLines, CountPass) {

@@ -1,4 +1,5 @@
 #include "abc/key_signature.h"
+#include "scan/field_application.h"
 
 #include <gtest/gtest.h>
 
@@ -68,21 +69,21 @@ TEST(KeySignature, ReadsEveryFormOfTheKeyField) {
   };
   for (const KeyCase& c : cases) {
     SCOPED_TRACE(std::string("key field '") + c.key_field + "'");
-    ConversionState state;
-    state.header.key_field = c.key_field;
-    state.scan.pipes_mode = 1;  // whatever the previous staff left
+    TuneHeader header;
+    header.key_field = c.key_field;
     if (c.unknown_mode != nullptr) {
       try {
-        ReadKey(state);
+        ReadKey(header);
         ADD_FAILURE() << "no fatal exit";
       } catch (const FatalError& error) {
         EXPECT_EQ(error.message, std::string("Unknown key signature: \"") + c.unknown_mode + "\"");
       }
       continue;
     }
-    EXPECT_EQ(ReadKey(state), c.sharps);
-    EXPECT_EQ(state.scan.pipes_mode, c.pipes_mode);
-    EXPECT_EQ(state.header.key_field, c.key_field);  // the key field itself never changes
+    const KeyOfField key = ReadKey(header);
+    EXPECT_EQ(key.sharps, c.sharps);
+    EXPECT_EQ(static_cast<int>(key.pipes), c.pipes_mode);
+    EXPECT_EQ(header.key_field, c.key_field);  // the key field itself never changes
   }
 }
 
@@ -161,9 +162,9 @@ TEST(KeySignature, TheSignatureShownAndWhatEachLetterPlays) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
-    ConversionState state;
-    TakeKeyField(state, ReadKeyProperties(c.value), ReadKeyProperties(c.value).key);
-    const KeySignature signature = ReadKeySignature(state);
+    TuneHeader header;
+    StoreKeyField(header, ReadKeyProperties(c.value), ReadKeyProperties(c.value).key);
+    const KeySignature signature = ReadKeySignature(header);
     EXPECT_EQ(signature.shown, c.shown);
     EXPECT_EQ(Letters(signature.shown_alterations), c.shown_letters);
     EXPECT_EQ(Letters(signature.alterations), c.plays);

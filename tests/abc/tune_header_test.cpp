@@ -28,7 +28,7 @@ Header ReadHeaderOf(std::string_view abc) {
   MemorySource source(abc);
   AbcReader input(source);
   FindTune(header.state.header.reference_number, input);
-  ReadTuneHeader(header.state, input);
+  ReadTuneHeader(header.state.header, header.state.words.words_lines, input);
   TuneFileRun run;
   run.step = TuneStep::kLines;
   header.console = StepsText(run, TuneStart::kAfterXLine, header.state.header);

@@ -87,11 +87,11 @@ TEST(JustifyStaff, StretchesOrLeavesTheStaff) {
   };
   for (const Staff& c : cases) {
     SCOPED_TRACE(c.name);
-    ConversionState state = c.last ? StaffState(2, 2) : StaffState(1, 2);
+    ConversionState state = StaffState(c.last ? 2 : 1);
     PlaceAll(state, c.objects);
     const unsigned count = 1 + static_cast<unsigned>(c.objects.size());
-    JustifyStaff(state, 2, count);
-    ShortenStaff(state, count);
+    JustifyStaff(state.draft, c.last, 2, count);
+    ShortenStaff(state.draft, c.last, count);
     for (unsigned k = 2; k <= count; ++k) {
       const Placed& p = c.objects[k - 2];
       EXPECT_EQ(ObjectX(state.draft, k), p.moved_x) << k;

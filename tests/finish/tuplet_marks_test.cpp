@@ -40,7 +40,7 @@ TEST(TupletMark, MarkOverOrUnderTheMiddleNote) {
     PlaceNote(state, 6, 120, c.y, c.stem_down, 7);
     PlaceNote(state, 7, 149, c.y, c.stem_down, 8);
     PlaceNote(state, 8, 178, c.y, c.stem_down, 0);
-    PlaceTupletMark(state, 5, 3, 3, 8);
+    PlaceTupletMark(state.draft, StaffBaseline(state), 5, 3, 3, 8);
     EXPECT_EQ(ObjectAt(state.draft, 5),
               MakeObject(c.mark_x, c.mark_y, glyph::kPlain, MakeTextPiece(text_style::kOriginRhythm, "3")));
   }

@@ -33,7 +33,7 @@ TEST(PlaceCurve, TieBetweenTwoNotesOfTheSamePitch) {
   PlaceNoteHead(state, 5, 120, 72, 1, 1);
   PlaceNoteHead(state, 9, 149, 72, 1, 1);
   unsigned counter = 6;
-  PlaceCurve(state, 5, 9, counter);
+  PlaceCurve(state.draft, 5, 9, counter);
   EXPECT_EQ(counter, 9u);
   EXPECT_EQ(ObjectAt(state.draft, 6), CurvePoint(120, 63, 7, 0, 54, 64));
   EXPECT_EQ(ObjectAt(state.draft, 7), CurvePoint(134, 54, 8, 6, 54, 64));
@@ -45,7 +45,7 @@ TEST(PlaceCurve, SlurBendsAwayFromTheStartNotesStem) {
   PlaceNoteHead(state, 3, 100, 81, -2, 0);
   PlaceNoteHead(state, 4, 158, 75, 0, 1);  // its own stem plays no part
   unsigned counter = 5;
-  PlaceCurve(state, 3, 4, counter);
+  PlaceCurve(state.draft, 3, 4, counter);
   EXPECT_EQ(counter, 8u);
   EXPECT_EQ(ObjectAt(state.draft, 5), CurvePoint(100, 90, 6, 0, 84, 97));
   EXPECT_EQ(ObjectAt(state.draft, 6), CurvePoint(129, 96, 7, 5, 84, 97));
@@ -78,7 +78,7 @@ TEST(PlaceCurve, PointsOfSpecialCurves) {
     PlaceNoteHead(state, c.a.index, c.a.x, c.a.y, 0, c.a.stem_down);
     if (c.b.index != c.a.index) PlaceNoteHead(state, c.b.index, c.b.x, c.b.y, 0, c.b.stem_down);
     unsigned counter = 10;
-    PlaceCurve(state, c.a.index, c.b.index, counter);
+    PlaceCurve(state.draft, c.a.index, c.b.index, counter);
     EXPECT_EQ(counter, 13u) << c.name;
     for (unsigned k = 0; k < 3; ++k) {
       const NwObject& point = ObjectAt(state.draft, 10 + k);
@@ -96,7 +96,7 @@ TEST(PlaceCurve, PointsPastTheLastIndexAreCountedNotStored) {
   PlaceNoteHead(state, 3, 100, 72, 1, 1);
   PlaceNoteHead(state, 4, 140, 72, 1, 1);
   unsigned counter = 254;
-  PlaceCurve(state, 3, 4, counter);
+  PlaceCurve(state.draft, 3, 4, counter);
   EXPECT_EQ(counter, 257u);
   EXPECT_EQ(ObjectAt(state.draft, 254), CurvePoint(100, 63, 255, 0, 54, 64));
   EXPECT_EQ(ObjectAt(state.draft, 255), CurvePoint(120, 54, 0, 254, 54, 64));  // next 256: low byte 0

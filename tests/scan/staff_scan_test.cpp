@@ -89,7 +89,7 @@ TEST(StaffScan, PlacesClefKeyPipesMarkerAndTimeSignature) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("K:") + c.key + " M:" + c.meter + " clef shift " + std::to_string(c.clef_shift));
-    ConversionState state = testing::StaffState(2, 2);
+    ConversionState state = testing::StaffState(2);
     state.header.key_field = c.key;
     state.header.meter_field = c.meter;
     state.scan.clef_shift = static_cast<std::int8_t>(c.clef_shift);  // as an S: field sets it
@@ -127,7 +127,7 @@ TEST(StaffScan, TimeNumbersOfTwoDigits) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("M:") + c.meter);
-    ConversionState state = testing::StaffState(2, 2);
+    ConversionState state = testing::StaffState(2);
     state.header.meter_field = c.meter;
     const unsigned counter = PlaceStaffStart(state);
     ASSERT_EQ(counter, c.digits.size() + 2);
@@ -145,7 +145,7 @@ TEST(StaffScan, TimeNumbersOfTwoDigits) {
 }
 
 TEST(StaffScan, TimeSignatureOnlyUntilTheMeterFieldIsSetAgain) {
-  ConversionState state = testing::StaffState(1, 3);
+  ConversionState state = testing::StaffState(1);
   state.header.meter_field = "3/4";
   EXPECT_EQ(PlaceStaffStart(state), 4u);
   EXPECT_TRUE(state.header.meter_field.empty());
@@ -165,7 +165,7 @@ TEST(StaffScan, TimeSignatureOnlyUntilTheMeterFieldIsSetAgain) {
 TEST(StaffScan, TitleAndCreditsFollowTheTimeSignatureOnTheFirstStaffOnly) {
   for (std::uint8_t staff : {1, 2}) {
     SCOPED_TRACE("staff " + std::to_string(staff));
-    ConversionState state = testing::StaffState(staff, 2);
+    ConversionState state = testing::StaffState(staff);
     state.header.title = "Kesh";
     state.header.composer = "Trad";
     state.header.meter_field = "3/4";
@@ -183,7 +183,7 @@ TEST(StaffScan, TitleAndCreditsFollowTheTimeSignatureOnTheFirstStaffOnly) {
 }
 
 TEST(StaffScan, StaffStartResetsTheModesOfTheScan) {
-  ConversionState state = testing::StaffState(2, 2);
+  ConversionState state = testing::StaffState(2);
   StaffScan staff;
   staff.modes.chord_mode = 1;
   staff.modes.grace_mode = 1;
@@ -220,7 +220,7 @@ TEST(StaffScan, BarLinesAreFormedFromTheirNeighbours) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
-    ConversionState state = testing::StaffState(2, 2);
+    ConversionState state = testing::StaffState(2);
     const StaffScan staff = Scan(state, c.line);
     const std::vector<unsigned> bars = BarLines(state, ObjectCount(staff));
     ASSERT_EQ(bars.size(), 1u);
@@ -231,7 +231,7 @@ TEST(StaffScan, BarLinesAreFormedFromTheirNeighbours) {
 
 TEST(StaffScan, BracketsOfBarLinesLeaveChordModeAlone) {
   // In |] the ']' follows a '|': it ends no chord and moves the cursor by the bar only.
-  ConversionState state = testing::StaffState(2, 2);
+  ConversionState state = testing::StaffState(2);
   const StaffScan bar = Scan(state, "[ce|]");
   EXPECT_EQ(ObjectCount(bar), 4u);
   EXPECT_EQ(bar.modes.chord_mode, 1);
@@ -239,7 +239,7 @@ TEST(StaffScan, BracketsOfBarLinesLeaveChordModeAlone) {
   EXPECT_EQ(testing::RecordAt(state, 4).at(offset::kBarStyle), bar_style::kFinal);
 
   // A closing ']' after a note moves past the chord.
-  state = testing::StaffState(2, 2);
+  state = testing::StaffState(2);
   const StaffScan chord = Scan(state, "[ce]");
   EXPECT_EQ(ObjectCount(chord), 3u);
   EXPECT_EQ(chord.modes.chord_mode, 0);
@@ -250,7 +250,7 @@ TEST(StaffScan, BracketsOfBarLinesLeaveChordModeAlone) {
 TEST(StaffScan, OpeningParenthesisStartsATupletOrASlur) {
   for (int n = 2; n <= 9; ++n) {
     SCOPED_TRACE("(" + std::to_string(n));
-    ConversionState state = testing::StaffState(2, 2);
+    ConversionState state = testing::StaffState(2);
     const std::string line = "(" + std::to_string(n) + "abc";
     const StaffScan staff = Scan(state, line.c_str());
     EXPECT_EQ(ObjectCount(staff), 5u);  // clef, the tuplet mark's slot, three notes
@@ -268,7 +268,7 @@ TEST(StaffScan, OpeningParenthesisStartsATupletOrASlur) {
   const Case cases[] = {{"(ab", 1, 3}, {"(^ab", 1, 4}, {"(1ab", 0, 3}, {"(0ab", 0, 3}, {"( ab", 0, 3}, {"ab", 0, 3}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
-    ConversionState state = testing::StaffState(2, 2);
+    ConversionState state = testing::StaffState(2);
     const StaffScan staff = Scan(state, c.line);
     EXPECT_EQ(ObjectCount(staff), c.count);  // no slot for a tuplet mark
     EXPECT_EQ(staff.modes.tuplet_pending, 0);
@@ -281,7 +281,7 @@ TEST(StaffScan, OpeningParenthesisStartsATupletOrASlur) {
 }
 
 TEST(StaffScan, NotesRestsAndGraceNotesGoToTheNoteConversion) {
-  ConversionState state = testing::StaffState(2, 2);
+  ConversionState state = testing::StaffState(2);
   const StaffScan staff = Scan(state, "Cz{g}aZ");
   EXPECT_EQ(ObjectCount(staff), 6u);
   const bool rests[] = {false, true, false, false, true};  // objects 2 to 6
@@ -319,7 +319,7 @@ TEST(StaffScan, EndingStartsAtTheLastBarLine) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
-    ConversionState state = testing::StaffState(2, 2);
+    ConversionState state = testing::StaffState(2);
     state.header.key_field = c.key;
     const StaffScan staff = Scan(state, c.line);
     EXPECT_EQ(state.scan.ending_label, c.ending);
@@ -340,7 +340,7 @@ TEST(StaffScan, PrefixCarriesAccidentalsOnlyUpToTheNote) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
-    ConversionState state = testing::StaffState(2, 2);
+    ConversionState state = testing::StaffState(2);
     const unsigned count = ScanStaff(state, Text(c.line));
     int sharps = 0;
     for (unsigned k = 1; k <= count; ++k) {
@@ -355,12 +355,12 @@ TEST(StaffScan, PrefixCarriesAccidentalsOnlyUpToTheNote) {
 }
 
 TEST(StaffScan, BracketsInsideAnAnnotationChangeChordMode) {
-  ConversionState state = testing::StaffState(2, 2);
+  ConversionState state = testing::StaffState(2);
   EXPECT_EQ(Scan(state, "\"[\"c").modes.chord_mode, 1);
   EXPECT_EQ(SideAt(state.draft, 3).chord_member, 1);  // after the annotation's text piece
   EXPECT_EQ(state.scan.x_cursor, 70);
 
-  state = testing::StaffState(2, 2);
+  state = testing::StaffState(2);
   EXPECT_EQ(Scan(state, "[c\"]\"").modes.chord_mode, 0);
   EXPECT_EQ(state.scan.x_cursor, 70 + 29);
   // The annotation is placed where the chord ended, and holds the bracket.
@@ -370,7 +370,7 @@ TEST(StaffScan, BracketsInsideAnAnnotationChangeChordMode) {
 }
 
 TEST(StaffScan, AnnotationLeftOpenJoinsTheNextOne) {
-  ConversionState state = testing::StaffState(1, 2);
+  ConversionState state = testing::StaffState(1);
   ScanStaff(state, Text("c\"ab"));
   state.scan.current_staff = 2;
   ResetDraft(state.draft);
@@ -395,7 +395,7 @@ TEST(StaffScan, StaffBeginsAtItsFirstNoteRestOrBarLine) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
-    ConversionState state = testing::StaffState(2, 2);
+    ConversionState state = testing::StaffState(2);
     state.header.key_field = "D";
     state.header.meter_field = "3/4";
     EXPECT_EQ(ScanStaff(state, Text(c.line)), c.count);
@@ -411,7 +411,7 @@ TEST(StaffScan, StaffBeginsAtItsFirstNoteRestOrBarLine) {
 }
 
 TEST(StaffScan, ModesSetBeforeTheFirstNoteHoldForIt) {
-  ConversionState state = testing::StaffState(2, 2);
+  ConversionState state = testing::StaffState(2);
   state.header.tempo_field = "C=100";  // its note is placed as a note of the line would be
   EXPECT_EQ(ScanStaff(state, Text("(3[ce]fg")), 8u);
   // clef, tempo note and text, the tuplet's slot, the chord and two notes
@@ -426,7 +426,7 @@ TEST(StaffScan, ModesSetBeforeTheFirstNoteHoldForIt) {
 // Broken rhythm written before a grace group that does not close on its
 // staff waits for the next '}', on a later staff too.
 TEST(StaffScan, BrokenRhythmBeforeAnOpenGraceGroupReachesALaterStaff) {
-  ConversionState state = testing::StaffState(1, 2);
+  ConversionState state = testing::StaffState(1);
   Scan(state, "c>{g");
   state.scan.current_staff = 2;
   ResetDraft(state.draft);
@@ -438,7 +438,7 @@ TEST(StaffScan, BrokenRhythmBeforeAnOpenGraceGroupReachesALaterStaff) {
 // The '+' that closes an older chord may stand in a decoration: the chord then
 // goes on over the continued line, whose first '+' closes it.
 TEST(StaffScan, AnOlderChordLeftOpenClosesOnTheContinuedLine) {
-  ConversionState state = testing::StaffState(2, 2);
+  ConversionState state = testing::StaffState(2);
   StaffScan staff;
   BeginStaff(state, staff);
   ScanMusicLine(state, Text("+CE !a+b!"), staff);

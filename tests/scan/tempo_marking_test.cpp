@@ -82,7 +82,7 @@ TEST(TempoMarking, HeaderTempoFields) {
 }
 
 TEST(TempoMarking, PlacesNoteAndTextAboveTheStaff) {
-  ConversionState state = StaffState(2, 2);
+  ConversionState state = StaffState(2);
   state.header.tempo_field = Text("1/4=120");
   unsigned counter = 2;
   PlaceTempoMarking(state, counter);
@@ -121,7 +121,7 @@ TEST(TempoMarking, NoteLetterGivesItsSlotToTheTempoNote) {
     const SideRecord& side = SideAt(state.draft, 2);
     EXPECT_EQ(side.fixed, 1);
     EXPECT_EQ(side.note, 0);
-    EXPECT_EQ(side.beam_state, 0);
+    EXPECT_EQ(static_cast<int>(side.beam_state), 0);
     EXPECT_EQ(side.tie_start, 0);
     EXPECT_EQ(state.scan.x_cursor, 70 + 29);
   }

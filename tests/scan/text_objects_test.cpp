@@ -76,7 +76,7 @@ TEST(TextSplitter, CutsIntoPiecesOfTwelve) {
     for (bool fixed : {false, true}) {
       ConversionState state = StaffState();
       unsigned counter = 5;
-      SplitText(state, counter, Text(c.text), {3, 7, 100, 50, fixed});
+      SplitText(state.draft, counter, Text(c.text), {3, 7, 100, 50, fixed});
       EXPECT_EQ(counter, 5 + c.pieces.size());
       EXPECT_EQ(Pieces(state, 5, counter, 3, fixed), c.pieces);
     }
@@ -186,7 +186,7 @@ TEST(AnnotationObjects, CentredAboveTheCursorAndMovable) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    ConversionState state = StaffState(2, 2);
+    ConversionState state = StaffState(2);
     unsigned counter = 4;
     PlaceAnnotationObjects(state, Text(c.text), c.x, 165, counter);
     EXPECT_EQ(Pieces(state, 4, counter, text_style::kAnnotation, false), c.pieces);

@@ -43,7 +43,7 @@ std::optional<NwFile> ConvertToPage(std::string_view abc, std::uint16_t referenc
   state.header.reference_number = reference;
   try {
     FindTune(state.header.reference_number, reader);
-    ReadTuneHeader(state, reader);
+    ReadTuneHeader(state.header, state.words.words_lines, reader);
     CountStaffLines(state.header, reader);
     return ConvertBody(state, reader);
   } catch (const FatalError&) {
@@ -72,9 +72,8 @@ std::string LastLine(const MemoryRun& run) {
   return std::string(start == std::string_view::npos ? text : text.substr(start + 1));
 }
 
-ConversionState StaffState(std::uint8_t staff, std::uint8_t staff_count) {
+ConversionState StaffState(std::uint8_t staff) {
   ConversionState state;
-  state.header.staff_count = staff_count;
   state.scan.current_staff = staff;
   state.scan.unit_length_code = 4;
   state.scan.x_cursor = 70;

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/conversion_state.h"
+#include "scan/scan_state.h"
 #include "driver/memory_run.h"
 #include "nwfile/nw_reader.h"
 
@@ -47,8 +47,8 @@ std::vector<PageText> TextsOf(const NwStaff& staff, int style = 0);
 // The last line the run printed (its message when it failed).
 std::string LastLine(const MemoryRun& run);
 
-// A state as the conversion loop has it when staff `staff` of `staff_count`
-// is scanned: the staff empty, unit length an eighth.
-ConversionState StaffState(std::uint8_t staff = 1, std::uint8_t staff_count = 1);
+// A state as the conversion loop has it when staff `staff` is scanned: the
+// staff empty, unit length an eighth.
+ConversionState StaffState(std::uint8_t staff = 1);
 
 }  // namespace stavix::testing

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/conversion_state.h"
+#include "scan/scan_state.h"
 #include "core/nw_page.h"
 #include "nwfile/record_layout.h"
 

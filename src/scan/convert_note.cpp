@@ -1,10 +1,10 @@
-#include "notes/convert_note.h"
+#include "scan/convert_note.h"
 
 #include <algorithm>
 #include <optional>
 
 #include "core/staff_draft.h"
-#include "notes/accidentals.h"
+#include "scan/accidentals.h"
 #include "notes/curves.h"
 #include "notes/durations.h"
 
@@ -126,7 +126,7 @@ void ConvertNote(ConversionState& state, StaffModes& modes, const MusicToken& to
 
   const auto position = static_cast<std::int8_t>(LetterPosition(letter) + octave + state.scan.clef_shift);
   const std::uint16_t note_y = NoteY(baseline, position);
-  const bool stem_down = position >= 0 || state.scan.pipes_mode != 0;
+  const bool stem_down = position >= 0 || state.scan.pipes_mode != PipesMode::kNone;
   const bool staccato = prefix.Contains('.');
 
   StaffDraft& draft = state.draft;
@@ -138,15 +138,15 @@ void ConvertNote(ConversionState& state, StaffModes& modes, const MusicToken& to
     PlaceObject(draft, note_index, MakeObject(state.scan.x_cursor, baseline, glyph::kRest, rest));
     // A blank after a rest ends the beam group, as a blank after a note does.
     if (SideAt(draft, note_index).space_follows) {
-      if (SideRecord* before = MutableSideAt(draft, PreviousNote(draft, note_index)); before && before->beam_state == 2) {
-        before->beam_state = 1;
+      if (SideRecord* before = MutableSideAt(draft, PreviousNote(draft, note_index)); before && before->beam_state == BeamState::kGoesOn) {
+        before->beam_state = BeamState::kEnds;
       }
     }
   } else if (modes.grace_mode) {
     NwNote grace;
     grace.value_code = kGraceValueCode;
     grace.staff_position = position;
-    grace.stem_down = state.scan.pipes_mode != 0;
+    grace.stem_down = state.scan.pipes_mode != PipesMode::kNone;
     grace.grace = true;
     PlaceObject(draft, note_index, MakeObject(state.scan.x_cursor, note_y, glyph::kNoteHead, grace));
   } else {
@@ -158,7 +158,7 @@ void ConvertNote(ConversionState& state, StaffModes& modes, const MusicToken& to
     note.staccato = staccato;
     PlaceObject(draft, note_index, MakeObject(state.scan.x_cursor, note_y, glyph::kNoteHead, note));
     if (SideRecord* side = MutableSideAt(draft, note_index)) {
-      if (duration.value_code > 3) side->beam_state = side->space_follows ? 1 : 2;
+      if (duration.value_code > 3) side->beam_state = side->space_follows ? BeamState::kEnds : BeamState::kGoesOn;
       side->note = 1;
       side->chord_member = modes.chord_mode;
     }
@@ -174,7 +174,7 @@ void ConvertNote(ConversionState& state, StaffModes& modes, const MusicToken& to
   if (token.note.ends_slur && modes.slur_open) {
     modes.slur_end_note = note_index;
     modes.slur_open = 0;
-    PlaceCurve(state, modes.slur_start_note, modes.slur_end_note, counter);
+    PlaceCurve(state.draft, modes.slur_start_note, modes.slur_end_note, counter);
   }
 
   std::optional<std::int8_t> accidental;

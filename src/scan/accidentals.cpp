@@ -1,4 +1,4 @@
-#include "notes/accidentals.h"
+#include "scan/accidentals.h"
 
 namespace stavix {
 

@@ -1,4 +1,4 @@
-#include "notes/bar_lines.h"
+#include "scan/bar_lines.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include "support/page_fields.h"
 #include "support/record_view.h"
 #include "nwfile/nw_reader.h"
-#include "notes/convert_note.h"
+#include "scan/convert_note.h"
 #include "support/conversion.h"
 
 namespace stavix {
@@ -151,9 +151,9 @@ TEST(PlaceBarLine, EndsTheBeamOfTheNoteBefore) {
     unsigned counter = 2;
     Note(state, 'A', c.remainder, counter);
     if (c.rest_between) Note(state, 'z', "", counter);
-    EXPECT_EQ(SideAt(state.draft, 2).beam_state, c.before) << '"' << c.remainder << '"';
+    EXPECT_EQ(static_cast<int>(SideAt(state.draft, 2).beam_state), c.before) << '"' << c.remainder << '"';
     Bar(state, 'A', ' ', counter);
-    EXPECT_EQ(SideAt(state.draft, 2).beam_state, c.after) << '"' << c.remainder << '"';
+    EXPECT_EQ(static_cast<int>(SideAt(state.draft, 2).beam_state), c.after) << '"' << c.remainder << '"';
   }
 }
 

@@ -1,4 +1,4 @@
-#include "scan/lyric_objects.h"
+#include "finish/words_placement.h"
 
 #include <gtest/gtest.h>
 

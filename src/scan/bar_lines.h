@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "abc/music_tokens.h"
-#include "core/conversion_state.h"
+#include "scan/scan_state.h"
 
 namespace stavix {
 

@@ -1,13 +1,12 @@
-#include "scan/lyric_objects.h"
+#include "finish/words_placement.h"
 
 #include <algorithm>
 #include <span>
 #include <string>
 #include <vector>
 
-#include "abc/lyrics.h"
-#include "core/staff_draft.h"
-#include "scan/text_objects.h"
+#include "abc/text_decoding.h"
+#include "notes/text_pieces.h"
 
 namespace stavix {
 
@@ -26,35 +25,6 @@ constexpr int kFarthestX = 30000;
 
 int PiecesOf(const Text& text) { return static_cast<int>(text.size() / kTextPieceLength) + 1; }
 
-// The notes, rests and bar lines among objects `from` to `to`, with the note
-// head each note or chord is read at: the heads of a chord share one x.
-struct StaffMusic {
-  std::vector<MusicElement> elements;
-  std::vector<unsigned> heads;  // 0 for rests and bar lines
-};
-
-StaffMusic MusicOf(const ConversionState& state, unsigned from, unsigned to) {
-  StaffMusic music;
-  for (unsigned j = from; j <= std::min(to, kMaxObjects); ++j) {
-    const StaffDraft& draft = state.draft;
-    const std::uint8_t object_kind = ObjectKind(draft, j);
-    if (object_kind == kind::kBarLine) {
-      music.elements.push_back(MusicElement::kBar);
-      music.heads.push_back(0);
-    } else if (object_kind == kind::kNote && SideAt(draft, j).note) {
-      const bool chord_member = !music.heads.empty() && music.heads.back() != 0 &&
-                                ObjectX(draft, music.heads.back()) == ObjectX(draft, j);
-      if (chord_member) continue;
-      music.elements.push_back(MusicElement::kNote);
-      music.heads.push_back(j);
-    } else if (ObjectAt(draft, j).IsRest()) {
-      music.elements.push_back(MusicElement::kRest);
-      music.heads.push_back(0);
-    }
-  }
-  return music;
-}
-
 // A syllable as the page shows it: decoded, with the hyphen that joins it to the next.
 Text ShownSyllable(const StaffSyllable& syllable) {
   Text text = TrimBlanks(DecodePlainText(Text(syllable.text)));
@@ -66,35 +36,14 @@ int HalfWidth(const StaffSyllable& syllable) {
   return kCharacterWidth * static_cast<int>(ShownSyllable(syllable).size()) / 2;
 }
 
-// A verse line as words: the syllables of a word joined, words apart.
-std::string JoinedWords(std::span<const StaffSyllable> syllables) {
-  std::string line;
-  bool joins = false;
-  for (const StaffSyllable& s : syllables) {
-    const Text text = TrimBlanks(Text(s.text));
-    if (text.empty()) continue;
-    if (!line.empty() && !joins) line += ' ';
-    line += text.view();
-    joins = s.hyphen;
-  }
-  if (joins) line += '-';
-  line.resize(std::min(line.size(), kMaxVerseLength));
-  return line;
-}
-
-void AddLaterVerse(ConversionState& state, std::uint8_t verse, std::string words) {
-  if (words.empty() || state.words.later_verses.size() >= kMaxObjects) return;
-  state.words.later_verses.push_back({verse, std::move(words)});
-}
 
 // The lowest point of what the staff shows under its middle line: note
 // heads with their stems and accidentals, texts placed below it. Ties and
 // slurs bend lowest between their notes, where the words leave a gap.
-int LowestReach(const ConversionState& state, unsigned count) {
-  const int baseline = StaffBaseline(state);
+int LowestReach(const StaffDraft& draft, int baseline, unsigned count) {
   int lowest = baseline + page::kStaffHalfHeight;  // the bottom staff line
   for (unsigned j = kFirstIndexAfterClef; j <= count; ++j) {
-    const NwObject& object = ObjectAt(state.draft, j);
+    const NwObject& object = ObjectAt(draft, j);
     const int y = object.signed_y();
     int reach = 0;
     switch (object.kind()) {
@@ -124,8 +73,7 @@ int LowestReach(const ConversionState& state, unsigned count) {
 
 // The centre of the text that the piece at `index` is part of: pieces of 12
 // characters go on in the next one.
-int TextCentre(const ConversionState& state, unsigned index, unsigned count) {
-  const StaffDraft& draft = state.draft;
+int TextCentre(const StaffDraft& draft, unsigned index, unsigned count) {
   auto length = [&](unsigned piece) {
     const NwText* text = FieldsAt<NwText>(draft, piece);
     return text != nullptr ? text->length : 0;
@@ -144,12 +92,11 @@ int TextCentre(const ConversionState& state, unsigned index, unsigned count) {
 
 // Moves everything of the music right of `threshold` by `distance`, as
 // justification moves it: lines by both their ends, texts as a whole.
-void MoveMusicRight(ConversionState& state, unsigned count, int threshold, int distance) {
-  StaffDraft& draft = state.draft;
+void MoveMusicRight(StaffDraft& draft, unsigned count, int threshold, int distance) {
   std::vector<bool> moves(count + 1, false);
   for (unsigned j = kFirstIndexAfterClef; j <= count; ++j) {
     if (SideAt(draft, j).fixed) continue;
-    const int anchor = ObjectKind(draft, j) == kind::kText ? TextCentre(state, j, count) : SignedX(draft, j);
+    const int anchor = ObjectKind(draft, j) == kind::kText ? TextCentre(draft, j, count) : SignedX(draft, j);
     moves[j] = anchor > threshold;
   }
   for (unsigned j = kFirstIndexAfterClef; j <= count; ++j) {
@@ -167,18 +114,18 @@ void MoveMusicRight(ConversionState& state, unsigned count, int threshold, int d
 
 // The texts placed under the staff (dynamics) go where annotations stand:
 // the finishing pass stacks them with the chord names there.
-void RaiseMarksAboveStaff(ConversionState& state, unsigned count) {
-  const auto above = static_cast<std::uint16_t>(StaffBaseline(state) - page::kAnnotationRise);
+void RaiseMarksAboveStaff(StaffDraft& draft, int baseline, unsigned count) {
+  const auto above = static_cast<std::uint16_t>(baseline - page::kAnnotationRise);
   bool raising = false;
   for (unsigned j = kFirstIndexAfterClef; j <= count; ++j) {
-    SideRecord& side = *MutableSideAt(state.draft, j);
+    SideRecord& side = *MutableSideAt(draft, j);
     if (side.text_place == text_place::kBelow) {
       side.text_place = text_place::kAbove;
       raising = true;
     } else if (side.text_place != text_place::kContinued) {
       raising = false;
     }
-    if (raising) MutableObjectAt(state.draft, j)->y = above;
+    if (raising) MutableObjectAt(draft, j)->y = above;
   }
 }
 
@@ -189,15 +136,15 @@ void SortSyllables(std::vector<StaffSyllable>& syllables) {
   });
 }
 
-void PlaceSyllable(ConversionState& state, unsigned& counter, const StaffSyllable& syllable, int y) {
+void PlaceSyllable(StaffDraft& draft, unsigned& counter, const StaffSyllable& syllable, int y) {
   const Text text = ShownSyllable(syllable);
   if (text.empty()) return;
   const int width = kCharacterWidth * static_cast<int>(text.size());
   // Centred under the note head, but within the page's left edge and the staff's end.
-  const int staff_end = state.draft.end_x;
-  int x = SignedX(state.draft, syllable.note_index) + page::kNoteHeadCentreDx - width / 2;
+  const int staff_end = draft.end_x;
+  int x = SignedX(draft, syllable.note_index) + page::kNoteHeadCentreDx - width / 2;
   x = std::max(0, std::min(x, staff_end - width));
-  SplitText(state, counter, text,
+  SplitText(draft, counter, text,
             {text_style::kAnnotation, kCharacterWidth, static_cast<std::uint16_t>(x), static_cast<std::uint16_t>(y),
              false});
 }
@@ -251,14 +198,14 @@ std::vector<std::string> WordsAfterTune(const SongWords& words) {
   return lines;
 }
 
-void PlaceWordsAfterTune(ConversionState& state, unsigned& counter, int& room, int top) {
+void PlaceWordsAfterTune(StaffDraft& draft, const SongWords& song, unsigned& counter, int& room, int top) {
   int y = top;
-  for (const std::string& words : WordsAfterTune(state.words)) {
+  for (const std::string& words : WordsAfterTune(song)) {
     for (const Text& line : BrokenLine(DecodedWords(words))) {
       if (!line.empty()) {
         if (PiecesOf(line) > room) return;
         room -= PiecesOf(line);
-        SplitText(state, counter, line,
+        SplitText(draft, counter, line,
                   {text_style::kAnnotation, kCharacterWidth, static_cast<std::uint16_t>(kWordsLeftX),
                    static_cast<std::uint16_t>(y), false});
       }
@@ -269,27 +216,10 @@ void PlaceWordsAfterTune(ConversionState& state, unsigned& counter, int& room, i
 
 }  // namespace
 
-void SetStaffWords(ConversionState& state, const std::vector<std::string>& verses, unsigned from, unsigned to) {
-  if (verses.empty()) return;
-  const StaffMusic music = MusicOf(state, from, to);
-  for (std::size_t v = 0; v < verses.size(); ++v) {
-    const auto verse = static_cast<std::uint8_t>(v + 1);
-    std::vector<StaffSyllable> set;
-    for (const SetSyllable& s : AlignSyllables(ReadLyricItems(verses[v]), music.elements)) {
-      set.push_back({music.heads[s.element], verse, s.text, s.hyphen});
-    }
-    if (verse <= kVersesUnderStaff) {
-      state.words.syllables.insert(state.words.syllables.end(), set.begin(), set.end());
-    } else {
-      AddLaterVerse(state, verse, JoinedWords(set));
-    }
-  }
-}
-
-void MakeRoomForWords(ConversionState& state, unsigned count) {
-  std::vector<StaffSyllable> syllables = state.words.syllables;
+void MakeRoomForWords(StaffDraft& draft, std::uint16_t baseline, std::vector<StaffSyllable> syllables,
+                      unsigned count) {
   if (syllables.empty() || count > kMaxObjects) return;
-  RaiseMarksAboveStaff(state, count);
+  RaiseMarksAboveStaff(draft, baseline, count);
   std::stable_sort(syllables.begin(), syllables.end(),
                    [](const StaffSyllable& a, const StaffSyllable& b) { return a.note_index < b.note_index; });
   // The note and half width of the syllable last met in each verse.
@@ -306,24 +236,24 @@ void MakeRoomForWords(ConversionState& state, unsigned count) {
       const Last& before = last[syllables[end].verse];
       if (before.note == 0) continue;
       const int needed = before.half_width + HalfWidth(syllables[end]) + kWordsGap;
-      distance = std::max(distance, needed - (SignedX(state.draft, note) - SignedX(state.draft, before.note)));
+      distance = std::max(distance, needed - (SignedX(draft, note) - SignedX(draft, before.note)));
     }
-    if (distance > 0 && SignedX(state.draft, count) + distance <= kFarthestX) {
+    if (distance > 0 && SignedX(draft, count) + distance <= kFarthestX) {
       // Everything after the note before moves: bar lines, rests, grace
       // notes, accidentals and annotations go with the note they stand before.
-      MoveMusicRight(state, count, SignedX(state.draft, PreviousNote(state.draft, note)), distance);
+      MoveMusicRight(draft, count, SignedX(draft, PreviousNote(draft, note)), distance);
     }
     for (; k < end; ++k) last[syllables[k].verse] = {note, HalfWidth(syllables[k])};
   }
 }
 
-unsigned PlaceWords(ConversionState& state, unsigned count) {
-  std::vector<StaffSyllable>& syllables = state.words.syllables;
-  const bool last_staff = IsLastStaff(state);
+unsigned PlaceWords(StaffDraft& draft, const StaffPlace& place, SongWords& song, unsigned count) {
+  std::vector<StaffSyllable>& syllables = song.syllables;
+  const bool last_staff = place.last;
   if (syllables.empty() && !last_staff) return count;
   SortSyllables(syllables);
-  const int baseline = StaffBaseline(state);
-  const int lowest = LowestReach(state, count);
+  const int baseline = place.baseline;
+  const int lowest = LowestReach(draft, baseline, count);
   const int texts_below = baseline + page::kStaffSpacing - page::kAnnotationRise;
   // The verses go below the lowest notes, but never so low that the last of
   // them would reach the texts of the staff below: then they come up as far
@@ -346,18 +276,18 @@ unsigned PlaceWords(ConversionState& state, unsigned count) {
     const std::span<const StaffSyllable> verse(syllables.data() + k, end - k);
     placing = placing && next_row + kWordsTextHeight <= texts_below && pieces <= room;
     if (placing) {
-      for (const StaffSyllable& s : verse) PlaceSyllable(state, counter, s, next_row);
+      for (const StaffSyllable& s : verse) PlaceSyllable(draft, counter, s, next_row);
       room -= pieces;
       next_row += kWordsLineHeight;
     } else {
-      AddLaterVerse(state, verse.front().verse, JoinedWords(verse));
+      AddLaterVerse(song, verse.front().verse, JoinedWords(verse));
     }
     k = end;
   }
   syllables.clear();
   if (last_staff) {
     const int top = std::max({texts_below + kWordsLineHeight, next_row + kWordsLineHeight, lowest + kWordsLineHeight});
-    PlaceWordsAfterTune(state, counter, room, top);
+    PlaceWordsAfterTune(draft, song, counter, room, top);
   }
   return counter - 1;
 }

@@ -8,7 +8,7 @@
 
 #include <optional>
 
-#include "core/conversion_state.h"
+#include "scan/scan_state.h"
 
 namespace stavix {
 

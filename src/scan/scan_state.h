@@ -1,62 +1,22 @@
-// Everything one conversion knows, in named parts: the tune's header fields,
-// the position reached on the page with the modes of the scan, the staff
-// being converted and the words of a song. One instance per run, passed by reference to every step;
-// a step that needs only one part takes only that part.
+// Everything one conversion knows while it scans a tune, in named parts: the
+// tune's header fields, the position reached on the page with the modes of
+// the scan, the staff being converted and the words of a song. One instance
+// per run, passed by reference to every step of the scan; a step that needs
+// only one part takes only that part.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <string>
-#include <vector>
 
+#include "abc/key_signature.h"
+#include "abc/lyrics.h"
+#include "abc/tune_fields.h"
 #include "core/page_geometry.h"
 #include "core/staff_draft.h"
 #include "core/text_utilities.h"
 
 namespace stavix {
-
-inline constexpr std::size_t kShortFieldLength = 10;
-
-// A letter with no accidental written for it.
-inline constexpr std::int8_t kNoAccidental = 127;
-inline constexpr std::size_t kRhythmLength = 20;
-
-// A voice of the tune: its id (V:1), the name the page shows for it
-// (name=, else nm=, else the id) and the properties it was declared with.
-struct Voice {
-  Text id;
-  Text name;
-  Text properties;
-};
-inline constexpr std::size_t kMaxVoices = 16;  // further voices join the last one
-
-// The tune search, the header pass and the count pass fill these; field lines
-// of the body change the short fields.
-struct TuneHeader {
-  std::uint16_t reference_number = 0;
-  std::uint64_t body_start = 0;  // input offset of the first body line
-  Text title;
-  Text subtitle;  // the second T: field of the header
-  Text composer;
-  Text origin;
-  Text rhythm;        // at most 20 characters
-  Text key_field;     // the short fields hold at most 10 characters
-  // The accidentals the K: field writes out after its key, by letter (C to B,
-  // kNoAccidental where none), and whether they are the whole signature (exp).
-  std::array<std::int8_t, 7> key_accidentals{kNoAccidental, kNoAccidental, kNoAccidental, kNoAccidental,
-                                             kNoAccidental, kNoAccidental, kNoAccidental};
-  bool key_explicit = false;
-  Text length_field;
-  Text meter_field;
-  Text tempo_field;
-  Text clef_field;
-  std::uint8_t staff_count = 0;
-  // The voices in the order they are declared or first appear (none in a
-  // tune without V: fields); music before the first V: is the first voice's.
-  std::array<Voice, kMaxVoices> voices;
-  std::size_t voice_count = 0;
-};
 
 // The texts the music carries, by how they stand on the staff.
 enum class CarriedKind : std::uint8_t {
@@ -93,7 +53,7 @@ struct ScanState {
   // moves on its staff: the S: field's shift, or a K: clef's pitch shift.
   std::uint8_t clef_type = clef_type::kTreble;
   std::int8_t clef_shift = 0;
-  std::uint8_t pipes_mode = 0;
+  PipesMode pipes_mode = PipesMode::kNone;
   // What each letter (C to B) plays in the key, and what the key signature on
   // the staff gives it; they differ for accidentals written out in K:.
   std::array<std::int8_t, 7> key_alterations{};
@@ -130,40 +90,12 @@ struct ScanState {
   std::size_t waiting_text_count = 0;
 };
 
-// A syllable of a song set to a note of the staff being converted.
-struct StaffSyllable {
-  unsigned note_index = 0;  // the note head (a chord's first) it is sung to
-  std::uint8_t verse = 1;   // from 1, the verse line it belongs to under the music line
-  std::string text;         // as written in the w: line
-  bool hyphen = false;      // the word goes on in the next syllable
-};
-
-// A line of words printed after the tune.
-struct WordsLine {
-  std::uint8_t verse = 0;  // the verse of a w: line no staff had room for; 0 for a W: line
-  std::string text;
-};
-
-// The words of a song: the syllables of the staff being converted, and what
-// is printed under the last staff. Each list is bounded: no staff can show
-// more than kMaxObjects texts.
-struct SongWords {
-  std::vector<StaffSyllable> syllables;
-  std::vector<WordsLine> later_verses;
-  std::vector<WordsLine> words_lines;
-};
-
 struct ConversionState {
   TuneHeader header;
   ScanState scan;
   StaffDraft draft;
   SongWords words;
 };
-
-// Whether the staff being converted is the tune's last.
-inline bool IsLastStaff(const ConversionState& state) {
-  return state.scan.current_staff == state.header.staff_count;
-}
 
 // Staff baseline: the y of the middle line of the current staff.
 inline std::uint16_t StaffBaseline(const ConversionState& state) {

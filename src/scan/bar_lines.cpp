@@ -1,4 +1,4 @@
-#include "notes/bar_lines.h"
+#include "scan/bar_lines.h"
 
 #include <algorithm>
 #include <string>
@@ -6,7 +6,7 @@
 
 #include "core/fatal_error.h"
 #include "core/staff_draft.h"
-#include "notes/accidentals.h"
+#include "scan/accidentals.h"
 
 namespace stavix {
 
@@ -93,7 +93,7 @@ void PlaceBarLine(ConversionState& state, const MusicToken& token, unsigned& cou
   }
   if (unsigned note = PreviousNote(state.draft, counter); note != 0) {
     SideRecord* side = MutableSideAt(state.draft, note);
-    if (side->beam_state == 2) side->beam_state = 1;
+    if (side->beam_state == BeamState::kGoesOn) side->beam_state = BeamState::kEnds;
   }
   EndBarAccidentals(state.scan);
   PlaceObject(state.draft, counter, MakeObject(state.scan.x_cursor, baseline, glyph::kBarLine, NwBarLine{form->style}));

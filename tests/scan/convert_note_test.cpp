@@ -1,4 +1,4 @@
-#include "notes/convert_note.h"
+#include "scan/convert_note.h"
 
 #include <gtest/gtest.h>
 
@@ -92,7 +92,7 @@ TEST(ConvertNote, PipesModePointsEveryStemDown) {
   for (char letter : {'C', 'A', 'c'}) {
     ConversionState state = StaffState();
     StaffModes modes;
-    state.scan.pipes_mode = 1;
+    state.scan.pipes_mode = PipesMode::kNoSignature;
     unsigned counter = 2;
     Convert(state, modes, letter, "", "", counter);
     modes.grace_mode = 1;
@@ -172,7 +172,7 @@ TEST(ConvertNote, SymbolHeights) {
       {2, 'a', "", "v", 127, 150},
   };
   for (const Case& c : cases) {
-    ConversionState state = StaffState(c.staff, 2);
+    ConversionState state = StaffState(c.staff);
     StaffModes modes;
     unsigned counter = 2;
     Convert(state, modes, c.letter, c.prefix, c.remainder, counter);
@@ -386,7 +386,7 @@ TEST(ConvertNote, GraceNotes) {
     EXPECT_FALSE(grace.stem_down()) << k;
     EXPECT_EQ(grace.at(16), 0) << k;  // no staccato on grace notes
     EXPECT_EQ(SideAt(state.draft, 2 + k).note, 0) << k;
-    EXPECT_EQ(SideAt(state.draft, 2 + k).beam_state, 0) << k;
+    EXPECT_EQ(static_cast<int>(SideAt(state.draft, 2 + k).beam_state), 0) << k;
   }
   EXPECT_EQ(state.scan.x_cursor, kStartX + 30);
 }
@@ -411,7 +411,7 @@ TEST(ConvertNote, BothRestLettersGiveTheSameRest) {
   EXPECT_EQ(rest.at(9), 0);
   EXPECT_EQ(rest.at(11), 0);
   EXPECT_EQ(SideAt(lower.draft, 2).note, 0);
-  EXPECT_EQ(SideAt(lower.draft, 2).beam_state, 0);
+  EXPECT_EQ(static_cast<int>(SideAt(lower.draft, 2).beam_state), 0);
   EXPECT_EQ(SideAt(lower.draft, 2).space_follows, 1);
   EXPECT_EQ(lower.scan.x_cursor, kStartX + 42);
   EXPECT_EQ(upper.scan.x_cursor, kStartX + 42);
@@ -440,7 +440,7 @@ TEST(ConvertNote, BeamStateOfShortNotes) {
     StaffModes modes;
     unsigned counter = 2;
     Convert(state, modes, 'A', "", c.remainder, counter);
-    EXPECT_EQ(SideAt(state.draft, 2).beam_state, c.beam_state) << '"' << c.remainder << '"';
+    EXPECT_EQ(static_cast<int>(SideAt(state.draft, 2).beam_state), c.beam_state) << '"' << c.remainder << '"';
   }
 }
 

@@ -1,7 +1,7 @@
-#include "notes/chords.h"
+#include "scan/chords.h"
 
 #include "core/staff_draft.h"
-#include "notes/convert_note.h"
+#include "scan/convert_note.h"
 #include "notes/durations.h"
 
 namespace stavix {
@@ -37,7 +37,9 @@ void CloseChord(ConversionState& state, StaffModes& modes, const MusicToken& bra
     NwNote& note = *MutableFieldsAt<NwNote>(state.draft, member);
     note.value_code = chord.value_code;
     note.dots = chord.dots;
-    side->beam_state = chord.value_code > 3 ? (side->space_follows ? 1 : 2) : 0;
+    side->beam_state = chord.value_code <= 3 ? BeamState::kNone
+                       : side->space_follows ? BeamState::kEnds
+                                             : BeamState::kGoesOn;
     if (bracket.note.tie_after && !side->tie_start) {
       // The tie's curve goes after the chord: the indexes after the note hold its neighbours.
       side->tie_start = 1;

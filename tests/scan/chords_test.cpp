@@ -1,4 +1,4 @@
-#include "notes/chords.h"
+#include "scan/chords.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include "abc/music_tokens.h"
 #include "core/staff_draft.h"
 #include "support/record_view.h"
-#include "notes/convert_note.h"
+#include "scan/convert_note.h"
 #include "support/conversion.h"
 
 namespace stavix {
@@ -60,7 +60,7 @@ TEST(CloseChord, LengthOfTheFirstNoteTimesTheLengthAfterTheBracket) {
     for (unsigned member : {2u, 3u}) {
       EXPECT_EQ(testing::RecordAt(state, member).at(offset::kValueCode), c.value_code) << where << " note " << member;
       EXPECT_EQ(testing::RecordAt(state, member).at(offset::kDots), c.dots) << where << " note " << member;
-      EXPECT_EQ(SideAt(state.draft, member).beam_state, c.beam_state) << where << " note " << member;
+      EXPECT_EQ(static_cast<int>(SideAt(state.draft, member).beam_state), c.beam_state) << where << " note " << member;
     }
     EXPECT_EQ(state.scan.x_cursor, kStartX + c.width) << where;
     EXPECT_EQ(counter, 4u) << where;
