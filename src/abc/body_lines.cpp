@@ -79,7 +79,7 @@ unsigned CountStaffLines(TuneHeader& header, AbcReader& input) {
     content.Clear();
     BodyLine kind = NextBodyLine(input, content, in_text_block);
     if (kind == BodyLine::kEnd) break;
-    if (kind == BodyLine::kPassOver && content.size() >= 2 && UpperCaseLetter(content[0]) == 'V' && content[1] == ':') {
+    if (kind == BodyLine::kPassOver && IsFieldLine(content.view(), 'V', LetterCase::kEither)) {
       DeclareVoice(header, content.view().substr(2));
     }
     if (kind != BodyLine::kStaff) continue;

@@ -26,7 +26,6 @@ std::optional<LyricItem::Kind> StepOf(char c) {
   }
 }
 
-bool StartsField(const Text& line, char letter) { return line.size() >= 2 && line[0] == letter && line[1] == ':'; }
 
 // The text of a field line after its letter and ':', without comment and outer blanks.
 std::string FieldWords(const Text& line) { return std::string(TrimBlanks(FieldText(line)).view()); }
@@ -47,10 +46,10 @@ bool TakeContinuation(std::string& words) {
 }  // namespace
 
 void TakeWordsField(std::vector<WordsLine>& lines, const Text& line, bool& after_words) {
-  if (StartsField(line, 'W')) {
+  if (IsFieldLine(line.view(), 'W')) {
     if (lines.size() < kMaxObjects) lines.push_back({0, FieldWords(line)});
     after_words = true;
-  } else if (StartsField(line, '+') && after_words) {
+  } else if (IsFieldLine(line.view(), '+') && after_words) {
     if (!lines.empty()) AppendWords(lines.back().text, FieldWords(line));
   } else {
     after_words = false;
@@ -126,8 +125,8 @@ std::vector<SetSyllable> AlignSyllables(std::span<const LyricItem> items, std::s
 
 void ReadWordsLine(std::vector<WordsLine>& words_lines, WordsReading& reading, const Text& line, bool take_words) {
   if (line.size() < 2) return;  // a comment line
-  const bool continuation = StartsField(line, '+') && reading.after_verse;
-  if (!StartsField(line, 'w') && !continuation) {
+  const bool continuation = IsFieldLine(line.view(), '+') && reading.after_verse;
+  if (!IsFieldLine(line.view(), 'w') && !continuation) {
     if (take_words) TakeWordsField(words_lines, line, reading.after_words);
     reading.after_verse = reading.goes_on = false;
     return;

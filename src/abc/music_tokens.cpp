@@ -13,9 +13,7 @@ constexpr std::size_t kLengthCharacters = 10;  // the characters of a length tha
 // More octave marks than a line holds are not counted.
 constexpr int kOctaveLimit = 7 * 4096;
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 bool IsNoteLetter(char c) { return (c >= 'a' && c <= 'g') || (c >= 'A' && c <= 'G'); }
 

@@ -32,7 +32,6 @@ char PageCharacter(unsigned code, bool accent_acute_vowels) {
   return accent_acute_vowels && IsAcuteVowel(code) ? EncodedVowel(base) : base;
 }
 
-bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 // The two-letter mnemonics after a backslash and what they stand for.
 struct Mnemonic {
@@ -48,7 +47,7 @@ constexpr Mnemonic kMnemonics[] = {{"cc", "c"}, {"cC", "C"}, {"aa", "a"},   {"AA
 std::size_t ReadBackslashForm(std::string_view text, std::size_t i, bool title, Text& decoded) {
   if (i + 1 >= text.size()) return 0;
   const char next = text[i + 1];
-  const bool letter_follows = i + 2 < text.size() && IsAsciiLetter(text[i + 2]);
+  const bool letter_follows = i + 2 < text.size() && IsLetter(text[i + 2]);
   if (next == '\'') {
     // A title keeps its backslash-apostrophe accents for the accent encoding.
     if (title) return 0;
@@ -67,7 +66,7 @@ std::size_t ReadBackslashForm(std::string_view text, std::size_t i, bool title, 
       return 3;
     }
   }
-  if (IsAsciiLetter(next)) return 0;
+  if (IsLetter(next)) return 0;
   // A backslash before any other character stands for that character.
   if (static_cast<unsigned char>(next) >= 0x80) return 1;  // decoded next as a character of its own
   decoded.Append(next);

@@ -28,11 +28,6 @@ namespace {
 // At most this many field and comment lines stand between two continued lines.
 constexpr std::size_t kMaxFieldLinesBetween = 16;
 
-// Whether the line is a field line of the letter (P:, V:).
-bool IsFieldLine(const Text& line, char letter) {
-  return line.size() >= 2 && UpperCaseLetter(line[0]) == letter && line[1] == ':';
-}
-
 void StartBody(ConversionState& state) {
   state.scan.annotation_buffer.Clear();
   state.scan.unit_length_code = UnitLengthOrFail(state.header);
@@ -45,7 +40,7 @@ void StartBody(ConversionState& state) {
 // A field line that does not shape the staves: a part's label (P:) shows at
 // the start of the next staff; the others are read over.
 void TakeOtherFieldLine(ConversionState& state, const Text& line) {
-  if (IsFieldLine(line, 'P')) {
+  if (IsFieldLine(line.view(), 'P', LetterCase::kEither)) {
     const Text label = TrimBlanks(Text(line.view().substr(2)));
     if (!label.empty()) KeepForNextStaff(state.scan, label, CarriedKind::kPartLabel);
   }
@@ -165,7 +160,7 @@ unsigned JoinContinuedLines(ConversionState& state, BodyLineSource& lines, const
     for (;;) {
       kind = NextLine(lines, content);
       read.push_back({kind, content});
-      if (kind == BodyLine::kStaff || kind == BodyLine::kEnd || IsFieldLine(content, 'V')) break;
+      if (kind == BodyLine::kStaff || kind == BodyLine::kEnd || IsFieldLine(content.view(), 'V', LetterCase::kEither)) break;
       if (read.size() > kMaxFieldLinesBetween) break;
     }
     if (kind != BodyLine::kStaff) break;
@@ -173,7 +168,7 @@ unsigned JoinContinuedLines(ConversionState& state, BodyLineSource& lines, const
     Save(state, staff, *snapshot);
     const unsigned line_end = staff.counter - 1;
     for (const BodyLineSource::Line& between : read) {
-      if (between.kind == BodyLine::kField || IsFieldLine(between.content, 'P')) {
+      if (between.kind == BodyLine::kField || IsFieldLine(between.content.view(), 'P', LetterCase::kEither)) {
         TakeFieldWithinStaff(state, between.content.view(), staff);
       }
     }
@@ -234,7 +229,7 @@ void ScanVoice(ConversionState& state, AbcReader& input, ScannedBody& body) {
     const BodyLine line_kind = NextLine(lines, content);
     state.scan.ending_label.Clear();
     if (line_kind == BodyLine::kEnd) return;
-    if (IsFieldLine(content, 'V') && line_kind == BodyLine::kPassOver) {
+    if (IsFieldLine(content.view(), 'V', LetterCase::kEither) && line_kind == BodyLine::kPassOver) {
       TakeVoiceLine(state, content);
       continue;
     }

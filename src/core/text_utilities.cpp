@@ -4,6 +4,11 @@
 
 namespace stavix {
 
+bool IsFieldLine(std::string_view line, char letter, LetterCase letter_case) {
+  if (line.size() < 2 || line[1] != ':') return false;
+  return letter_case == LetterCase::kExact ? line[0] == letter : UpperCaseLetter(line[0]) == UpperCaseLetter(letter);
+}
+
 void Text::Assign(std::string_view s) {
   length_ = static_cast<std::uint8_t>(std::min(s.size(), kCapacity));
   std::copy_n(s.data(), length_, chars_.data());

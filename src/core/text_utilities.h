@@ -58,6 +58,15 @@ class Text {
 // A blank separates words: the space, and the tab that many editors put in.
 inline bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
+inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+inline bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// Whether the line is a field line of `letter` ("W:words" of 'W'). Fields
+// whose letter ABC reads in either case (P:, V:) match `letter` in either
+// case; w: and W: are two fields.
+enum class LetterCase { kExact, kEither };
+bool IsFieldLine(std::string_view line, char letter, LetterCase letter_case = LetterCase::kExact);
+
 // The first n characters of s (all of s when n is at least its length).
 Text LeftPart(const Text& s, std::uint8_t n);
 // The last n characters of s (all of s when n is at least its length).

@@ -27,7 +27,6 @@ constexpr BarForm kBarForms[] = {
     {":|#", bar_style::kRepeatClose, true}, {"|#", bar_style::kSingle, true},
 };
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // An ending's bracket: a hook down from its top line at the ending's start,
 // and its number under the line.

@@ -62,7 +62,7 @@ std::uint16_t NoteY(std::uint16_t baseline, std::int8_t position) {
 
 bool HasDigit(const Text& text) {
   for (char c : text.view()) {
-    if (c >= '0' && c <= '9') return true;
+    if (IsDigit(c)) return true;
   }
   return false;
 }
