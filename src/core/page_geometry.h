@@ -30,6 +30,14 @@ inline constexpr int kNoteHeadCentreDx = 4;
 // staff begin this far below the baseline of the staff before it.
 inline constexpr int kAnnotationRise = 45;
 inline constexpr int kGraceStep = 15;  // how far the scan moves on after a grace note
+// How far the scan moves on after a note of each value code, double whole
+// (and longer) to sixteenth (and shorter), before its dots.
+inline constexpr int kNoteAdvance[] = {64, 54, 44, 34, 29, 24};
+inline constexpr int kBarLineAdvance = 24;
+// A key signature takes this much room for each of its accidentals, and
+// never less than for two.
+inline constexpr int kKeyAccidentalAdvance = 16;
+inline constexpr int kTimeSignatureAdvance = 25;
 // One diatonic step of a staff position is this many units of y.
 inline constexpr int kStepHeight = 3;
 }  // namespace page

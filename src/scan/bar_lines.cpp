@@ -97,7 +97,7 @@ void PlaceBarLine(ConversionState& state, const MusicToken& token, unsigned& cou
   EndBarAccidentals(state.scan);
   PlaceObject(state.draft, counter, MakeObject(state.scan.x_cursor, baseline, glyph::kBarLine, NwBarLine{form->style}));
   ++counter;
-  state.scan.x_cursor = static_cast<std::uint16_t>(state.scan.x_cursor + 24);
+  state.scan.x_cursor = static_cast<std::uint16_t>(state.scan.x_cursor + page::kBarLineAdvance);
 }
 
 std::uint16_t LastBarLineX(const ConversionState& state, unsigned index) {

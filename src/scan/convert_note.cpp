@@ -1,6 +1,7 @@
 #include "scan/convert_note.h"
 
 #include <algorithm>
+#include <iterator>
 #include <optional>
 
 #include "core/staff_draft.h"
@@ -67,26 +68,23 @@ bool HasDigit(const Text& text) {
   return false;
 }
 
+// A symbol stands this far above the baseline, or on a note higher than this.
+constexpr int kSymbolRise = 15;
+constexpr int kSymbolNoteLimit = 20;
+
 }  // namespace
 
 void PlaceSymbol(ConversionState& state, std::uint8_t glyph_code, std::uint16_t baseline, std::uint16_t note_y,
                  unsigned& counter) {
-  int offset = -15;
-  if (static_cast<int>(note_y) < baseline - 20) offset = static_cast<std::int8_t>(note_y - baseline);
+  // Over the staff's top line, or over a note that stands higher.
+  int offset = -kSymbolRise;
+  if (static_cast<int>(note_y) < baseline - kSymbolNoteLimit) offset = static_cast<std::int8_t>(note_y - baseline);
   PlaceObject(state.draft, counter, MakeObject(state.scan.x_cursor, baseline + offset, glyph_code, NwSymbol{}));
   ++counter;
 }
 
 void AdvanceCursor(ScanState& scan, unsigned value_code, std::uint8_t dots) {
-  unsigned width;
-  switch (value_code) {
-    case 0: width = 64; break;  // two whole notes or more
-    case 1: width = 54; break;
-    case 2: width = 44; break;
-    case 3: width = 34; break;
-    case 4: width = 29; break;
-    default: width = 24; break;
-  }
+  const auto width = static_cast<unsigned>(page::kNoteAdvance[std::min<std::size_t>(value_code, std::size(page::kNoteAdvance) - 1)]);
   unsigned advance = width;
   if (dots == 1) advance += width / 4;
   if (dots == 2) advance += width / 8 + width / 4;

@@ -34,6 +34,9 @@ void Place(ConversionState& state, unsigned index, int y, std::uint8_t glyph_cod
 
 // The natural bagpipe music shows after its key signature stands on g.
 constexpr int kPipesNaturalPosition = 5;
+constexpr int kPipesNaturalAdvance = 6;
+// The lower number of a time signature stands this far under the upper one.
+constexpr int kLowerTimeNumberDrop = 12;
 
 // The key signature of the key field, at the staff start or where a key
 // changes within a line; the notes after it take its key.
@@ -49,7 +52,8 @@ void PlaceKeySignature(ConversionState& state, unsigned& counter, std::uint16_t 
   }
   Place(state, counter, baseline, glyph::kPlain, NwKeySignature{sharps}, at_staff_start);
   const int accidentals = std::abs(sharps);
-  state.scan.x_cursor = static_cast<std::uint16_t>(state.scan.x_cursor + 16 * (accidentals < 2 ? 2 : accidentals));
+  state.scan.x_cursor =
+      static_cast<std::uint16_t>(state.scan.x_cursor + page::kKeyAccidentalAdvance * std::max(accidentals, 2));
   ++counter;
   if (state.scan.pipes_mode == PipesMode::kNaturalG) {
     // The natural on g that bagpipe music shows after its key signature.
@@ -57,7 +61,7 @@ void PlaceKeySignature(ConversionState& state, unsigned& counter, std::uint16_t 
     Place(state, counter, static_cast<std::uint16_t>(PositionY(baseline, position)), glyph::kNatural,
           NwAccidental{position, 0, false}, at_staff_start);
     ++counter;
-    state.scan.x_cursor = static_cast<std::uint16_t>(state.scan.x_cursor + 6);
+    state.scan.x_cursor = static_cast<std::uint16_t>(state.scan.x_cursor + kPipesNaturalAdvance);
   }
 }
 
@@ -86,14 +90,14 @@ void PlaceTimeSignature(ConversionState& state, unsigned& counter, std::uint16_t
       }
     };
     place_number(upper, baseline);
-    place_number(lower, static_cast<std::uint16_t>(baseline + 12));
+    place_number(lower, static_cast<std::uint16_t>(baseline + kLowerTimeNumberDrop));
     --counter;  // raised once more below, as for a symbol
     const int wider = kTimeDigitWidth * static_cast<int>(widest - 1);  // the room of the further digits
     state.scan.x_cursor = static_cast<std::uint16_t>(state.scan.x_cursor + wider);
   }
   state.header.meter_field.Clear();
   ++counter;
-  state.scan.x_cursor = static_cast<std::uint16_t>(state.scan.x_cursor + 25);
+  state.scan.x_cursor = static_cast<std::uint16_t>(state.scan.x_cursor + page::kTimeSignatureAdvance);
 }
 
 // A key or meter change within a line takes effect where it stands, with its
