@@ -11,7 +11,29 @@ namespace stavix {
 
 namespace {
 
+// The title's top, the subtitle's under it; the composer line and the origin
+// and rhythm line at the right, the second under the first when both are there.
+constexpr std::uint16_t kTitleY = 4;
 constexpr std::uint16_t kSubtitleY = 21;
+constexpr std::uint16_t kFirstCreditY = 6;
+constexpr std::uint16_t kSecondCreditY = 21;
+// An accent mark over a title vowel: a short stroke down to the left, its
+// top over a capital and over a small letter.
+constexpr int kAccentTopOverCapital = 0;
+constexpr int kAccentTopOverSmall = 4;
+constexpr NwLine kAccentStroke{-2, 2};
+// A text centred on the music stands this far left of the note it belongs to.
+constexpr int kCentredTextDx = 4;
+
+int Advance(std::uint8_t style) { return TextRoomOf(style).advance; }
+
+// Where a text of `length` characters of `style` starts when it is centred on x.
+int CentredStart(int x, std::uint8_t style, std::size_t length) {
+  return x - Advance(style) * static_cast<int>(length) / 2;
+}
+
+// Where it starts when it ends at x.
+int EndingStart(int x, std::uint8_t style, std::size_t length) { return x - Advance(style) * static_cast<int>(length); }
 // Texts above the staff end this far above its middle line (as annotations
 // do); texts under it start this far below it, clear of its bottom line.
 constexpr int kAboveStaffGap = 37;
@@ -24,31 +46,35 @@ void PlaceTitleObjects(ConversionState& state, unsigned& counter) {
   if (state.header.title.empty()) return;
   Text title = EncodeAccents(DecodeTitleCharacters(state.header.title));
   const int length = static_cast<int>(title.size());
-  const int start_x = std::max(0, page::kTitleCentreX - 5 * length);
+  const int start_x = std::max(0, CentredStart(page::kTitleCentreX, text_style::kTitle, title.size()));
   for (int i = 0; i < length; ++i) {
     if (static_cast<unsigned char>(title[static_cast<std::size_t>(i)]) < kFirstAccented) continue;
     char& c = title[static_cast<std::size_t>(i)];
     c = static_cast<char>(static_cast<unsigned char>(c) - kAccentOffset);
     PlaceObject(state.draft, counter,
-                MakeObject(start_x + 10 * i + 5, IsUpperVowel(c) ? 0 : 4, glyph::kPlain, NwLine{-2, 2}));
+                MakeObject(start_x + Advance(text_style::kTitle) * i + Advance(text_style::kTitle) / 2,
+                           IsUpperVowel(c) ? kAccentTopOverCapital : kAccentTopOverSmall, glyph::kPlain, kAccentStroke));
     SetFixedFlag(state.draft, counter);
     ++counter;
   }
-  SplitText(state.draft, counter, title, {text_style::kTitle, 10, static_cast<std::uint16_t>(start_x), 4, true});
+  SplitText(state.draft, counter, title,
+            {text_style::kTitle, Advance(text_style::kTitle), static_cast<std::uint16_t>(start_x), kTitleY, true});
   if (state.header.subtitle.empty()) return;
   const Text subtitle = DecodePlainText(state.header.subtitle);
-  const int subtitle_x = std::max(0, page::kTitleCentreX - 4 * static_cast<int>(subtitle.size()));
+  const int subtitle_x = std::max(0, CentredStart(page::kTitleCentreX, text_style::kOriginRhythm, subtitle.size()));
   SplitText(state.draft, counter, subtitle,
-            {text_style::kOriginRhythm, 8, static_cast<std::uint16_t>(subtitle_x), kSubtitleY, true});
+            {text_style::kOriginRhythm, Advance(text_style::kOriginRhythm), static_cast<std::uint16_t>(subtitle_x),
+             kSubtitleY, true});
 }
 
 void PlaceCreditObjects(ConversionState& state, unsigned& counter) {
-  std::uint16_t second_line_y = 6;
+  std::uint16_t second_line_y = kFirstCreditY;
   if (!state.header.composer.empty()) {
     const Text composer = DecodePlainText(state.header.composer);
-    const int x = std::max(0, page::kStaffEndX - 10 * static_cast<int>(composer.size()));
-    SplitText(state.draft, counter, composer, {text_style::kComposer, 10, static_cast<std::uint16_t>(x), 6, true});
-    second_line_y = 21;
+    const int x = std::max(0, EndingStart(page::kStaffEndX, text_style::kComposer, composer.size()));
+    SplitText(state.draft, counter, composer,
+              {text_style::kComposer, Advance(text_style::kComposer), static_cast<std::uint16_t>(x), kFirstCreditY, true});
+    second_line_y = kSecondCreditY;
   }
   Text line = DecodePlainText(state.header.origin);
   if (!state.header.rhythm.empty()) {
@@ -56,9 +82,10 @@ void PlaceCreditObjects(ConversionState& state, unsigned& counter) {
     line.Append(DecodePlainText(state.header.rhythm).view());
   }
   if (line.empty()) return;
-  const int x = std::max(0, page::kStaffEndX - 8 * static_cast<int>(line.size()));
+  const int x = std::max(0, EndingStart(page::kStaffEndX, text_style::kOriginRhythm, line.size()));
   SplitText(state.draft, counter, line,
-            {text_style::kOriginRhythm, 8, static_cast<std::uint16_t>(x), second_line_y, true});
+            {text_style::kOriginRhythm, Advance(text_style::kOriginRhythm), static_cast<std::uint16_t>(x), second_line_y,
+             true});
 }
 
 void PlaceAnnotationObjects(ConversionState& state, const Text& written, std::uint16_t x, std::uint16_t baseline,
@@ -69,9 +96,9 @@ void PlaceAnnotationObjects(ConversionState& state, const Text& written, std::ui
     text = RightPart(text, static_cast<std::uint8_t>(text.size() - 1));
   }
   text = DecodePlainText(text);
-  const int start = x - (3 * static_cast<int>(text.size()) + 4);
+  const int start = CentredStart(x - kCentredTextDx, text_style::kAnnotation, text.size());
   SplitText(state.draft, counter, text,
-            {text_style::kAnnotation, 6, static_cast<std::uint16_t>(start), static_cast<std::uint16_t>(baseline - page::kAnnotationRise),
+            {text_style::kAnnotation, Advance(text_style::kAnnotation), static_cast<std::uint16_t>(start), static_cast<std::uint16_t>(baseline - page::kAnnotationRise),
              false, text_place::kAbove});
 }
 
@@ -84,21 +111,21 @@ void PlaceCarriedText(ConversionState& state, const Text& text, CarriedKind kind
       break;
     case CarriedKind::kBelow: {
       const Text shown = DecodePlainText(text);
-      const int start = x - (3 * static_cast<int>(shown.size()) + 4);
+      const int start = CentredStart(x - kCentredTextDx, text_style::kAnnotation, shown.size());
       SplitText(state.draft, counter, shown,
-                {text_style::kAnnotation, 6, static_cast<std::uint16_t>(start),
+                {text_style::kAnnotation, Advance(text_style::kAnnotation), static_cast<std::uint16_t>(start),
                  static_cast<std::uint16_t>(baseline + kBelowStaffGap), false, text_place::kBelow});
       break;
     }
     case CarriedKind::kPartLabel:
       SplitText(state.draft, counter, DecodePlainText(text),
-                {text_style::kTitle, 10, static_cast<std::uint16_t>(x),
+                {text_style::kTitle, Advance(text_style::kTitle), static_cast<std::uint16_t>(x),
                  static_cast<std::uint16_t>(baseline - kAboveStaffGap - TextRoomOf(text_style::kTitle).height), false,
                  text_place::kLabel});
       break;
     case CarriedKind::kVoiceName:
       SplitText(state.draft, counter, DecodePlainText(text),
-                {text_style::kAnnotation, 6, page::kClefX, static_cast<std::uint16_t>(baseline - page::kAnnotationRise), true,
+                {text_style::kAnnotation, Advance(text_style::kAnnotation), page::kClefX, static_cast<std::uint16_t>(baseline - page::kAnnotationRise), true,
                  text_place::kLabel});
       break;
   }
