@@ -313,10 +313,9 @@ ScannedBody ScanBody(ConversionState& state, AbcReader& input) {
   return body;
 }
 
-NwFile FinishBody(const ScannedBody& body, SongWords& words) {
+NwFile FinishBody(const ScannedBody& body, StaffDraft& draft, SongWords& words) {
   NwFile page;
   page.staves.reserve(body.staves.size());
-  StaffDraft draft;
   for (std::size_t k = 0; k < body.staves.size(); ++k) {
     const ScannedStaff& staff = body.staves[k];
     const StaffPlace place{static_cast<std::uint16_t>(StaffBaselineOf(static_cast<unsigned>(k + 1))),

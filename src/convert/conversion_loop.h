@@ -27,9 +27,9 @@ struct ScannedBody {
 // FatalError where the music cannot be converted.
 ScannedBody ScanBody(ConversionState& state, AbcReader& input);
 
-// Finishes the scanned staves (the last one knowing it is the last) and lays
-// them on the page with their words, and the words after the tune under the
-// last one.
-NwFile FinishBody(const ScannedBody& body, SongWords& words);
+// Finishes the scanned staves (the last one knowing it is the last) in the
+// draft, one after the other, and lays them on the page with their words,
+// and the words after the tune under the last one.
+NwFile FinishBody(const ScannedBody& body, StaffDraft& draft, SongWords& words);
 
 }  // namespace stavix

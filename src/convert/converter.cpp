@@ -6,7 +6,7 @@ namespace stavix {
 
 NwFile ConvertBody(ConversionState& state, AbcReader& input) {
   const ScannedBody body = ScanBody(state, input);
-  return FinishBody(body, state.words);
+  return FinishBody(body, state.draft, state.words);
 }
 
 }  // namespace stavix

@@ -44,9 +44,10 @@ void SetColumns(StaffDraft& draft, std::vector<Placed>& group) {
 void SetAccidentalColumns(StaffDraft& draft, unsigned count) {
   const unsigned last = std::min(count, kMaxObjects);
   std::vector<bool> done(last + 1, false);
+  std::vector<Placed> group;
   for (unsigned j = 1; j <= last; ++j) {
     if (done[j] || ObjectKind(draft, j) != kind::kAccidental) continue;
-    std::vector<Placed> group;
+    group.clear();
     for (unsigned k = j; k <= last; ++k) {
       if (done[k] || ObjectKind(draft, k) != kind::kAccidental || ObjectX(draft, k) != ObjectX(draft, j) ||
           AccidentalAt(draft, k).grace != AccidentalAt(draft, j).grace) {

@@ -62,10 +62,13 @@ int LowestMusicUnder(const StaffDraft& draft, unsigned last, int left, int right
   return lowest;
 }
 
+// Whether the box overprints a text placed before, or comes closer to its sides than the gap.
+bool Crowds(const Box& box, const Box& other) {
+  return Overlap(box, {other.left - kSideGap, other.top, other.right + kSideGap, other.bottom});
+}
+
 bool OverlapsAny(const Box& box, const std::vector<Box>& placed) {
-  return std::any_of(placed.begin(), placed.end(), [&](const Box& other) {
-    return Overlap(box, {other.left - kSideGap, other.top, other.right + kSideGap, other.bottom});
-  });
+  return std::any_of(placed.begin(), placed.end(), [&](const Box& other) { return Crowds(box, other); });
 }
 
 // The box moved up past every text it would overprint (down, under the staff).
@@ -74,7 +77,7 @@ Box Stacked(Box box, bool below, const std::vector<Box>& placed) {
   for (bool moved = true; moved;) {
     moved = false;
     for (const Box& other : placed) {
-      if (!OverlapsAny(box, {other})) continue;
+      if (!Crowds(box, other)) continue;
       const int y = below ? other.bottom : other.top - height;
       box = {box.left, y, box.right, y + height};
       moved = true;
@@ -96,6 +99,8 @@ void PlaceCarriedTexts(StaffDraft& draft, std::uint16_t baseline, unsigned count
   const unsigned last = std::min(count, kMaxObjects);
   std::vector<Box> placed;
   std::vector<CarriedText> carried;
+  placed.reserve(last);  // each text of the staff is placed once
+  carried.reserve(last);
   for (unsigned j = 1; j <= last; ++j) {
     if (ObjectKind(draft, j) != kind::kText) continue;
     const std::uint8_t place = SideAt(draft, j).text_place;
