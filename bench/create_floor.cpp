@@ -130,8 +130,8 @@ int main(int argc, char** argv) {
   const fs::path reference = argv[1];
   const fs::path target = argv[2];
   const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 5;
-  const unsigned most_threads =
-      argc > 4 ? static_cast<unsigned>(std::max(1, std::atoi(argv[4]))) : std::max(1u, std::thread::hardware_concurrency());
+  const unsigned most_threads = argc > 4 ? static_cast<unsigned>(std::max(1, std::atoi(argv[4])))
+                                         : std::max(1u, std::thread::hardware_concurrency());
   std::vector<FileToMake> files;
   std::size_t largest = 0;
   for (const fs::directory_entry& entry : fs::directory_iterator(reference)) {

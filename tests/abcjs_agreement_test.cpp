@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "scan/staff_words.h"
 #include "finish/words_placement.h"
+#include "scan/staff_words.h"
 #include "support/temp_folder.h"
 
 namespace stavix {
@@ -114,8 +114,8 @@ std::vector<Played> ParseReading(const std::string& text, bool with_words = fals
         blank != std::string::npos && last.find_first_not_of("|:[]", blank + 1) == std::string::npos) {
       last.erase(blank);
     }
-    const std::string bar_text = line.substr(2, line.find(" % ") == std::string::npos ? std::string::npos
-                                                                                         : line.find(" % ") - 2);
+    const std::string bar_text =
+        line.substr(2, line.find(" % ") == std::string::npos ? std::string::npos : line.find(" % ") - 2);
     for (const std::string& item : items) {
       if (IsNoteItem(item)) played.push_back({with_words ? item : WithoutWords(item), staff, bar, bar_text, source});
     }
@@ -182,7 +182,8 @@ std::map<std::string, std::string> ReadList(const fs::path& path) {
 
 std::vector<fs::path> Collections() {
   std::vector<fs::path> files;
-  for (const fs::path& folder : {fs::path(STAVIX_CORPUS_DIR) / "nottingham", fs::path(STAVIX_SOURCE_DIR) / "examples"}) {
+  for (const fs::path& folder :
+       {fs::path(STAVIX_CORPUS_DIR) / "nottingham", fs::path(STAVIX_SOURCE_DIR) / "examples"}) {
     for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
       if (entry.is_regular_file() && entry.path().extension() == ".abc") files.push_back(entry.path());
     }
@@ -233,17 +234,18 @@ TEST_F(AbcjsAgreement, EveryTunePlaysAsAbcjsReadsIt) {
     const fs::path pages = folder_ / file.stem();
     RunCommand(Quoted(STAVIX_ALL_BINARY) + " " + Quoted(file.string()) + " " + Quoted(pages.string()) + " 2>&1");
     const Output abcjs = RunCommand("node " + Quoted((kCheckFolder / "abcjs-notes.js").string()) + " --source " +
-                             Quoted(file.string()) + " 2>&1");
+                                    Quoted(file.string()) + " 2>&1");
     ASSERT_EQ(abcjs.status, 0) << "abcjs could not read " << file << ":\n" << abcjs.text;
     for (const auto& [number, reading] : SplitTunes(abcjs.text)) {
       const std::string tune = file.filename().string() + " " + number;
       seen[tune] = true;
       const Output notes = PageReading(pages, number);
-      std::optional<std::string> difference =
-          notes.status == 0 ? FirstDifference(ParseReading(notes.text), ParseReading(reading))
-                            : std::optional<std::string>("  " + notes.text);
+      std::optional<std::string> difference = notes.status == 0
+                                                  ? FirstDifference(ParseReading(notes.text), ParseReading(reading))
+                                                  : std::optional<std::string>("  " + notes.text);
       if (misreads.count(tune) != 0) {
-        if (!difference) ADD_FAILURE() << tune << " agrees with abcjs, but abcjs-misreads.txt lists it: remove its line";
+        if (!difference)
+          ADD_FAILURE() << tune << " agrees with abcjs, but abcjs-misreads.txt lists it: remove its line";
         continue;
       }
       if (known.count(tune) != 0 && !difference) {
@@ -259,8 +261,8 @@ TEST_F(AbcjsAgreement, EveryTunePlaysAsAbcjsReadsIt) {
       EXPECT_EQ(seen.count(tune), 1u) << "a list names " << tune << ", which is no tune of the collections";
     }
   }
-  std::cout << "abcjs check: " << seen.size() << " tunes, " << agree << " agree, " << disagree
-            << " disagree, " << misreads.size() << " misread by abcjs\n";
+  std::cout << "abcjs check: " << seen.size() << " tunes, " << agree << " agree, " << disagree << " disagree, "
+            << misreads.size() << " misread by abcjs\n";
 }
 
 // The numbers of the tunes of an ABC file that set words to their notes
@@ -326,9 +328,9 @@ TEST_F(AbcjsAgreement, EverySongHasItsWordsUnderTheNotesAbcjsSetsThemTo) {
       const Output notes = PageReading(pages, number);
       std::vector<Played> sung = ParseReading(readings.count(number) ? readings.at(number) : "", true);
       for (Played& p : sung) p.text = WithVerses(p.text, kVersesUnderStaff);
-      const std::optional<std::string> difference =
-          notes.status == 0 ? FirstDifference(ParseReading(notes.text, true), sung)
-                            : std::optional<std::string>("  " + notes.text);
+      const std::optional<std::string> difference = notes.status == 0
+                                                        ? FirstDifference(ParseReading(notes.text, true), sung)
+                                                        : std::optional<std::string>("  " + notes.text);
       if (known.count(tune) != 0 && !difference) {
         ADD_FAILURE() << tune << " has its words where abcjs sets them now: remove its line from word-differences.txt";
       } else if (known.count(tune) == 0 && difference) {

@@ -170,7 +170,8 @@ TEST(Corpus, EveryPageReadsBackAsItWasBuilt) {
       const std::optional<NwFile> read = ReadNwFile(written, error);
       ASSERT_TRUE(read) << file.filename().string() << " X:" << number << ": " << error;
       EXPECT_TRUE(*read == *page) << file.filename().string() << " X:" << number;
-      EXPECT_EQ(written, RunInMemory(abc, std::to_string(number)).output) << file.filename().string() << " X:" << number;
+      EXPECT_EQ(written, RunInMemory(abc, std::to_string(number)).output)
+          << file.filename().string() << " X:" << number;
       ++pages;
     }
   }

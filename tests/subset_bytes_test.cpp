@@ -90,14 +90,15 @@ std::string Lower(std::string_view text) {
 // A K: or M: field line whose value STAVIX reads differently now.
 bool HasNewerField(std::string_view line) {
   if (line.size() < 2 || line[1] != ':') return false;
-  const std::string value = Lower(line.substr(2, line.find('%') == std::string_view::npos ? std::string_view::npos
-                                                                                          : line.find('%') - 2));
+  const std::string value =
+      Lower(line.substr(2, line.find('%') == std::string_view::npos ? std::string_view::npos : line.find('%') - 2));
   const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(line[0])));
   if (letter == 'M') return value.find("none") != std::string::npos || value.find('+') != std::string::npos;
   if (letter != 'K') return false;
   const std::size_t start = value.find_first_not_of(' ');
   const std::size_t end = value.find_last_not_of(' ');
-  const bool inner_blank = start != std::string::npos && value.substr(start, end - start + 1).find(' ') != std::string::npos;
+  const bool inner_blank =
+      start != std::string::npos && value.substr(start, end - start + 1).find(' ') != std::string::npos;
   if (inner_blank || value.find('=') != std::string::npos) return true;
   for (const char* word : {"none", "exp", "bass", "alto", "tenor", "treble"}) {
     if (value.find(word) != std::string::npos) return true;
@@ -111,11 +112,11 @@ bool UsesNewerForms(const std::string& tune) {
   for (std::string line; std::getline(lines, line);) {
     for (std::size_t i = 0; i < line.size(); ++i) {
       const auto c = static_cast<unsigned char>(line[i]);
-      if (c == '\t' || c >= 0x80) return true;                                           // tabs, non-ASCII text
-      if (c == '\\' && i + 1 < line.size()) return true;                                  // backslash forms
+      if (c == '\t' || c >= 0x80) return true;            // tabs, non-ASCII text
+      if (c == '\\' && i + 1 < line.size()) return true;  // backslash forms
       if (c == '[' && i + 2 < line.size() && std::isalpha(static_cast<unsigned char>(line[i + 1])) &&
           line[i + 2] == ':') {
-        return true;                                                                     // inline fields
+        return true;  // inline fields
       }
     }
     if (HasDecoration(line) || HasPlacementMark(line) || HasNewerField(line)) return true;

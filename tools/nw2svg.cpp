@@ -23,7 +23,8 @@ int Draw(const std::string& input, const std::string& output) {
   std::string reason;
   // One byte more than an NW file can hold tells a longer file from the largest one.
   switch (stavix::ReadWholeFile(files, input, stavix::kLargestNwFile + 1, bytes, reason)) {
-    case stavix::WholeRead::kRead: break;
+    case stavix::WholeRead::kRead:
+      break;
     case stavix::WholeRead::kNotOpened:
       stavix::WriteStandardError("nw2svg: cannot open " + input + ": " + reason + "\n");
       return 1;

@@ -26,7 +26,8 @@ int Dump(const std::string& mode, const std::string& path) {
   std::string reason;
   // One byte more than an NW file can hold tells a longer file from the largest one.
   switch (stavix::ReadWholeFile(files, path, stavix::kLargestNwFile + 1, bytes, reason)) {
-    case stavix::WholeRead::kRead: break;
+    case stavix::WholeRead::kRead:
+      break;
     case stavix::WholeRead::kNotOpened:
       stavix::WriteStandardError("nwdump: cannot open " + path + ": " + reason + "\n");
       return 1;

@@ -39,7 +39,8 @@ void ClearBar(Progress& progress) {
 void Advance(Progress& progress) {
   ++progress.done;
   const std::size_t step = progress.total / 200 + 1;
-  if (!progress.shown || (progress.drawn != 0 && progress.done - progress.drawn < step && progress.done != progress.total))
+  if (!progress.shown ||
+      (progress.drawn != 0 && progress.done - progress.drawn < step && progress.done != progress.total))
     return;
   std::string line = "\r";
   line += stavix::ProgressBar(progress.done, progress.total);

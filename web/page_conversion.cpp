@@ -6,15 +6,15 @@
 #include "abc/tune_header.h"
 #include "abc/tune_search.h"
 #include "core/byte_source.h"
-#include "system/console.h"
-#include "scan/scan_state.h"
 #include "core/fatal_error.h"
 #include "driver/banner.h"
 #include "driver/command_line.h"
 #include "driver/driver.h"
 #include "inspect/nw_dump.h"
-#include "nwfile/nw_reader.h"
 #include "inspect/nw_svg.h"
+#include "nwfile/nw_reader.h"
+#include "scan/scan_state.h"
+#include "system/console.h"
 #include "system/memory_file_system.h"
 
 namespace stavix::web {

@@ -56,9 +56,12 @@ val ConvertTune(const std::string& abc, const std::string& reference, const std:
 
 const char* OutcomeName(stavix::TuneOutcome outcome) {
   switch (outcome) {
-    case stavix::TuneOutcome::kConverted: return "converted";
-    case stavix::TuneOutcome::kFailed: return "failed";
-    case stavix::TuneOutcome::kSkipped: return "skipped";
+    case stavix::TuneOutcome::kConverted:
+      return "converted";
+    case stavix::TuneOutcome::kFailed:
+      return "failed";
+    case stavix::TuneOutcome::kSkipped:
+      return "skipped";
   }
   return "failed";
 }

@@ -67,8 +67,7 @@ std::string_view ReadLine(AbcReader& r) {
     std::size_t n = end - r.position;
     if (end < r.filled && !copied) {
       // The whole line lies in the buffer: no copy needed.
-      std::string_view whole(reinterpret_cast<const char*>(r.buffer.get() + r.position),
-                             std::min(n, kMaxLineLength));
+      std::string_view whole(reinterpret_cast<const char*>(r.buffer.get() + r.position), std::min(n, kMaxLineLength));
       r.position = end;
       ConsumeTerminator(r);
       return whole;

@@ -24,13 +24,13 @@ struct AbcReader {
   ByteSource* source;
   std::unique_ptr<std::uint8_t[]> buffer;
   std::size_t capacity;
-  std::size_t position = 0;       // next unread byte in buffer
-  std::size_t filled = 0;         // bytes of buffer holding input
-  std::uint64_t buffer_start = 0; // input offset of buffer[0]
+  std::size_t position = 0;        // next unread byte in buffer
+  std::size_t filled = 0;          // bytes of buffer holding input
+  std::uint64_t buffer_start = 0;  // input offset of buffer[0]
   bool source_exhausted = false;
-  bool input_ended = false;       // a Ctrl-Z was met
-  bool skip_line_feed = false;    // the last line ended at a carriage return
-  char line[kMaxLineLength];      // the current line when it had to be copied
+  bool input_ended = false;     // a Ctrl-Z was met
+  bool skip_line_feed = false;  // the last line ended at a carriage return
+  char line[kMaxLineLength];    // the current line when it had to be copied
 };
 
 // Reads the next line. The view stays valid until the next call on the reader.

@@ -32,9 +32,9 @@ constexpr TonicSharps kMajorKeys[] = {{"c", 0},   {"g", 1},   {"d", 2},   {"a", 
                                       {"b", 5},   {"f#", 6},  {"c#", 7},  {"f", -1},  {"bb", -2},
                                       {"eb", -3}, {"ab", -4}, {"db", -5}, {"gb", -6}, {"cb", -7}};
 
-constexpr TonicSharps kMinorKeys[] = {{"a", 0},   {"e", 1},   {"b", 2},   {"f#", 3},  {"c#", 4},
-                                      {"g#", 5},  {"d#", 6},  {"a#", 7},  {"d", -1},  {"g", -2},
-                                      {"c", -3},  {"f", -4},  {"bb", -5}, {"eb", -6}, {"ab", -7}};
+constexpr TonicSharps kMinorKeys[] = {{"a", 0},  {"e", 1},  {"b", 2},   {"f#", 3},  {"c#", 4},
+                                      {"g#", 5}, {"d#", 6}, {"a#", 7},  {"d", -1},  {"g", -2},
+                                      {"c", -3}, {"f", -4}, {"bb", -5}, {"eb", -6}, {"ab", -7}};
 
 template <std::size_t N>
 std::int8_t LookUpSharps(const TonicSharps (&table)[N], std::string_view tonic) {
@@ -228,9 +228,11 @@ KeySignature ReadKeySignature(const TuneHeader& header) {
     signature.shown = kNoKeySignature;
     const bool any = std::any_of(written.begin(), written.end(), [](std::int8_t a) { return a != kNoAccidental; });
     std::array<std::int8_t, 7> wanted{};
-    for (std::size_t letter = 0; letter < 7; ++letter) wanted[letter] = written[letter] == kNoAccidental ? 0 : written[letter];
+    for (std::size_t letter = 0; letter < 7; ++letter)
+      wanted[letter] = written[letter] == kNoAccidental ? 0 : written[letter];
     for (int sharps = -7; any && sharps <= 7; ++sharps) {
-      if (SignatureAlterations(static_cast<std::int8_t>(sharps)) == wanted) signature.shown = static_cast<std::int8_t>(sharps);
+      if (SignatureAlterations(static_cast<std::int8_t>(sharps)) == wanted)
+        signature.shown = static_cast<std::int8_t>(sharps);
     }
     signature.alterations = wanted;
   } else {

@@ -1,12 +1,10 @@
 #include "abc/lyrics.h"
 
 #include <algorithm>
-
-#include "core/nw_format.h"
-
 #include <optional>
 
 #include "abc/body_lines.h"
+#include "core/nw_format.h"
 #include "core/page_geometry.h"
 
 namespace stavix {
@@ -19,13 +17,16 @@ constexpr std::string_view kEscapable = "-_*|~";
 // The marks that end a syllable and are a step of their own.
 std::optional<LyricItem::Kind> StepOf(char c) {
   switch (c) {
-    case '_': return LyricItem::Kind::kHold;
-    case '*': return LyricItem::Kind::kSkip;
-    case '|': return LyricItem::Kind::kBar;
-    default: return std::nullopt;
+    case '_':
+      return LyricItem::Kind::kHold;
+    case '*':
+      return LyricItem::Kind::kSkip;
+    case '|':
+      return LyricItem::Kind::kBar;
+    default:
+      return std::nullopt;
   }
 }
-
 
 // The text of a field line after its letter and ':', without comment and outer blanks.
 std::string FieldWords(const Text& line) { return std::string(TrimBlanks(FieldText(line)).view()); }
@@ -86,7 +87,9 @@ std::vector<LyricItem> ReadLyricItems(std::string_view words) {
           items.push_back({LyricItem::Kind::kSkip, {}, false});
         }
         break;
-      case '~': word += ' '; break;
+      case '~':
+        word += ' ';
+        break;
       default:
         if (IsBlank(c)) {
           end_syllable(false);

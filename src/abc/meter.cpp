@@ -95,8 +95,7 @@ std::optional<std::uint8_t> DeriveUnitLength(const TuneHeader& header) {
     std::string_view text;
     std::uint8_t code;
   };
-  constexpr Denominator kDenominators[] = {{"1", 1},  {"2", 2},  {"4", 3}, {"8", 4},
-                                           {"16", 5}, {"32", 6}, {"64", 7}};
+  constexpr Denominator kDenominators[] = {{"1", 1}, {"2", 2}, {"4", 3}, {"8", 4}, {"16", 5}, {"32", 6}, {"64", 7}};
   for (const Denominator& entry : kDenominators) {
     if (denominator == entry.text) return entry.code;
   }

@@ -13,8 +13,6 @@ constexpr std::size_t kLengthCharacters = 10;  // the characters of a length tha
 // More octave marks than a line holds are not counted.
 constexpr int kOctaveLimit = 7 * 4096;
 
-
-
 bool IsNoteLetter(char c) { return (c >= 'a' && c <= 'g') || (c >= 'A' && c <= 'G'); }
 
 bool IsRestLetter(char c) { return c == 'z' || c == 'Z'; }
@@ -24,9 +22,7 @@ bool IsAccidental(char c) { return c == '^' || c == '=' || c == '_'; }
 bool IsBrokenMark(char c) { return c == '<' || c == '>'; }
 
 // What may follow a note as its own: octave marks, length, broken rhythm, a slur's end.
-bool IsNoteSuffix(char c) {
-  return c == ')' || IsBrokenMark(c) || c == ',' || c == '\'' || c == '/' || IsDigit(c);
-}
+bool IsNoteSuffix(char c) { return c == ')' || IsBrokenMark(c) || c == ',' || c == '\'' || c == '/' || IsDigit(c); }
 
 bool IsLengthCharacter(char c) { return c == '/' || (c >= '1' && c <= '9'); }
 
@@ -137,7 +133,8 @@ std::size_t ReadNoteTail(std::string_view line, std::size_t from, MusicToken& to
       token.note.ends_slur = true;
       octave_marks = false;
     } else if (octave_marks && (c == '\'' || c == ',')) {
-      if (token.note.octave > -kOctaveLimit && token.note.octave < kOctaveLimit) token.note.octave += c == '\'' ? 7 : -7;
+      if (token.note.octave > -kOctaveLimit && token.note.octave < kOctaveLimit)
+        token.note.octave += c == '\'' ? 7 : -7;
     } else {
       octave_marks = false;
       if (IsLengthCharacter(c) && length_size < kLengthCharacters) length[length_size++] = c;
@@ -434,10 +431,18 @@ bool ReadMusicToken(MusicLineReader& reader, MusicToken& token) {
       token.kind = TokenKind::kSlur;
       token.letter = c;
       break;
-    case '{': token.kind = TokenKind::kGraceOpen; break;
-    case '}': token.kind = TokenKind::kGraceClose; break;
-    case '-': token.kind = TokenKind::kTie; break;
-    case '\\': token.kind = TokenKind::kContinuation; break;
+    case '{':
+      token.kind = TokenKind::kGraceOpen;
+      break;
+    case '}':
+      token.kind = TokenKind::kGraceClose;
+      break;
+    case '-':
+      token.kind = TokenKind::kTie;
+      break;
+    case '\\':
+      token.kind = TokenKind::kContinuation;
+      break;
     case '%':
       token.kind = TokenKind::kComment;
       end = line.size();

@@ -59,8 +59,8 @@ struct NoteWriting {
   std::string_view accidentals;    // ^ = _ right before the letter
   std::string_view marks_to_next;  // the broken rhythm it ends with, which the next note reads too
   NoteLength length;
-  int octave = 0;       // 7 steps up for each ', down for each , right after the letter
-  BrokenMarks broken;   // broken rhythm written after it, for its own length
+  int octave = 0;          // 7 steps up for each ', down for each , right after the letter
+  BrokenMarks broken;      // broken rhythm written after it, for its own length
   bool ends_slur = false;  // a ')' follows it
   bool blank_after = false;
   bool tie_after = false;  // a '-' follows it, blanks between or not
@@ -84,8 +84,8 @@ struct TupletWriting {
 };
 
 struct DecorationWriting {
-  char mark = 0;               // the mark of one character it acts as: . ~ u v
-  std::string_view shown;      // what the page shows of it as text: "tr", "D.C.", "p"
+  char mark = 0;           // the mark of one character it acts as: . ~ u v
+  std::string_view shown;  // what the page shows of it as text: "tr", "D.C.", "p"
   MarkPlace place = MarkPlace::kNone;
 };
 

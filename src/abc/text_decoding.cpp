@@ -14,8 +14,16 @@ constexpr std::string_view kLatin1BaseLetters =
 
 bool IsAcuteVowel(unsigned code) {
   switch (code) {
-    case 0xC1: case 0xC9: case 0xCD: case 0xD3: case 0xDA:
-    case 0xE1: case 0xE9: case 0xED: case 0xF3: case 0xFA:
+    case 0xC1:
+    case 0xC9:
+    case 0xCD:
+    case 0xD3:
+    case 0xDA:
+    case 0xE1:
+    case 0xE9:
+    case 0xED:
+    case 0xF3:
+    case 0xFA:
       return true;
     default:
       return false;
@@ -32,15 +40,13 @@ char PageCharacter(unsigned code, bool accent_acute_vowels) {
   return accent_acute_vowels && IsAcuteVowel(code) ? EncodedVowel(base) : base;
 }
 
-
 // The two-letter mnemonics after a backslash and what they stand for.
 struct Mnemonic {
   std::string_view letters;
   std::string_view base;
 };
-constexpr Mnemonic kMnemonics[] = {{"cc", "c"}, {"cC", "C"}, {"aa", "a"},   {"AA", "A"},   {"/o", "o"},
-                                   {"/O", "O"}, {"ss", "ss"}, {"ae", "ae"}, {"AE", "AE"}, {"oe", "oe"},
-                                   {"OE", "OE"}};
+constexpr Mnemonic kMnemonics[] = {{"cc", "c"},  {"cC", "C"},  {"aa", "a"},  {"AA", "A"},  {"/o", "o"}, {"/O", "O"},
+                                   {"ss", "ss"}, {"ae", "ae"}, {"AE", "AE"}, {"oe", "oe"}, {"OE", "OE"}};
 
 // Reads the backslash forms at text[i]; returns the characters used, 0 for a
 // backslash that stays as it is.
@@ -101,7 +107,6 @@ Text DecodeText(const Text& source, bool title) {
   }
   return decoded;
 }
-
 
 bool IsVowel(char c) { return IsUpperVowel(c) || IsLowerVowel(c); }
 

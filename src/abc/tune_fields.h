@@ -50,8 +50,8 @@ struct TuneHeader {
   Text subtitle;  // the second T: field of the header
   Text composer;
   Text origin;
-  Text rhythm;        // at most 20 characters
-  Text key_field;     // the short fields hold at most 10 characters
+  Text rhythm;     // at most 20 characters
+  Text key_field;  // the short fields hold at most 10 characters
   // The accidentals the K: field writes out after its key, by letter (C to B,
   // kNoAccidental where none), and whether they are the whole signature (exp).
   std::array<std::int8_t, 7> key_accidentals{kNoAccidental, kNoAccidental, kNoAccidental, kNoAccidental,

@@ -38,17 +38,33 @@ bool StoreHeaderField(TuneHeader& header, char letter, const Text& value) {
         header.subtitle = value;  // any further T: field is left out
       }
       break;
-    case 'C': header.composer = value; break;
-    case 'O': header.origin = value; break;
-    case 'R': header.rhythm = CapitalisedRhythm(value); break;
-    case 'L': header.length_field = ShortField(value, kShortFieldLength); break;
-    case 'M': header.meter_field = ShortField(value, kShortFieldLength); break;
-    case 'Q': header.tempo_field = ShortField(value, kShortFieldLength); break;
+    case 'C':
+      header.composer = value;
+      break;
+    case 'O':
+      header.origin = value;
+      break;
+    case 'R':
+      header.rhythm = CapitalisedRhythm(value);
+      break;
+    case 'L':
+      header.length_field = ShortField(value, kShortFieldLength);
+      break;
+    case 'M':
+      header.meter_field = ShortField(value, kShortFieldLength);
+      break;
+    case 'Q':
+      header.tempo_field = ShortField(value, kShortFieldLength);
+      break;
     // Stored but not applied: the clef shift starts at 0 in every tune and only
     // S: lines of the body (and clef properties of K:) change it, so that a
     // tune keeps the bytes it has always converted to.
-    case 'S': header.clef_field = ShortField(value, kShortFieldLength); break;
-    case 'V': DeclareVoice(header, value.view()); break;
+    case 'S':
+      header.clef_field = ShortField(value, kShortFieldLength);
+      break;
+    case 'V':
+      DeclareVoice(header, value.view());
+      break;
     case 'K': {
       const KeyProperties key = ReadKeyProperties(value.view());
       StoreKeyField(header, key, key.key);
@@ -56,7 +72,8 @@ bool StoreHeaderField(TuneHeader& header, char letter, const Text& value) {
       header.key_middle_position = key.middle_position;
       return true;
     }
-    default: break;
+    default:
+      break;
   }
   return false;
 }
@@ -64,7 +81,7 @@ bool StoreHeaderField(TuneHeader& header, char letter, const Text& value) {
 // The articles that titles of collections put after a comma ("Kesh, The"),
 // in the languages their tunes come from.
 constexpr std::string_view kTrailingArticles[] = {
-    "The", "A",   "An",  "Le",  "La",  "Les", "L'",  "El",  "Los", "Las",  "Il",
+    "The", "A",   "An",  "Le",  "La",  "Les", "L'",  "El",  "Los", "Las",   "Il",
     "Lo",  "Gli", "Der", "Die", "Das", "De",  "Het", "Den", "Det", "An t-",
 };
 

@@ -1,9 +1,9 @@
 // Collecting the tune header: title, credits and the fields that shape the staves.
 #pragma once
 
-#include "abc/abc_input.h"
 #include <vector>
 
+#include "abc/abc_input.h"
 #include "abc/lyrics.h"
 #include "abc/tune_fields.h"
 

@@ -26,7 +26,8 @@ std::size_t FindXOrCtrlZ(const std::uint8_t* data, std::size_t from, std::size_t
   for (; i + 16 <= to; i += 16) {
     const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
     const __m128i hits = _mm_or_si128(_mm_cmpeq_epi8(_mm_or_si128(block, lower_bit), x), _mm_cmpeq_epi8(block, ctrl_z));
-    if (const int mask = _mm_movemask_epi8(hits); mask != 0) return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+    if (const int mask = _mm_movemask_epi8(hits); mask != 0)
+      return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
   }
 #endif
   for (; i < to; ++i) {
@@ -62,8 +63,7 @@ Candidate CheckCandidate(const AbcReader& r, std::size_t at, std::uint64_t known
   const std::uint8_t* data = r.buffer.get();
   std::size_t start = at;
   while (start > 0 && at - start < kMaxLineLength && IsBlank(static_cast<char>(data[start - 1]))) --start;
-  const bool at_line_start =
-      r.buffer_start + start == known_line_start || (start > 0 && IsLineEnd(data[start - 1]));
+  const bool at_line_start = r.buffer_start + start == known_line_start || (start > 0 && IsLineEnd(data[start - 1]));
   if (!at_line_start || at - start >= kMaxLineLength) return Candidate::kNo;
   std::size_t colon = at + 1;
   while (colon < r.filled && IsBlank(static_cast<char>(data[colon]))) ++colon;

@@ -8,17 +8,17 @@
 
 #include "abc/body_lines.h"
 #include "abc/field_lines.h"
-#include "scan/field_application.h"
-#include "abc/lyrics.h"
 #include "abc/key_signature.h"
+#include "abc/lyrics.h"
 #include "abc/voices.h"
 #include "core/fatal_error.h"
 #include "core/staff_draft.h"
 #include "finish/finish_staff.h"
-#include "scan/accidentals.h"
-#include "scan/staff_words.h"
 #include "finish/words_placement.h"
+#include "scan/accidentals.h"
+#include "scan/field_application.h"
 #include "scan/staff_scan.h"
+#include "scan/staff_words.h"
 #include "scan/text_objects.h"
 
 namespace stavix {
@@ -113,7 +113,8 @@ bool TakesWordsLines(const ConversionState& state) { return state.scan.converted
 std::vector<std::string> VersesBetween(ConversionState& state, const std::vector<BodyLineSource::Line>& read) {
   WordsReading reading;
   for (const BodyLineSource::Line& line : read) {
-    if (line.kind != BodyLine::kStaff) ReadWordsLine(state.words.words_lines, reading, line.content, TakesWordsLines(state));
+    if (line.kind != BodyLine::kStaff)
+      ReadWordsLine(state.words.words_lines, reading, line.content, TakesWordsLines(state));
   }
   return VersesRead(reading);
 }
@@ -160,7 +161,8 @@ unsigned JoinContinuedLines(ConversionState& state, BodyLineSource& lines, const
     for (;;) {
       kind = NextLine(lines, content);
       read.push_back({kind, content});
-      if (kind == BodyLine::kStaff || kind == BodyLine::kEnd || IsFieldLine(content.view(), 'V', LetterCase::kEither)) break;
+      if (kind == BodyLine::kStaff || kind == BodyLine::kEnd || IsFieldLine(content.view(), 'V', LetterCase::kEither))
+        break;
       if (read.size() > kMaxFieldLinesBetween) break;
     }
     if (kind != BodyLine::kStaff) break;
@@ -223,7 +225,7 @@ void ScanVoice(ConversionState& state, AbcReader& input, ScannedBody& body) {
   Text content;
   StaffScan staff;
   std::unique_ptr<StaffSnapshot> snapshot;  // made at the first continued line
-  bool after_words = false;  // the line before was a W: line, which "+:" goes on with
+  bool after_words = false;                 // the line before was a W: line, which "+:" goes on with
   DeferredFailure deferred;
   for (;;) {
     const BodyLine line_kind = NextLine(lines, content);

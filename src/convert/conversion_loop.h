@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "abc/abc_input.h"
-#include "scan/scan_state.h"
 #include "core/nw_page.h"
+#include "scan/scan_state.h"
 
 namespace stavix {
 

@@ -2,8 +2,8 @@
 #pragma once
 
 #include "abc/abc_input.h"
-#include "scan/scan_state.h"
 #include "core/nw_page.h"
+#include "scan/scan_state.h"
 
 namespace stavix {
 

@@ -17,7 +17,7 @@ inline constexpr std::size_t kTextPieceLength = 12;  // characters of one text p
 
 // The NW header: the same 22 bytes for every tune but byte 0, the staff count.
 inline constexpr std::array<std::uint8_t, kRecordSize> kNwHeader = {0, 0, 0, 0, 0, 3, 3, 10, 200, 0, 1,
-                                                                    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+                                                                    0, 0, 0, 0, 0, 0, 0, 0,  0,   0, 0};
 
 // The largest NW file there can be: the header, 255 staff records and 255
 // objects on every staff, as the staff and object counts are single bytes.

@@ -72,9 +72,7 @@ struct NwText {
   std::uint8_t length = 0;
   std::array<char, kTextPieceLength> characters{};
 
-  std::string_view view() const {
-    return {characters.data(), length < kTextPieceLength ? length : kTextPieceLength};
-  }
+  std::string_view view() const { return {characters.data(), length < kTextPieceLength ? length : kTextPieceLength}; }
   bool operator==(const NwText&) const = default;
 };
 
@@ -122,9 +120,9 @@ struct NwObject {
   std::uint8_t kind() const;
 
   // The kind code of each alternative of the content, in its order.
-  static constexpr std::uint8_t kKindCodes[] = {kind::kClef,     kind::kKeySignature, kind::kTimeNumber, kind::kTimeSymbol,
-                                                kind::kBarLine,  kind::kNote,         kind::kAccidental, kind::kText,
-                                                kind::kLine,     kind::kCurvePoint,   kind::kSymbol};
+  static constexpr std::uint8_t kKindCodes[] = {
+      kind::kClef,       kind::kKeySignature, kind::kTimeNumber, kind::kTimeSymbol, kind::kBarLine, kind::kNote,
+      kind::kAccidental, kind::kText,         kind::kLine,       kind::kCurvePoint, kind::kSymbol};
 
   template <typename Fields>
   const Fields* As() const {
@@ -142,8 +140,8 @@ struct NwObject {
 };
 
 struct NwStaff {
-  std::uint16_t baseline = 0;  // the y of its middle line
-  std::uint16_t end_x = 0;     // where its lines end
+  std::uint16_t baseline = 0;     // the y of its middle line
+  std::uint16_t end_x = 0;        // where its lines end
   std::vector<NwObject> objects;  // objects[0] has index 1
 
   // The object of an index from 1; nullptr outside the staff.

@@ -49,7 +49,9 @@ inline constexpr int StaffBaselineOf(unsigned k) {
 }
 
 // The y of a staff position (steps above the middle line) on a staff.
-inline constexpr int PositionY(int baseline, int staff_position) { return baseline - page::kStepHeight * staff_position; }
+inline constexpr int PositionY(int baseline, int staff_position) {
+  return baseline - page::kStepHeight * staff_position;
+}
 
 // How far apart the columns of a chord's accidentals stand.
 inline constexpr int kAccidentalWidth = 7;
@@ -65,10 +67,14 @@ struct TextRoom {
 };
 inline constexpr TextRoom TextRoomOf(std::uint8_t style) {
   switch (style) {
-    case text_style::kTitle: return {10, 15};
-    case text_style::kComposer: return {10, 11};
-    case text_style::kOriginRhythm: return {8, 9};
-    default: return {6, 8};
+    case text_style::kTitle:
+      return {10, 15};
+    case text_style::kComposer:
+      return {10, 11};
+    case text_style::kOriginRhythm:
+      return {8, 9};
+    default:
+      return {6, 8};
   }
 }
 

@@ -15,8 +15,8 @@ std::vector<WholeText> WholeTexts(const NwStaff& staff) {
       previous = nullptr;
       continue;
     }
-    const bool goes_on = previous != nullptr && previous->length == kTextPieceLength && previous->style == piece->style &&
-                         previous_object->y == o.y;
+    const bool goes_on = previous != nullptr && previous->length == kTextPieceLength &&
+                         previous->style == piece->style && previous_object->y == o.y;
     if (!goes_on) texts.push_back({"", piece->style, o.signed_y(), o.signed_x(), 0, static_cast<unsigned>(k + 1)});
     texts.back().characters += piece->view();
     texts.back().right = o.signed_x() + static_cast<int>(piece->view().size()) * TextRoomOf(piece->style).advance;

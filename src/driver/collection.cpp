@@ -16,11 +16,11 @@
 
 #include "abc/tune_header.h"
 #include "abc/tune_search.h"
-#include "system/console.h"
-#include "scan/scan_state.h"
 #include "core/fatal_error.h"
 #include "core/page_geometry.h"
 #include "driver/driver.h"
+#include "scan/scan_state.h"
+#include "system/console.h"
 
 namespace stavix {
 
@@ -60,9 +60,9 @@ struct TuneJob {
   };
   Task task = Task::kConvert;
   CollectionTune tune;
-  std::uint64_t resume = 0;                    // just after its X: line
-  std::optional<std::uint64_t> search_from;    // the X: line without a number its search stops at
-  bool title_wanted = false;  // failed when its file was named: the reporter reads the title
+  std::uint64_t resume = 0;                  // just after its X: line
+  std::optional<std::uint64_t> search_from;  // the X: line without a number its search stops at
+  bool title_wanted = false;                 // failed when its file was named: the reporter reads the title
   TuneBatch* batch = nullptr;
 };
 
@@ -287,9 +287,8 @@ class TunePipeline {
       } else {
         RewindTo(worker.reader, job.resume);
       }
-      BufferedTuneFile buffered(*output, worker.tune_bytes, [this, &job, path](Naming naming) {
-        Named(job, path, naming);
-      });
+      BufferedTuneFile buffered(*output, worker.tune_bytes,
+                                [this, &job, path](Naming naming) { Named(job, path, naming); });
       {
         const std::lock_guard<std::mutex> lock(mutex_);
         ++being_named_;
@@ -307,7 +306,6 @@ class TunePipeline {
     job.tune.message = ConsoleSafe(failure->message);
     return false;
   }
-
 
   // What became of a converted tune's file, on whatever thread named it.
   void Named(TuneJob& job, const std::string& path, Naming naming) {
@@ -364,16 +362,22 @@ CollectionSummary ConvertCollection(ByteSource& input, std::string_view folder, 
       }
     }
     switch (job.tune.outcome) {
-      case TuneOutcome::kConverted: ++summary.converted; break;
-      case TuneOutcome::kFailed: ++summary.failed; break;
-      case TuneOutcome::kSkipped: ++summary.skipped; break;
+      case TuneOutcome::kConverted:
+        ++summary.converted;
+        break;
+      case TuneOutcome::kFailed:
+        ++summary.failed;
+        break;
+      case TuneOutcome::kSkipped:
+        ++summary.skipped;
+        break;
     }
     if (events.tune_done) events.tune_done(job.tune);
   };
 
   TunePipeline pipeline(input, folder, files, events, workers);
   std::vector<std::uint64_t> first_line(65536, 0);  // by number: line of its first X: line, 0 before it
-  std::optional<std::uint64_t> unnumbered_start;      // offset of the first X: line without a number
+  std::optional<std::uint64_t> unnumbered_start;    // offset of the first X: line without a number
   std::uint64_t line_number = 0;
   std::uint16_t number = 0;
   std::string error;

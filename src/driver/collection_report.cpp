@@ -16,8 +16,7 @@ std::string DescribeTune(const CollectionTune& tune) {
 std::string DescribeSummary(const CollectionSummary& summary) {
   const unsigned tunes = summary.converted + summary.failed + summary.skipped;
   return std::to_string(tunes) + (tunes == 1 ? " tune: " : " tunes: ") + std::to_string(summary.converted) +
-         " converted, " + std::to_string(summary.failed) + " failed, " + std::to_string(summary.skipped) +
-         " skipped.";
+         " converted, " + std::to_string(summary.failed) + " failed, " + std::to_string(summary.skipped) + " skipped.";
 }
 
 std::string ProgressBar(std::size_t done, std::size_t total, std::size_t width) {

@@ -8,9 +8,9 @@
 #include "abc/tune_header.h"
 #include "abc/tune_search.h"
 #include "convert/converter.h"
-#include "nwfile/nw_writer.h"
 #include "driver/banner.h"
 #include "driver/command_line.h"
+#include "nwfile/nw_writer.h"
 
 namespace stavix {
 

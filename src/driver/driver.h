@@ -7,10 +7,10 @@
 #include <string>
 
 #include "abc/abc_input.h"
-#include "system/console.h"
-#include "scan/scan_state.h"
 #include "core/fatal_error.h"
 #include "nwfile/nw_writer.h"
+#include "scan/scan_state.h"
+#include "system/console.h"
 #include "system/file_system.h"
 
 namespace stavix {
@@ -56,8 +56,8 @@ enum class TuneStep {
 
 // How far a tune came on its way into its file.
 struct TuneFileRun {
-  TuneStep step = TuneStep::kSearch;  // the step it stopped in; kDone when the file is complete
-  std::optional<FatalError> failure;  // what stopped it
+  TuneStep step = TuneStep::kSearch;    // the step it stopped in; kDone when the file is complete
+  std::optional<FatalError> failure;    // what stopped it
   std::optional<NwFilePart> unwritten;  // the part of the file a failed write could not write
   bool has_staves = false;
 };

@@ -1,7 +1,7 @@
 #include "driver/memory_run.h"
 
-#include "system/console.h"
 #include "driver/driver.h"
+#include "system/console.h"
 #include "system/memory_file_system.h"
 
 namespace stavix {

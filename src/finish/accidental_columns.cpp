@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <vector>
 
-
 namespace stavix {
 
 namespace {
@@ -17,7 +16,9 @@ struct Placed {
   int column;
 };
 
-const NwAccidental& AccidentalAt(const StaffDraft& draft, unsigned index) { return *FieldsAt<NwAccidental>(draft, index); }
+const NwAccidental& AccidentalAt(const StaffDraft& draft, unsigned index) {
+  return *FieldsAt<NwAccidental>(draft, index);
+}
 
 // Sets the columns of the accidentals that stand at one x, for one kind of note (grace or not).
 void SetColumns(StaffDraft& draft, std::vector<Placed>& group) {

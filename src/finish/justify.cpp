@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <vector>
 
-
 namespace stavix {
 
 namespace {
@@ -74,8 +73,8 @@ void JustifyStaff(StaffDraft& draft, bool last, unsigned first, unsigned count) 
     // staff is spread over what is left of the line.
     const int kept = graces.Before(x);
     return x0 + kept +
-           static_cast<long long>(std::trunc((width - grace_total) *
-                                             (static_cast<double>(x - x0 - kept) / (span - grace_total))));
+           static_cast<long long>(
+               std::trunc((width - grace_total) * (static_cast<double>(x - x0 - kept) / (span - grace_total))));
   };
   for (unsigned j = first; j <= count; ++j) {
     if (SideAt(draft, j).fixed) continue;

@@ -63,7 +63,8 @@ void PlaceTupletMark(StaffDraft& draft, std::uint16_t baseline, unsigned slot, s
     if (next == 0) break;  // fewer notes than the group holds: the last one found ends it
     last = next;
   }
-  const auto middle = static_cast<std::uint16_t>(static_cast<std::uint16_t>(ObjectX(draft, first) + ObjectX(draft, last)) / 2);
+  const auto middle =
+      static_cast<std::uint16_t>(static_cast<std::uint16_t>(ObjectX(draft, first) + ObjectX(draft, last)) / 2);
   // The mark goes to the stem side of the group's first note; a group that
   // starts with a rest takes the note after it.
   unsigned head = first;

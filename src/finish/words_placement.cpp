@@ -13,7 +13,7 @@ namespace stavix {
 namespace {
 
 constexpr int kCharacterWidth = TextRoomOf(text_style::kAnnotation).advance;  // the words' style
-constexpr int kWordsGap = 4;        // at least this between two syllables of a verse
+constexpr int kWordsGap = 4;  // at least this between two syllables of a verse
 constexpr int kHeadHalfHeight = 3;
 constexpr int kWordsClearance = 2;  // between the lowest notes and the words
 constexpr int kStemReach = 20;      // a stem's tip from its head; each flag or beam past the first adds kFlagStep
@@ -35,7 +35,6 @@ Text ShownSyllable(const StaffSyllable& syllable) {
 int HalfWidth(const StaffSyllable& syllable) {
   return kCharacterWidth * static_cast<int>(ShownSyllable(syllable).size()) / 2;
 }
-
 
 // The lowest point of what the staff shows under its middle line: note
 // heads with their stems and accidentals, texts placed below it. Ties and
@@ -60,11 +59,14 @@ int LowestReach(const StaffDraft& draft, int baseline, unsigned count) {
         }
         break;
       }
-      case kind::kAccidental: reach = y + kAccidentalReach; break;
+      case kind::kAccidental:
+        reach = y + kAccidentalReach;
+        break;
       case kind::kText:
         if (y > baseline) reach = y + kWordsTextHeight;
         break;
-      default: break;
+      default:
+        break;
     }
     lowest = std::max(lowest, reach);
   }
@@ -144,9 +146,9 @@ void PlaceSyllable(StaffDraft& draft, unsigned& counter, const StaffSyllable& sy
   const int staff_end = draft.end_x;
   int x = SignedX(draft, syllable.note_index) + page::kNoteHeadCentreDx - width / 2;
   x = std::max(0, std::min(x, staff_end - width));
-  SplitText(draft, counter, text,
-            {text_style::kAnnotation, kCharacterWidth, static_cast<std::uint16_t>(x), static_cast<std::uint16_t>(y),
-             false});
+  SplitText(
+      draft, counter, text,
+      {text_style::kAnnotation, kCharacterWidth, static_cast<std::uint16_t>(x), static_cast<std::uint16_t>(y), false});
 }
 
 // The words of a long text decoded for the page, a part of at most a text's
@@ -216,8 +218,7 @@ void PlaceWordsAfterTune(StaffDraft& draft, const SongWords& song, unsigned& cou
 
 }  // namespace
 
-void MakeRoomForWords(StaffDraft& draft, std::uint16_t baseline, std::vector<StaffSyllable> syllables,
-                      unsigned count) {
+void MakeRoomForWords(StaffDraft& draft, std::uint16_t baseline, std::vector<StaffSyllable> syllables, unsigned count) {
   if (syllables.empty() || count > kMaxObjects) return;
   RaiseMarksAboveStaff(draft, baseline, count);
   std::stable_sort(syllables.begin(), syllables.end(),

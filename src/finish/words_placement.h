@@ -15,8 +15,7 @@ namespace stavix {
 // Makes room for the staff's syllables before it is finished: the marks shown
 // under a staff (dynamics) go above it, as vocal music has them, and the
 // music moves apart where the syllables of two neighbouring notes would touch.
-void MakeRoomForWords(StaffDraft& draft, std::uint16_t baseline, std::vector<StaffSyllable> syllables,
-                      unsigned count);
+void MakeRoomForWords(StaffDraft& draft, std::uint16_t baseline, std::vector<StaffSyllable> syllables, unsigned count);
 
 // Places the staff's syllables under their notes, and under the last staff the
 // words after the tune, after object `count`, as far as the staff has room

@@ -28,12 +28,10 @@ void AddNumber(Fields& fields, std::string name, long value) {
   fields.push_back({std::move(name), std::to_string(value), true});
 }
 
-constexpr const char* kValueNames[] = {"double whole", "whole",         "half",        "quarter",
-                                       "eighth",       "sixteenth",     "thirty-second", "sixty-fourth"};
+constexpr const char* kValueNames[] = {"double whole", "whole",     "half",          "quarter",
+                                       "eighth",       "sixteenth", "thirty-second", "sixty-fourth"};
 
-std::string ValueName(std::uint8_t code) {
-  return code < 8 ? kValueNames[code] : "value code " + std::to_string(code);
-}
+std::string ValueName(std::uint8_t code) { return code < 8 ? kValueNames[code] : "value code " + std::to_string(code); }
 
 std::string ClefName(std::uint8_t type) {
   return type < std::size(kClefs) ? kClefs[type].name : "clef type " + std::to_string(type);
@@ -46,30 +44,44 @@ std::string BarStyleName(std::uint8_t style) {
 
 std::string TextStyleName(std::uint8_t style) {
   switch (style) {
-    case 1: return "annotation";
-    case 2: return "title";
-    case 3: return "origin and rhythm";
-    case 4: return "composer";
-    default: return "text style " + std::to_string(style);
+    case 1:
+      return "annotation";
+    case 2:
+      return "title";
+    case 3:
+      return "origin and rhythm";
+    case 4:
+      return "composer";
+    default:
+      return "text style " + std::to_string(style);
   }
 }
 
 std::string AccidentalName(std::int8_t value) {
   switch (value) {
-    case -2: return "double flat";
-    case -1: return "flat";
-    case 0: return "natural";
-    case 1: return "sharp";
-    case 2: return "double sharp";
-    default: return "accidental " + std::to_string(value);
+    case -2:
+      return "double flat";
+    case -1:
+      return "flat";
+    case 0:
+      return "natural";
+    case 1:
+      return "sharp";
+    case 2:
+      return "double sharp";
+    default:
+      return "accidental " + std::to_string(value);
   }
 }
 
 std::string SymbolName(std::uint8_t glyph_code) {
   switch (glyph_code) {
-    case glyph::kRoll: return "roll";
-    case glyph::kUpBow: return "up-bow";
-    case glyph::kDownBow: return "down-bow";
+    case glyph::kRoll:
+      return "roll";
+    case glyph::kUpBow:
+      return "up-bow";
+    case glyph::kDownBow:
+      return "down-bow";
     default:
       for (const TempoNote& note : kTempoNotes) {
         if (note.glyph == glyph_code) return "tempo note " + ValueName(note.value_code);
@@ -95,20 +107,31 @@ std::string PrintableText(const std::string& text) {
 
 std::string KindName(const NwObject& o) {
   switch (o.kind()) {
-    case kind::kClef: return "clef";
-    case kind::kKeySignature: return "key signature";
-    case kind::kTimeNumber: return "time signature";
-    case kind::kTimeSymbol: return "time symbol";
-    case kind::kBarLine: return "bar line";
+    case kind::kClef:
+      return "clef";
+    case kind::kKeySignature:
+      return "key signature";
+    case kind::kTimeNumber:
+      return "time signature";
+    case kind::kTimeSymbol:
+      return "time symbol";
+    case kind::kBarLine:
+      return "bar line";
     case kind::kNote:
       if (o.IsRest()) return "rest";
       return o.IsGraceNote() ? "grace note" : "note";
-    case kind::kAccidental: return "accidental";
-    case kind::kText: return "text";
-    case kind::kLine: return "line";
-    case kind::kCurvePoint: return "curve point";
-    case kind::kSymbol: return "symbol";
-    default: return "kind " + std::to_string(o.kind());
+    case kind::kAccidental:
+      return "accidental";
+    case kind::kText:
+      return "text";
+    case kind::kLine:
+      return "line";
+    case kind::kCurvePoint:
+      return "curve point";
+    case kind::kSymbol:
+      return "symbol";
+    default:
+      return "kind " + std::to_string(o.kind());
   }
 }
 
@@ -128,9 +151,10 @@ struct Decoder {
   void operator()(const NwKeySignature& key) const {
     const int sharps = key.sharps;
     AddNumber(f, "sharps", sharps);
-    AddText(f, "key", sharps == 0 ? "no sharps or flats"
-                      : sharps > 0 ? std::to_string(sharps) + (sharps == 1 ? " sharp" : " sharps")
-                                   : std::to_string(-sharps) + (sharps == -1 ? " flat" : " flats"));
+    AddText(f, "key",
+            sharps == 0  ? "no sharps or flats"
+            : sharps > 0 ? std::to_string(sharps) + (sharps == 1 ? " sharp" : " sharps")
+                         : std::to_string(-sharps) + (sharps == -1 ? " flat" : " flats"));
   }
   void operator()(const NwTimeNumber&) const {
     AddNumber(f, "number", TimeNumber(o.glyph));

@@ -60,15 +60,13 @@ struct RawEvent {
   std::vector<Head> heads;   // notes of a chord, or the rest
   std::vector<Head> graces;  // grace notes before them
   std::string sign;
-  int key = 0;        // sharps (+) or flats (-) of the key signature in force
+  int key = 0;  // sharps (+) or flats (-) of the key signature in force
   int meter_upper = 0;
   NoteLength length;
   std::vector<std::string> syllables;
 };
 
-bool IsMusic(PlayedEvent::Kind kind) {
-  return kind == PlayedEvent::Kind::kNotes || kind == PlayedEvent::Kind::kRest;
-}
+bool IsMusic(PlayedEvent::Kind kind) { return kind == PlayedEvent::Kind::kNotes || kind == PlayedEvent::Kind::kRest; }
 
 std::string ClefText(std::uint8_t type) { return std::string(kClefs[type].name) + " clef"; }
 
@@ -100,12 +98,18 @@ NoteLength WrittenLength(std::uint8_t value_code, std::uint8_t dots) {
 // player's reading, with 5, 7 and 9 in the time of 3 in compound meters.
 int TupletTimeOf(int p, int meter_upper) {
   switch (p) {
-    case 2: return 3;
-    case 3: return 2;
-    case 4: return 3;
-    case 6: return 2;
-    case 8: return 3;
-    default: return meter_upper > 3 && meter_upper % 3 == 0 ? 3 : 2;
+    case 2:
+      return 3;
+    case 3:
+      return 2;
+    case 4:
+      return 3;
+    case 6:
+      return 2;
+    case 8:
+      return 3;
+    default:
+      return meter_upper > 3 && meter_upper % 3 == 0 ? 3 : 2;
   }
 }
 
@@ -144,7 +148,8 @@ std::vector<Curve> ReadCurves(const NwStaff& staff) {
     // it is lower on the page, above them when it is higher.
     const auto ends_middle = static_cast<std::uint16_t>((first.y + last.y) & 0xFFFF) / 2;
     const int out = static_cast<std::int16_t>(middle.y - ends_middle) >= 0 ? kCurveOffset : -kCurveOffset;
-    curves.push_back({first.x, static_cast<std::uint16_t>(first.y - out), last.x, static_cast<std::uint16_t>(last.y - out)});
+    curves.push_back(
+        {first.x, static_cast<std::uint16_t>(first.y - out), last.x, static_cast<std::uint16_t>(last.y - out)});
   }
   return curves;
 }
@@ -292,9 +297,8 @@ void MarkTies(std::vector<RawEvent>& events, const std::vector<Curve>& curves) {
       Head* start = HeadAt(events[k], curve.start_x, curve.start_y);
       if (start == nullptr) continue;
       if (const std::optional<std::size_t> next = NextMusic(events, k)) {
-        const Head* end = events[*next].kind == PlayedEvent::Kind::kNotes
-                              ? HeadAt(events[*next], curve.end_x, curve.end_y)
-                              : nullptr;
+        const Head* end =
+            events[*next].kind == PlayedEvent::Kind::kNotes ? HeadAt(events[*next], curve.end_x, curve.end_y) : nullptr;
         if (end != nullptr && end->position == start->position) start->tied = true;
       } else if (curve.end_x >= curve.start_x && !OtherHeadAt(events, *start, curve.end_x, curve.end_y)) {
         start->tied_off = true;
@@ -308,14 +312,15 @@ void MarkTies(std::vector<RawEvent>& events, const std::vector<Curve>& curves) {
 void MarkTiesIntoNextStaff(std::vector<RawEvent>& events, const std::vector<RawEvent>* next_staff) {
   const RawEvent* first = nullptr;
   if (next_staff != nullptr) {
-    const auto music = std::find_if(next_staff->begin(), next_staff->end(), [](const RawEvent& e) { return IsMusic(e.kind); });
+    const auto music =
+        std::find_if(next_staff->begin(), next_staff->end(), [](const RawEvent& e) { return IsMusic(e.kind); });
     if (music != next_staff->end() && music->kind == PlayedEvent::Kind::kNotes) first = &*music;
   }
   for (RawEvent& e : events) {
     for (Head& h : e.heads) {
       if (!h.tied_off) continue;
-      h.tied = first != nullptr && std::any_of(first->heads.begin(), first->heads.end(),
-                                               [&](const Head& n) { return n.step == h.step; });
+      h.tied = first != nullptr &&
+               std::any_of(first->heads.begin(), first->heads.end(), [&](const Head& n) { return n.step == h.step; });
     }
   }
 }
@@ -389,8 +394,8 @@ void ApplyTuplets(const NwStaff& staff, std::vector<RawEvent>& events) {
   for (std::size_t index = 1; index <= staff.objects.size(); ++index) {
     const NwObject& o = staff.objects[index - 1];
     const NwText* text = o.As<NwText>();
-    if (text == nullptr || text->style != text_style::kOriginRhythm || text->length != 1 ||
-        text->characters[0] < '2' || text->characters[0] > '9') {
+    if (text == nullptr || text->style != text_style::kOriginRhythm || text->length != 1 || text->characters[0] < '2' ||
+        text->characters[0] > '9') {
       continue;
     }
     const std::optional<std::size_t> first = member_of(static_cast<unsigned>(index + 1));
@@ -413,7 +418,7 @@ void ApplyTuplets(const NwStaff& staff, std::vector<RawEvent>& events) {
 
 // The marks a player reads under a staff: dynamics and their hairpins' words.
 bool IsDynamicsMark(std::string_view text) {
-  constexpr std::string_view kMarks[] = {"pppp", "ppp", "pp", "p", "mp", "mf", "f",     "ff",
+  constexpr std::string_view kMarks[] = {"pppp", "ppp",  "pp",  "p",  "mp", "mf",     "f",    "ff",
                                          "fff",  "ffff", "sfz", "sf", "fp", "cresc.", "dim.", "decresc."};
   return std::find(std::begin(kMarks), std::end(kMarks), text) != std::end(kMarks);
 }
@@ -572,9 +577,12 @@ std::string EventText(const PlayedEvent& e) {
         text += "]";
       }
       return text + " " + LengthText(e.length) + SyllablesText(e.syllables);
-    case PlayedEvent::Kind::kRest: return text + (text.empty() ? "" : " ") + "z " + LengthText(e.length);
-    case PlayedEvent::Kind::kGraces: return text;
-    default: return e.sign;
+    case PlayedEvent::Kind::kRest:
+      return text + (text.empty() ? "" : " ") + "z " + LengthText(e.length);
+    case PlayedEvent::Kind::kGraces:
+      return text;
+    default:
+      return e.sign;
   }
 }
 

@@ -30,10 +30,10 @@ struct PlayedPitch {
 struct PlayedEvent {
   enum class Kind { kNotes, kRest, kGraces, kBarLine, kClef, kKeySignature, kTimeSignature };
   Kind kind = Kind::kNotes;
-  std::vector<PlayedPitch> graces;   // grace notes played before the notes or the rest
-  std::vector<PlayedPitch> pitches;  // the notes of a chord, lowest first
-  NoteLength length;                 // of notes and rests
-  std::string sign;                  // bar line, clef, key or time signature as a musician names it
+  std::vector<PlayedPitch> graces;     // grace notes played before the notes or the rest
+  std::vector<PlayedPitch> pitches;    // the notes of a chord, lowest first
+  NoteLength length;                   // of notes and rests
+  std::string sign;                    // bar line, clef, key or time signature as a musician names it
   std::vector<std::string> syllables;  // sung to the notes, verse by verse; "" where a verse has none
 };
 

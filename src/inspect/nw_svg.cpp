@@ -33,12 +33,18 @@ std::pair<std::string, std::size_t> NextCharacter(std::string_view s, std::size_
   const unsigned char c = static_cast<unsigned char>(s[at]);
   if (c < 0x80) {
     switch (c) {
-      case '&': return {"&amp;", 1};
-      case '<': return {"&lt;", 1};
-      case '>': return {"&gt;", 1};
-      case '"': return {"&quot;", 1};
-      case '\'': return {"&apos;", 1};
-      default: return {std::string(1, c < 32 || c == 127 ? '?' : static_cast<char>(c)), 1};
+      case '&':
+        return {"&amp;", 1};
+      case '<':
+        return {"&lt;", 1};
+      case '>':
+        return {"&gt;", 1};
+      case '"':
+        return {"&quot;", 1};
+      case '\'':
+        return {"&apos;", 1};
+      default:
+        return {std::string(1, c < 32 || c == 127 ? '?' : static_cast<char>(c)), 1};
     }
   }
   unsigned code = 0;
@@ -75,11 +81,14 @@ TextLook LookOf(std::uint8_t style, std::size_t characters) {
   switch (style) {
     // Monospace with an advance of 0.6 em keeps the title in its 10-unit
     // cells, under the accent marks placed over its vowels.
-    case text_style::kTitle: return {"monospace", 10 / 0.6, "bold", "normal"};
-    case text_style::kComposer: return {"serif", 11.5, "normal", "italic"};
+    case text_style::kTitle:
+      return {"monospace", 10 / 0.6, "bold", "normal"};
+    case text_style::kComposer:
+      return {"serif", 11.5, "normal", "italic"};
     case text_style::kOriginRhythm:
       return characters > 1 ? TextLook{"serif", 10, "normal", "italic"} : TextLook{"serif", 11, "bold", "italic"};
-    default: return {"sans-serif", 9, "normal", "normal"};
+    default:
+      return {"sans-serif", 9, "normal", "normal"};
   }
 }
 
@@ -96,9 +105,11 @@ void DrawText(std::string& out, const WholeText& run) {
   const double x = right_aligned ? run.right : left_aligned ? run.left : (run.left + run.right) / 2.0;
   const double baseline = run.y + 0.75 * look.size;
   out += "<text class=\"text\" x=\"" + Num(x) + "\" y=\"" + Num(baseline) + "\" text-anchor=\"" +
-         (right_aligned ? "end" : left_aligned ? "start" : "middle") + "\" font-family=\"" + look.family + "\" font-size=\"" +
-         Num(look.size) + "\" font-weight=\"" + look.weight + "\" font-style=\"" + look.font_style + "\">" +
-         XmlText(run.characters) + "</text>\n";
+         (right_aligned  ? "end"
+          : left_aligned ? "start"
+                         : "middle") +
+         "\" font-family=\"" + look.family + "\" font-size=\"" + Num(look.size) + "\" font-weight=\"" + look.weight +
+         "\" font-style=\"" + look.font_style + "\">" + XmlText(run.characters) + "</text>\n";
 }
 
 // Staff positions of the accidentals of a key signature on a treble staff.
@@ -128,13 +139,20 @@ void DrawKeySignature(std::string& out, const NwObject& o, double baseline, std:
 void DrawClef(std::string& out, const NwObject& o, double baseline) {
   const double x = o.signed_x();
   switch (o.As<NwClef>()->type) {
-    case clef_type::kBass: AddShape(out, "clef", kBassClef, x, baseline - 2 * kStep); break;
-    case clef_type::kAlto: AddShape(out, "clef", kCClef, x, baseline); break;
-    case clef_type::kTenor: AddShape(out, "clef", kCClef, x, baseline - 2 * kStep); break;
+    case clef_type::kBass:
+      AddShape(out, "clef", kBassClef, x, baseline - 2 * kStep);
+      break;
+    case clef_type::kAlto:
+      AddShape(out, "clef", kCClef, x, baseline);
+      break;
+    case clef_type::kTenor:
+      AddShape(out, "clef", kCClef, x, baseline - 2 * kStep);
+      break;
     default:
       out += "<g class=\"clef\" transform=\"" + Translate(x + 8, baseline + 2 * kStep) + "\">\n";
-      AddPath(out, "", kTrebleClef,
-              "fill=\"none\" stroke=\"black\" stroke-width=\"" + Num(kTrebleClefStroke) + "\" stroke-linecap=\"round\"");
+      AddPath(
+          out, "", kTrebleClef,
+          "fill=\"none\" stroke=\"black\" stroke-width=\"" + Num(kTrebleClefStroke) + "\" stroke-linecap=\"round\"");
       AddPath(out, "", CircleD(-1.6, 11.4, 2));
       out += "</g>\n";
       break;
@@ -162,12 +180,24 @@ void DrawBarLine(std::string& out, const NwObject& o, double baseline) {
   const auto dots = [&](double at) { return CircleD(at, baseline - kStep, 1.2) + CircleD(at, baseline + kStep, 1.2); };
   std::string d;
   switch (o.As<NwBarLine>()->style) {
-    case bar_style::kDouble: d = thin(x + 1.5) + thin(x + 4.5); break;
-    case bar_style::kRepeatOpen: d = thick(x) + thin(x + 4.2) + dots(x + 7); break;
-    case bar_style::kRepeatClose: d = dots(x - 2.2) + thin(x + 0.8) + thick(x + 2.5); break;
-    case bar_style::kDoubleRepeat: d = dots(x - 2.2) + thin(x + 0.8) + thin(x + 3.8) + dots(x + 6.8); break;
-    case bar_style::kFinal: d = thin(x + 0.8) + thick(x + 2.5); break;
-    default: d = thin(x + 2); break;
+    case bar_style::kDouble:
+      d = thin(x + 1.5) + thin(x + 4.5);
+      break;
+    case bar_style::kRepeatOpen:
+      d = thick(x) + thin(x + 4.2) + dots(x + 7);
+      break;
+    case bar_style::kRepeatClose:
+      d = dots(x - 2.2) + thin(x + 0.8) + thick(x + 2.5);
+      break;
+    case bar_style::kDoubleRepeat:
+      d = dots(x - 2.2) + thin(x + 0.8) + thin(x + 3.8) + dots(x + 6.8);
+      break;
+    case bar_style::kFinal:
+      d = thin(x + 0.8) + thick(x + 2.5);
+      break;
+    default:
+      d = thin(x + 2);
+      break;
   }
   AddPath(out, "bar-line", d);
 }
@@ -175,11 +205,16 @@ void DrawBarLine(std::string& out, const NwObject& o, double baseline) {
 // Where the staff lines end when a bar line of this style ends the staff.
 double BarLineRight(const NwObject& o) {
   switch (o.As<NwBarLine>()->style) {
-    case bar_style::kSingle: return o.signed_x() + 2;
-    case bar_style::kDouble: return o.signed_x() + 4.5;
-    case bar_style::kRepeatOpen: return o.signed_x() + 8.2;
-    case bar_style::kDoubleRepeat: return o.signed_x() + 8;
-    default: return o.signed_x() + 5;
+    case bar_style::kSingle:
+      return o.signed_x() + 2;
+    case bar_style::kDouble:
+      return o.signed_x() + 4.5;
+    case bar_style::kRepeatOpen:
+      return o.signed_x() + 8.2;
+    case bar_style::kDoubleRepeat:
+      return o.signed_x() + 8;
+    default:
+      return o.signed_x() + 5;
   }
 }
 
@@ -190,10 +225,18 @@ void DrawRest(std::string& out, const NwObject& o) {
   const int value = rest.value_code;
   std::string d;
   switch (value) {
-    case 0: d = RectD(cx - 1.6, y - 2 * kStep, cx + 1.6, y); break;
-    case 1: d = RectD(cx - 4, y - 2 * kStep, cx + 4, y - kStep); break;
-    case 2: d = RectD(cx - 4, y - kStep, cx + 4, y); break;
-    case 3: AddShape(out, "rest", kQuarterRest, cx, y); break;
+    case 0:
+      d = RectD(cx - 1.6, y - 2 * kStep, cx + 1.6, y);
+      break;
+    case 1:
+      d = RectD(cx - 4, y - 2 * kStep, cx + 4, y - kStep);
+      break;
+    case 2:
+      d = RectD(cx - 4, y - kStep, cx + 4, y);
+      break;
+    case 3:
+      AddShape(out, "rest", kQuarterRest, cx, y);
+      break;
     default: {
       // One hook for an eighth, one more for each shorter value, on a slanted stem.
       const int hooks = std::min(value, kShortestValue) - 3;
@@ -201,14 +244,14 @@ void DrawRest(std::string& out, const NwObject& o) {
       const double top_y = y - 4.8;
       const double length = 12 + 5.5 * (hooks - 1);
       const double slant = 0.3;
-      d = QuadD(top_x, top_y, top_x + 1.2, top_y, top_x + 1.2 - slant * length, top_y + length,
-                top_x - slant * length, top_y + length);
+      d = QuadD(top_x, top_y, top_x + 1.2, top_y, top_x + 1.2 - slant * length, top_y + length, top_x - slant * length,
+                top_y + length);
       for (int k = 0; k < hooks; ++k) {
         const double hx = top_x - slant * 5.5 * k;
         const double hy = top_y + 5.5 * k;
         d += CircleD(hx - 4.4, hy + 1.4, 1.9);
-        d += "M" + Point(hx - 4.6, hy + 2.8) + " C" + Point(hx - 2.4, hy + 3.4) + " " + Point(hx - 0.6, hy + 2) +
-             " " + Point(hx + 0.3, hy) + " L" + Point(hx + 0.6, hy + 1.2) + " C" + Point(hx - 0.6, hy + 3.6) + " " +
+        d += "M" + Point(hx - 4.6, hy + 2.8) + " C" + Point(hx - 2.4, hy + 3.4) + " " + Point(hx - 0.6, hy + 2) + " " +
+             Point(hx + 0.3, hy) + " L" + Point(hx + 0.6, hy + 1.2) + " C" + Point(hx - 0.6, hy + 3.6) + " " +
              Point(hx - 3, hy + 4.4) + " " + Point(hx - 4.6, hy + 3.1) + " Z ";
       }
       break;
@@ -448,8 +491,8 @@ void DrawColumn(std::string& out, const Column& c, double baseline) {
     const double side = c.stem_down ? -1 : 1;
     const double y = c.tip + side * kBeamSpacing * k * scale;
     AddPath(out, "flag", kFlag,
-            "transform=\"translate(" + Num(sx - kStemWidth * scale / 2) + " " + Num(y) + ") scale(" + Num(scale) +
-                " " + Num(side * scale) + ")\"");
+            "transform=\"translate(" + Num(sx - kStemWidth * scale / 2) + " " + Num(y) + ") scale(" + Num(scale) + " " +
+                Num(side * scale) + ")\"");
   }
 }
 
@@ -498,18 +541,25 @@ void DrawSymbol(std::string& out, const NwObject& o) {
   const double cx = o.signed_x() + kHeadDx;
   const double bottom = o.signed_y() - 7;
   switch (o.glyph) {
-    case glyph::kRoll: AddShape(out, "symbol", kRoll, cx, bottom); break;
-    case glyph::kUpBow: AddShape(out, "symbol", kUpBow, cx, bottom); break;
-    case glyph::kDownBow: AddShape(out, "symbol", kDownBow, cx, bottom); break;
-    default: DrawTempoNote(out, o); break;
+    case glyph::kRoll:
+      AddShape(out, "symbol", kRoll, cx, bottom);
+      break;
+    case glyph::kUpBow:
+      AddShape(out, "symbol", kUpBow, cx, bottom);
+      break;
+    case glyph::kDownBow:
+      AddShape(out, "symbol", kDownBow, cx, bottom);
+      break;
+    default:
+      DrawTempoNote(out, o);
+      break;
   }
 }
 
 void DrawLine(std::string& out, const NwObject& o) {
   const double x = o.signed_x();
   const double y = o.signed_y();
-  AddPath(out, "line",
-          "M" + Point(x, y) + " L" + Point(x + o.As<NwLine>()->dx, y + o.As<NwLine>()->dy),
+  AddPath(out, "line", "M" + Point(x, y) + " L" + Point(x + o.As<NwLine>()->dx, y + o.As<NwLine>()->dy),
           StrokeAttributes(0.9) + " stroke-linecap=\"round\"");
 }
 
@@ -537,7 +587,7 @@ void DrawCurves(std::string& out, const NwStaff& staff) {
 void DrawStaffLines(std::string& out, const NwStaff& staff, double baseline) {
   const NwObject* clef = staff.object(1);
   const double left = clef != nullptr && clef->kind() == kind::kClef ? clef->signed_x() - kStaffStartBeforeClef
-                                                                       : page::kClefX - kStaffStartBeforeClef;
+                                                                     : page::kClefX - kStaffStartBeforeClef;
   double right = static_cast<std::int16_t>(staff.end_x);
   // A bar line that ends the staff closes it.
   if (!staff.objects.empty() && staff.objects.back().kind() == kind::kBarLine) {
@@ -565,18 +615,35 @@ void DrawStaff(std::string& out, const NwStaff& staff, std::size_t number) {
   }
   for (const NwObject& o : staff.objects) {
     switch (o.kind()) {
-      case kind::kClef: DrawClef(out, o, baseline); break;
-      case kind::kKeySignature: DrawKeySignature(out, o, baseline, clef_type); break;
-      case kind::kTimeNumber: DrawTimeNumber(out, o); break;
-      case kind::kTimeSymbol: DrawTimeSymbol(out, o); break;
-      case kind::kBarLine: DrawBarLine(out, o, baseline); break;
+      case kind::kClef:
+        DrawClef(out, o, baseline);
+        break;
+      case kind::kKeySignature:
+        DrawKeySignature(out, o, baseline, clef_type);
+        break;
+      case kind::kTimeNumber:
+        DrawTimeNumber(out, o);
+        break;
+      case kind::kTimeSymbol:
+        DrawTimeSymbol(out, o);
+        break;
+      case kind::kBarLine:
+        DrawBarLine(out, o, baseline);
+        break;
       case kind::kNote:
         if (o.IsRest()) DrawRest(out, o);
         break;
-      case kind::kAccidental: DrawAccidental(out, o, note_xs); break;
-      case kind::kLine: DrawLine(out, o); break;
-      case kind::kSymbol: DrawSymbol(out, o); break;
-      default: break;
+      case kind::kAccidental:
+        DrawAccidental(out, o, note_xs);
+        break;
+      case kind::kLine:
+        DrawLine(out, o);
+        break;
+      case kind::kSymbol:
+        DrawSymbol(out, o);
+        break;
+      default:
+        break;
     }
   }
 

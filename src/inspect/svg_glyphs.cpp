@@ -63,7 +63,8 @@ void AddPath(std::string& out, std::string_view cls, std::string_view d, std::st
 
 void AddShape(std::string& out, std::string_view cls, std::string_view d, double x, double y, double scale,
               std::string_view extra) {
-  AddPath(out, cls, d, "transform=\"" + Translate(x, y, scale) + "\"" + (extra.empty() ? "" : " ") + std::string(extra));
+  AddPath(out, cls, d,
+          "transform=\"" + Translate(x, y, scale) + "\"" + (extra.empty() ? "" : " ") + std::string(extra));
 }
 
 std::string StrokeAttributes(double width) {
@@ -72,20 +73,29 @@ std::string StrokeAttributes(double width) {
 
 const char* AccidentalShape(std::uint8_t glyph_code) {
   switch (glyph_code) {
-    case glyph::kFlat: return kFlat;
-    case glyph::kSharp: return kSharp;
-    case glyph::kDoubleSharp: return kDoubleSharp;
-    default: return kNatural;
+    case glyph::kFlat:
+      return kFlat;
+    case glyph::kSharp:
+      return kSharp;
+    case glyph::kDoubleSharp:
+      return kDoubleSharp;
+    default:
+      return kNatural;
   }
 }
 
 double AccidentalHalfWidth(std::uint8_t glyph_code) {
   switch (glyph_code) {
-    case glyph::kFlat: return 3;
-    case glyph::kDoubleFlat: return 5.5;
-    case glyph::kDoubleSharp: return 3;
-    case glyph::kSharp: return 3.2;
-    default: return 2;
+    case glyph::kFlat:
+      return 3;
+    case glyph::kDoubleFlat:
+      return 5.5;
+    case glyph::kDoubleSharp:
+      return 3;
+    case glyph::kSharp:
+      return 3.2;
+    default:
+      return 2;
   }
 }
 

@@ -26,7 +26,7 @@ inline constexpr double kBeamSpacing = 4.5;  // between beam levels, and between
 inline constexpr double kGraceScale = 0.62;
 inline constexpr double kGraceHeadDx = 2.5;
 inline constexpr double kLineWidth = 0.7;  // staff and ledger lines
-inline constexpr int kShortestValue = 7;  // sixty-fourth: four flags or beams
+inline constexpr int kShortestValue = 7;   // sixty-fourth: four flags or beams
 
 // Shapes drawn around an origin, in page units, y growing downwards.
 
@@ -76,8 +76,7 @@ inline constexpr const char* kCommonTime =
 inline constexpr const char* kCutStroke = "M0.1,-10 h0.9 v20 h-0.9 Z";
 
 // Flag of a stem pointing up, origin at the stem's tip on its right side.
-inline constexpr const char* kFlag =
-    "M0,0 C0.4,3.6 6,5.6 5.4,11.6 C5.2,12.8 4.5,13 4.6,11.9 C5,7.8 2,6.4 0,5.4 Z";
+inline constexpr const char* kFlag = "M0,0 C0.4,3.6 6,5.6 5.4,11.6 C5.2,12.8 4.5,13 4.6,11.9 C5,7.8 2,6.4 0,5.4 Z";
 
 // Rests, origin on the middle line at the centre of the rest.
 inline constexpr const char* kQuarterRest =

@@ -24,8 +24,7 @@ void PlaceCurve(StaffDraft& draft, unsigned start, unsigned end, unsigned& count
     std::uint16_t x, y;
     unsigned next, previous;
   };
-  const Point points[3] = {
-      {x1, y1, first + 1, 0}, {x2, y2, first + 2, first}, {x3, y3, 0, first + 1}};
+  const Point points[3] = {{x1, y1, first + 1, 0}, {x2, y2, first + 2, first}, {x3, y3, 0, first + 1}};
   for (const Point& p : points) {
     PlaceObject(draft, counter,
                 MakeObject(p.x, p.y, glyph::kPlain,

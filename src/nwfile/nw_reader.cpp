@@ -20,11 +20,16 @@ std::int8_t Signed(std::uint8_t byte) { return static_cast<std::int8_t>(byte); }
 
 NwContent ReadContent(const Record& r) {
   switch (r[offset::kKind]) {
-    case kind::kClef: return NwClef{r[offset::kClefType]};
-    case kind::kKeySignature: return NwKeySignature{Signed(r[offset::kSharps])};
-    case kind::kTimeNumber: return NwTimeNumber{};
-    case kind::kTimeSymbol: return NwTimeSymbol{r[offset::kCutFlag] == 1};
-    case kind::kBarLine: return NwBarLine{r[offset::kBarStyle]};
+    case kind::kClef:
+      return NwClef{r[offset::kClefType]};
+    case kind::kKeySignature:
+      return NwKeySignature{Signed(r[offset::kSharps])};
+    case kind::kTimeNumber:
+      return NwTimeNumber{};
+    case kind::kTimeSymbol:
+      return NwTimeSymbol{r[offset::kCutFlag] == 1};
+    case kind::kBarLine:
+      return NwBarLine{r[offset::kBarStyle]};
     case kind::kNote: {
       NwNote note;
       note.value_code = r[offset::kValueCode];
@@ -51,11 +56,13 @@ NwContent ReadContent(const Record& r) {
       return text;
     }
     case kind::kLine:
-      return NwLine{static_cast<std::int16_t>(ReadWord(r, offset::kDx)), static_cast<std::int16_t>(ReadWord(r, offset::kDy))};
+      return NwLine{static_cast<std::int16_t>(ReadWord(r, offset::kDx)),
+                    static_cast<std::int16_t>(ReadWord(r, offset::kDy))};
     case kind::kCurvePoint:
       return NwCurvePoint{r[offset::kCurveNext], r[offset::kCurvePrevious], ReadWord(r, offset::kCurveTop),
                           ReadWord(r, offset::kCurveBottom)};
-    case kind::kSymbol: return NwSymbol{};
+    case kind::kSymbol:
+      return NwSymbol{};
     default: {
       NwOtherKind other;
       other.kind = r[offset::kKind];
@@ -104,8 +111,9 @@ std::optional<FileShape> ReadShape(std::span<const std::uint8_t> bytes, std::str
   }
   const std::size_t expected = shape.table_end + kRecordSize * objects;
   if (bytes.size() != expected) {
-    error = std::string(bytes.size() < expected ? "truncated" : "oversized") + " NW file: " +
-            std::to_string(bytes.size()) + " bytes where its staff table announces " + std::to_string(expected);
+    error = std::string(bytes.size() < expected ? "truncated" : "oversized") +
+            " NW file: " + std::to_string(bytes.size()) + " bytes where its staff table announces " +
+            std::to_string(expected);
     return std::nullopt;
   }
   return shape;
@@ -120,22 +128,29 @@ bool KnownGlyph(std::uint8_t object_kind, std::uint8_t glyph_code) {
     return std::find(glyphs.begin(), glyphs.end(), glyph_code) != glyphs.end();
   };
   switch (object_kind) {
-    case kind::kClef: return glyph_code <= 3;
+    case kind::kClef:
+      return glyph_code <= 3;
     case kind::kKeySignature:
     case kind::kText:
     case kind::kLine:
-    case kind::kCurvePoint: return glyph_code == glyph::kPlain;
-    case kind::kTimeNumber: return glyph_code >= glyph::kFirstTimeDigit;
-    case kind::kTimeSymbol: return one_of({glyph::kCommonTime, glyph::kCutTime});
-    case kind::kBarLine: return glyph_code == glyph::kBarLine;
-    case kind::kNote: return one_of({glyph::kNoteHead, glyph::kRest});
+    case kind::kCurvePoint:
+      return glyph_code == glyph::kPlain;
+    case kind::kTimeNumber:
+      return glyph_code >= glyph::kFirstTimeDigit;
+    case kind::kTimeSymbol:
+      return one_of({glyph::kCommonTime, glyph::kCutTime});
+    case kind::kBarLine:
+      return glyph_code == glyph::kBarLine;
+    case kind::kNote:
+      return one_of({glyph::kNoteHead, glyph::kRest});
     case kind::kAccidental:
       return one_of({glyph::kFlat, glyph::kDoubleFlat, glyph::kSharp, glyph::kDoubleSharp, glyph::kNatural});
     case kind::kSymbol:
       return one_of({glyph::kRoll, glyph::kUpBow, glyph::kDownBow}) ||
              std::any_of(std::begin(kTempoNotes), std::end(kTempoNotes),
                          [&](const TempoNote& note) { return note.glyph == glyph_code; });
-    default: return false;
+    default:
+      return false;
   }
 }
 
@@ -169,8 +184,10 @@ void CheckStaffRecord(const Record& record, std::size_t k, std::vector<std::stri
 void CheckObject(const NwStaff& staff, std::size_t k, const Record& record, unsigned index,
                  std::vector<std::string>& problems) {
   const std::string name = ObjectName(k, index);
-  if (record[offset::kStaff] != k) problems.push_back(name + ": staff byte is " + std::to_string(record[offset::kStaff]));
-  if (record[offset::kIndex] != index) problems.push_back(name + ": index byte is " + std::to_string(record[offset::kIndex]));
+  if (record[offset::kStaff] != k)
+    problems.push_back(name + ": staff byte is " + std::to_string(record[offset::kStaff]));
+  if (record[offset::kIndex] != index)
+    problems.push_back(name + ": index byte is " + std::to_string(record[offset::kIndex]));
   const NwObject& object = staff.objects[index - 1];
   if (!KnownGlyph(object.kind(), object.glyph)) {
     problems.push_back(name + ": unknown kind " + std::to_string(object.kind()) + " with glyph " +
@@ -181,7 +198,8 @@ void CheckObject(const NwStaff& staff, std::size_t k, const Record& record, unsi
     const std::uint8_t count = record[offset::kCharacterCount];
     if (count > kTextPieceLength) {
       problems.push_back(name + ": text piece of " + std::to_string(count) + " characters");
-    } else if (std::any_of(record.begin() + offset::kCharacters + count, record.end(), [](std::uint8_t b) { return b != 0; })) {
+    } else if (std::any_of(record.begin() + offset::kCharacters + count, record.end(),
+                           [](std::uint8_t b) { return b != 0; })) {
       problems.push_back(name + ": text piece has bytes after its characters");
     }
   }

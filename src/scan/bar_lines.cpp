@@ -27,7 +27,6 @@ constexpr BarForm kBarForms[] = {
     {":|#", bar_style::kRepeatClose, true}, {"|#", bar_style::kSingle, true},
 };
 
-
 // An ending's bracket: a hook down from its top line at the ending's start,
 // and its number under the line.
 constexpr int kEndingTop = 37;  // above the baseline
@@ -63,7 +62,8 @@ std::string EndingNumberText(const Text& label) {
 void CloseEnding(ConversionState& state, unsigned& counter, std::uint16_t baseline) {
   const std::uint16_t start = state.scan.ending_start_x;
   StaffDraft& draft = state.draft;
-  PlaceObject(draft, counter++, MakeObject(start, baseline - kEndingHookBottom, glyph::kPlain, NwLine{0, -kEndingHookLength}));
+  PlaceObject(draft, counter++,
+              MakeObject(start, baseline - kEndingHookBottom, glyph::kPlain, NwLine{0, -kEndingHookLength}));
   PlaceObject(draft, counter++,
               MakeObject(start, baseline - kEndingTop, glyph::kPlain,
                          NwLine{static_cast<std::int16_t>(state.scan.x_cursor - start), 0}));
@@ -79,8 +79,8 @@ void PlaceBarLine(ConversionState& state, const MusicToken& token, unsigned& cou
   if (!state.scan.ending_label.empty()) CloseEnding(state, counter, baseline);
   const Text label(token.bar.ending);
   const std::string text = BarText(token.bar);
-  const BarForm* form = std::find_if(std::begin(kBarForms), std::end(kBarForms),
-                                     [&](const BarForm& f) { return f.text == text; });
+  const BarForm* form =
+      std::find_if(std::begin(kBarForms), std::end(kBarForms), [&](const BarForm& f) { return f.text == text; });
   if (form == std::end(kBarForms)) {
     std::string written = text;
     if (written.back() == '#') written.replace(written.size() - 1, 1, label.view());

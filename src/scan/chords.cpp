@@ -1,8 +1,8 @@
 #include "scan/chords.h"
 
 #include "core/staff_draft.h"
-#include "scan/convert_note.h"
 #include "notes/durations.h"
+#include "scan/convert_note.h"
 
 namespace stavix {
 

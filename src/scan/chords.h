@@ -3,8 +3,8 @@
 #pragma once
 
 #include "abc/music_tokens.h"
-#include "scan/scan_state.h"
 #include "core/text_utilities.h"
+#include "scan/scan_state.h"
 #include "scan/staff_modes.h"
 
 namespace stavix {

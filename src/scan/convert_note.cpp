@@ -5,9 +5,9 @@
 #include <optional>
 
 #include "core/staff_draft.h"
-#include "scan/accidentals.h"
 #include "notes/curves.h"
 #include "notes/durations.h"
+#include "scan/accidentals.h"
 
 namespace stavix {
 
@@ -16,21 +16,36 @@ namespace {
 // Staff position of a letter: steps above the middle line of a treble staff.
 std::int8_t LetterPosition(char letter) {
   switch (letter) {
-    case 'C': return -6;
-    case 'D': return -5;
-    case 'E': return -4;
-    case 'F': return -3;
-    case 'G': return -2;
-    case 'A': return -1;
-    case 'B': return 0;
-    case 'c': return 1;
-    case 'd': return 2;
-    case 'e': return 3;
-    case 'f': return 4;
-    case 'g': return 5;
-    case 'a': return 6;
-    case 'b': return 7;
-    default: return 0;  // rests
+    case 'C':
+      return -6;
+    case 'D':
+      return -5;
+    case 'E':
+      return -4;
+    case 'F':
+      return -3;
+    case 'G':
+      return -2;
+    case 'A':
+      return -1;
+    case 'B':
+      return 0;
+    case 'c':
+      return 1;
+    case 'd':
+      return 2;
+    case 'e':
+      return 3;
+    case 'f':
+      return 4;
+    case 'g':
+      return 5;
+    case 'a':
+      return 6;
+    case 'b':
+      return 7;
+    default:
+      return 0;  // rests
   }
 }
 
@@ -43,11 +58,16 @@ constexpr AccidentalMark kAccidentals[] = {{"_", -1}, {"__", -2}, {"=", 0}, {"^"
 
 std::uint8_t AccidentalGlyph(std::int8_t value) {
   switch (value) {
-    case -2: return glyph::kDoubleFlat;
-    case -1: return glyph::kFlat;
-    case 1: return glyph::kSharp;
-    case 2: return glyph::kDoubleSharp;
-    default: return glyph::kNatural;
+    case -2:
+      return glyph::kDoubleFlat;
+    case -1:
+      return glyph::kFlat;
+    case 1:
+      return glyph::kSharp;
+    case 2:
+      return glyph::kDoubleSharp;
+    default:
+      return glyph::kNatural;
   }
 }
 
@@ -84,15 +104,15 @@ void PlaceSymbol(ConversionState& state, std::uint8_t glyph_code, std::uint16_t 
 }
 
 void AdvanceCursor(ScanState& scan, unsigned value_code, std::uint8_t dots) {
-  const auto width = static_cast<unsigned>(page::kNoteAdvance[std::min<std::size_t>(value_code, std::size(page::kNoteAdvance) - 1)]);
+  const auto width =
+      static_cast<unsigned>(page::kNoteAdvance[std::min<std::size_t>(value_code, std::size(page::kNoteAdvance) - 1)]);
   unsigned advance = width;
   if (dots == 1) advance += width / 4;
   if (dots == 2) advance += width / 8 + width / 4;
   scan.x_cursor = static_cast<std::uint16_t>(scan.x_cursor + advance);
 }
 
-void ConvertNote(ConversionState& state, StaffModes& modes, const MusicToken& token, Text prefix,
-                 unsigned& counter) {
+void ConvertNote(ConversionState& state, StaffModes& modes, const MusicToken& token, Text prefix, unsigned& counter) {
   const bool is_rest = token.kind == TokenKind::kRest;
   const char letter = token.letter;
   prefix.Append(token.note.accidentals);
@@ -136,7 +156,8 @@ void ConvertNote(ConversionState& state, StaffModes& modes, const MusicToken& to
     PlaceObject(draft, note_index, MakeObject(state.scan.x_cursor, baseline, glyph::kRest, rest));
     // A blank after a rest ends the beam group, as a blank after a note does.
     if (SideAt(draft, note_index).space_follows) {
-      if (SideRecord* before = MutableSideAt(draft, PreviousNote(draft, note_index)); before && before->beam_state == BeamState::kGoesOn) {
+      if (SideRecord* before = MutableSideAt(draft, PreviousNote(draft, note_index));
+          before && before->beam_state == BeamState::kGoesOn) {
         before->beam_state = BeamState::kEnds;
       }
     }

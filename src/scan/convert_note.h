@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "abc/music_tokens.h"
-#include "scan/scan_state.h"
 #include "core/text_utilities.h"
+#include "scan/scan_state.h"
 #include "scan/staff_modes.h"
 
 namespace stavix {
@@ -15,8 +15,7 @@ namespace stavix {
 // holds what the scan collected before the note (decorations, broken rhythm,
 // slur opening, accidentals written apart from it); the token's own
 // accidentals follow it.
-void ConvertNote(ConversionState& state, StaffModes& modes, const MusicToken& token, Text prefix,
-                 unsigned& counter);
+void ConvertNote(ConversionState& state, StaffModes& modes, const MusicToken& token, Text prefix, unsigned& counter);
 
 // Places a roll or bow symbol above the note at `note_y`.
 void PlaceSymbol(ConversionState& state, std::uint8_t glyph, std::uint16_t baseline, std::uint16_t note_y,

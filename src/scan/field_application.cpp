@@ -40,13 +40,16 @@ void ApplyFieldLine(ConversionState& state, const Text& line) {
       // a later change of meter keeps it, as ABC reads it.
       if (!state.scan.music_started) state.scan.unit_length_code = UnitLengthOrFail(state.header);
       break;
-    case 'Q': state.header.tempo_field = value; break;
+    case 'Q':
+      state.header.tempo_field = value;
+      break;
     case 'S':
       state.header.clef_field = value;
       state.scan.clef_shift = ReadClefName(state.header.clef_field);
       state.scan.clef_type = ClefTypeOfShift(state.scan.clef_shift);
       break;
-    default: break;
+    default:
+      break;
   }
 }
 

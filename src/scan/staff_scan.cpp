@@ -7,7 +7,6 @@
 #include "abc/body_lines.h"
 #include "abc/decorations.h"
 #include "abc/field_lines.h"
-#include "scan/field_application.h"
 #include "abc/key_signature.h"
 #include "abc/meter.h"
 #include "abc/music_tokens.h"
@@ -17,6 +16,7 @@
 #include "scan/bar_lines.h"
 #include "scan/chords.h"
 #include "scan/convert_note.h"
+#include "scan/field_application.h"
 #include "scan/tempo_marking.h"
 #include "scan/text_objects.h"
 
@@ -91,7 +91,7 @@ void PlaceTimeSignature(ConversionState& state, unsigned& counter, std::uint16_t
     };
     place_number(upper, baseline);
     place_number(lower, static_cast<std::uint16_t>(baseline + kLowerTimeNumberDrop));
-    --counter;  // raised once more below, as for a symbol
+    --counter;                                                         // raised once more below, as for a symbol
     const int wider = kTimeDigitWidth * static_cast<int>(widest - 1);  // the room of the further digits
     state.scan.x_cursor = static_cast<std::uint16_t>(state.scan.x_cursor + wider);
   }

@@ -35,7 +35,7 @@ std::uint8_t BeatOfNoteLetter(ConversionState& state, const Text& length_part, u
   MusicLineReader reader{length_part.view()};
   MusicToken note;
   ReadMusicToken(reader, note);  // the letter and what follows it
-  StaffModes modes;  // the staff's own modes are not the tempo's
+  StaffModes modes;              // the staff's own modes are not the tempo's
   ConvertNote(state, modes, note, Text(), counter);
   counter = note_index;  // slots kept for a tie are given back
   const NwNote* placed = FieldsAt<NwNote>(state.draft, note_index);

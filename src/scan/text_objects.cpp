@@ -51,9 +51,10 @@ void PlaceTitleObjects(ConversionState& state, unsigned& counter) {
     if (static_cast<unsigned char>(title[static_cast<std::size_t>(i)]) < kFirstAccented) continue;
     char& c = title[static_cast<std::size_t>(i)];
     c = static_cast<char>(static_cast<unsigned char>(c) - kAccentOffset);
-    PlaceObject(state.draft, counter,
-                MakeObject(start_x + Advance(text_style::kTitle) * i + Advance(text_style::kTitle) / 2,
-                           IsUpperVowel(c) ? kAccentTopOverCapital : kAccentTopOverSmall, glyph::kPlain, kAccentStroke));
+    PlaceObject(
+        state.draft, counter,
+        MakeObject(start_x + Advance(text_style::kTitle) * i + Advance(text_style::kTitle) / 2,
+                   IsUpperVowel(c) ? kAccentTopOverCapital : kAccentTopOverSmall, glyph::kPlain, kAccentStroke));
     SetFixedFlag(state.draft, counter);
     ++counter;
   }
@@ -72,8 +73,9 @@ void PlaceCreditObjects(ConversionState& state, unsigned& counter) {
   if (!state.header.composer.empty()) {
     const Text composer = DecodePlainText(state.header.composer);
     const int x = std::max(0, EndingStart(page::kStaffEndX, text_style::kComposer, composer.size()));
-    SplitText(state.draft, counter, composer,
-              {text_style::kComposer, Advance(text_style::kComposer), static_cast<std::uint16_t>(x), kFirstCreditY, true});
+    SplitText(
+        state.draft, counter, composer,
+        {text_style::kComposer, Advance(text_style::kComposer), static_cast<std::uint16_t>(x), kFirstCreditY, true});
     second_line_y = kSecondCreditY;
   }
   Text line = DecodePlainText(state.header.origin);
@@ -84,8 +86,8 @@ void PlaceCreditObjects(ConversionState& state, unsigned& counter) {
   if (line.empty()) return;
   const int x = std::max(0, EndingStart(page::kStaffEndX, text_style::kOriginRhythm, line.size()));
   SplitText(state.draft, counter, line,
-            {text_style::kOriginRhythm, Advance(text_style::kOriginRhythm), static_cast<std::uint16_t>(x), second_line_y,
-             true});
+            {text_style::kOriginRhythm, Advance(text_style::kOriginRhythm), static_cast<std::uint16_t>(x),
+             second_line_y, true});
 }
 
 void PlaceAnnotationObjects(ConversionState& state, const Text& written, std::uint16_t x, std::uint16_t baseline,
@@ -98,8 +100,8 @@ void PlaceAnnotationObjects(ConversionState& state, const Text& written, std::ui
   text = DecodePlainText(text);
   const int start = CentredStart(x - kCentredTextDx, text_style::kAnnotation, text.size());
   SplitText(state.draft, counter, text,
-            {text_style::kAnnotation, Advance(text_style::kAnnotation), static_cast<std::uint16_t>(start), static_cast<std::uint16_t>(baseline - page::kAnnotationRise),
-             false, text_place::kAbove});
+            {text_style::kAnnotation, Advance(text_style::kAnnotation), static_cast<std::uint16_t>(start),
+             static_cast<std::uint16_t>(baseline - page::kAnnotationRise), false, text_place::kAbove});
 }
 
 void PlaceCarriedText(ConversionState& state, const Text& text, CarriedKind kind, unsigned& counter) {
@@ -125,8 +127,8 @@ void PlaceCarriedText(ConversionState& state, const Text& text, CarriedKind kind
       break;
     case CarriedKind::kVoiceName:
       SplitText(state.draft, counter, DecodePlainText(text),
-                {text_style::kAnnotation, Advance(text_style::kAnnotation), page::kClefX, static_cast<std::uint16_t>(baseline - page::kAnnotationRise), true,
-                 text_place::kLabel});
+                {text_style::kAnnotation, Advance(text_style::kAnnotation), page::kClefX,
+                 static_cast<std::uint16_t>(baseline - page::kAnnotationRise), true, text_place::kLabel});
       break;
   }
 }

@@ -331,8 +331,7 @@ class PosixOutputFile final : public OutputFile {
  public:
   // `temporary` is the hidden name the file is written under, empty for an
   // unnamed file; `guard` its number with the signal guard.
-  PosixOutputFile(int fd, std::string name, std::string temporary, int guard,
-                  PosixFileSystem::NamingGroups* groups)
+  PosixOutputFile(int fd, std::string name, std::string temporary, int guard, PosixFileSystem::NamingGroups* groups)
       : fd_(fd), name_(std::move(name)), temporary_(std::move(temporary)), guard_(guard), groups_(groups) {}
   ~PosixOutputFile() override { CloseUnfinished(); }
 

@@ -8,8 +8,8 @@
 
 namespace stavix {
 
-WholeRead ReadWholeFile(FileSystem& files, const std::string& path, std::size_t most,
-                        std::vector<std::uint8_t>& bytes, std::string& reason) {
+WholeRead ReadWholeFile(FileSystem& files, const std::string& path, std::size_t most, std::vector<std::uint8_t>& bytes,
+                        std::string& reason) {
   FileFault fault;
   std::unique_ptr<ByteSource> source;
   try {

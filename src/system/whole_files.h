@@ -16,8 +16,8 @@ enum class WholeRead { kRead, kNotOpened, kNotRead };
 // Reads the whole file into `bytes`, but never more than its first `most`
 // bytes: a huge file or an endless device costs no more memory than that.
 // For a failure `reason` says why, in the system's words.
-WholeRead ReadWholeFile(FileSystem& files, const std::string& path, std::size_t most,
-                        std::vector<std::uint8_t>& bytes, std::string& reason);
+WholeRead ReadWholeFile(FileSystem& files, const std::string& path, std::size_t most, std::vector<std::uint8_t>& bytes,
+                        std::string& reason);
 
 // Creates the file, which must not exist yet, and writes the text into it; a
 // file that cannot be written completely is erased again. For a failure

@@ -152,7 +152,8 @@ class WindowsOutputFile final : public OutputFile {
     if (!fault_.empty()) return Naming::kNotStored;
     DWORD error = Publish();
     // A virus scanner or an indexer may hold the new file open for a moment.
-    for (int attempt = 0; attempt < 20 && (error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED); ++attempt) {
+    for (int attempt = 0; attempt < 20 && (error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED);
+         ++attempt) {
       Sleep(25);
       error = Publish();
     }
@@ -210,9 +211,9 @@ namespace {
 
 // The file opened to be read; INVALID_HANDLE_VALUE with the fault when it cannot be.
 HANDLE OpenToRead(const std::string& path, FileFault& fault) {
-  const HANDLE handle = CreateFileW(WidePath(path).c_str(), GENERIC_READ,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                    FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  const HANDLE handle =
+      CreateFileW(WidePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
     const DWORD attributes = GetFileAttributesW(WidePath(path).c_str());
@@ -255,8 +256,8 @@ std::unique_ptr<OutputFile> WindowsFileSystem::CreateNew(const std::string& path
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
     std::wstring temporary = WidePath(TemporaryName(path, id, attempt));
     // Shared for deleting, so that the guard can erase it while it is open.
-    const HANDLE handle = CreateFileW(temporary.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_DELETE, nullptr,
-                                      CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
+    const HANDLE handle = CreateFileW(temporary.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                                      FILE_ATTRIBUTE_HIDDEN, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
       const DWORD error = GetLastError();
       if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) continue;  // another run's

@@ -1,5 +1,8 @@
+// <windows.h> must come before the headers of the parts of the Windows API.
 #include <windows.h>
+// clang-format off
 #include <shellapi.h>
+// clang-format on
 
 #include <string>
 

@@ -33,9 +33,18 @@ TEST(AbcInput, LinesOfEveryLineEnding) {
       {"CR CR LF is two line ends", "a\r\r\nb", {"a", "", "b"}},
       {"empty line at the end", "a\n\n", {"a", ""}},
       {"empty input", "", {}},
-      {"Ctrl-Z after a line", "a\n\x1A" "b\n", {"a"}},
-      {"Ctrl-Z inside a line", "a\nb\x1A" "c\nd\n", {"a", "b"}},
-      {"Ctrl-Z first", "\x1A" "abc\n", {}},
+      {"Ctrl-Z after a line",
+       "a\n\x1A"
+       "b\n",
+       {"a"}},
+      {"Ctrl-Z inside a line",
+       "a\nb\x1A"
+       "c\nd\n",
+       {"a", "b"}},
+      {"Ctrl-Z first",
+       "\x1A"
+       "abc\n",
+       {}},
       {"a tab and a byte above 127 are characters", "\ta\xE9\n", {"\ta\xE9"}},
   };
   for (const Case& c : cases) {
@@ -81,7 +90,9 @@ TEST(AbcInput, LongLinesKeepTheir255FirstCharacters) {
 TEST(AbcInput, AtEndOfInputOnlyWhenNothingButTheEndIsLeft) {
   for (std::size_t buffer_size : kBufferSizes) {
     SCOPED_TRACE(::testing::Message() << "buffer " << buffer_size);
-    MemorySource source(std::string_view("a\r\nb\r\n\x1A" "c"));
+    MemorySource source(
+        std::string_view("a\r\nb\r\n\x1A"
+                         "c"));
     AbcReader reader(source, buffer_size);
     EXPECT_FALSE(AtEndOfInput(reader));
     EXPECT_EQ(ReadLine(reader), "a");
@@ -106,7 +117,11 @@ TEST(AbcInput, RewindToAnEarlierLine) {
       {"LF", "X:1\nT:a\nK:G\nabc|", 2, {"K:G", "abc|"}},
       {"mark at the start", "X:1\nK:G\n", 0, {"X:1", "K:G"}},
       {"mark at the physical end", "X:1\r\nK:G\r\n", 2, {}},
-      {"mark before a Ctrl-Z", "X:1\nK:G\nabc|\x1A" "def|\n", 2, {"abc|"}},
+      {"mark before a Ctrl-Z",
+       "X:1\nK:G\nabc|\x1A"
+       "def|\n",
+       2,
+       {"abc|"}},
   };
   for (const Case& c : cases) {
     for (std::size_t buffer_size : kBufferSizes) {

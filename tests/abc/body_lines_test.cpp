@@ -17,10 +17,14 @@ using testing::Tune;
 
 const char* KindName(BodyLine kind) {
   switch (kind) {
-    case BodyLine::kEnd: return "end";
-    case BodyLine::kPassOver: return "pass over";
-    case BodyLine::kField: return "field";
-    case BodyLine::kStaff: return "staff";
+    case BodyLine::kEnd:
+      return "end";
+    case BodyLine::kPassOver:
+      return "pass over";
+    case BodyLine::kField:
+      return "field";
+    case BodyLine::kStaff:
+      return "staff";
   }
   return "?";
 }
@@ -107,9 +111,12 @@ TEST(BodyLines, TextBlocksAreReadOver) {
       {"a text block between staves",
        {"abc|", "%%begintext", "Some words", "abc def|", "", "K:G", "%%endtext", "def|"},
        {kStaff, kPassOver, kPassOver, kPassOver, kPassOver, kPassOver, kPassOver, kStaff}},
-      {"with an argument, and blanks before it", {" %%begintext justify", "g|", "  %%endtext", "g|", ""},
+      {"with an argument, and blanks before it",
+       {" %%begintext justify", "g|", "  %%endtext", "g|", ""},
        {kPassOver, kPassOver, kPassOver, kStaff, kEnd}},
-      {"the next tune ends an open block", {"%%begintext", "text", "X:2", "abc|"}, {kPassOver, kPassOver, kEnd, kStaff}},
+      {"the next tune ends an open block",
+       {"%%begintext", "text", "X:2", "abc|"},
+       {kPassOver, kPassOver, kEnd, kStaff}},
       {"a comment that is no text block", {"%%text a line", "abc|", ""}, {kPassOver, kStaff, kEnd}},
   };
   for (const Case& c : cases) {
@@ -128,9 +135,16 @@ TEST(BodyLines, FieldValue) {
     const char* value;
   };
   const Case cases[] = {
-      {"K: G maj % x", "Gmaj"}, {"M:6/8", "6/8"}, {"L: 1 / 16 ", "1/16"}, {"Q:1/4=100", "1/4=100"},
-      {"K:", ""},               {"K:%x", ""},     {"K", "K"},             {" K ", "K"},
-      {"", ""},                 {"%x", ""},
+      {"K: G maj % x", "Gmaj"},
+      {"M:6/8", "6/8"},
+      {"L: 1 / 16 ", "1/16"},
+      {"Q:1/4=100", "1/4=100"},
+      {"K:", ""},
+      {"K:%x", ""},
+      {"K", "K"},
+      {" K ", "K"},
+      {"", ""},
+      {"%x", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(FieldValue(Text(c.line)).str(), c.value) << '"' << c.line << '"';
 }
@@ -175,7 +189,10 @@ TEST(BodyLines, CountPass) {
       {"no line end after the last line", "X:1\nK:G\nabc|\ndef|", 2, "abc|"},
       {"CR LF lines", "X:1\r\nK:G\r\nabc|\r\nw:la\r\ndef|\r\n\r\nX:2\r\n", 2, "abc|"},
       {"CR lines", "X:1\rK:G\rabc|\rw:la\rdef|\r\rX:2\r", 2, "abc|"},
-      {"Ctrl-Z", "X:1\nK:G\nabc|\ndef|\x1A" "ga|\n", 2, "abc|"},
+      {"Ctrl-Z",
+       "X:1\nK:G\nabc|\ndef|\x1A"
+       "ga|\n",
+       2, "abc|"},
       {"a text block", Tune("K:G", "abc|\n%%begintext\nwords\n\nmore words\n%%endtext\ndef|\n"), 2, "abc|"},
       {"a text block left open to the end", Tune("K:G", "abc|\n%%begintext\nwords\n\n"), 1, "abc|"},
       {"a text block in the header", "X:1\nT:Tune\n%%begintext\nK:D\n\n%%endtext\nK:G\nabc|\n", 1, "abc|"},

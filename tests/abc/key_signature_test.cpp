@@ -1,9 +1,9 @@
 #include "abc/key_signature.h"
-#include "scan/field_application.h"
 
 #include <gtest/gtest.h>
 
 #include "core/fatal_error.h"
+#include "scan/field_application.h"
 #include "support/conversion.h"
 
 namespace stavix {
@@ -178,8 +178,8 @@ TEST(KeySignature, KeyClefsPlaceNotesAtTheirPitch) {
     int shift;
   };
   const Case cases[] = {
-      {"C", 0, 0}, {"C bass", 1, 12}, {"C clef=alto", 2, 6}, {"C tenor", 3, 8}, {"C treble", 0, 0},
-      {"C bass middle=d", 1, -2}, {"C middle=c", 0, -1},
+      {"C", 0, 0},        {"C bass", 1, 12},          {"C clef=alto", 2, 6}, {"C tenor", 3, 8},
+      {"C treble", 0, 0}, {"C bass middle=d", 1, -2}, {"C middle=c", 0, -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);

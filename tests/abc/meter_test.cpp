@@ -15,12 +15,12 @@ TEST(Meter, ReadsSymbolsAndNumbersModulo256) {
     int upper;  // -1: not a numeric meter
   };
   const Case cases[] = {
-      {"", kNoMeter, -1},        {"C", kCommonTime, -1}, {"c", kCommonTime, -1},
-      {"C|", kCutTime, -1},      {"c |", kCutTime, -1},  {"3/4", 4, 3},
-      {"6/8", 8, 6},             {"12/8", 8, 12},        {"3/16", 16, 3},
-      {"3 / 4", 4, 3},           {" 3/ 4", 4, 3},        {"+3/4", 4, 3},
-      {"3/0", kNoMeter, -1},     {"3/256", kNoMeter, -1}, {"2/98", kCommonTime, -1},
-      {"2/99", kCutTime, -1},    {"259/4", 4, 3},        {"3/100008", 16, 3},  // only "10000" is read
+      {"", kNoMeter, -1},     {"C", kCommonTime, -1},  {"c", kCommonTime, -1},
+      {"C|", kCutTime, -1},   {"c |", kCutTime, -1},   {"3/4", 4, 3},
+      {"6/8", 8, 6},          {"12/8", 8, 12},         {"3/16", 16, 3},
+      {"3 / 4", 4, 3},        {" 3/ 4", 4, 3},         {"+3/4", 4, 3},
+      {"3/0", kNoMeter, -1},  {"3/256", kNoMeter, -1}, {"2/98", kCommonTime, -1},
+      {"2/99", kCutTime, -1}, {"259/4", 4, 3},         {"3/100008", 16, 3},  // only "10000" is read
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("meter field '") + c.meter_field + "'");
@@ -109,9 +109,8 @@ TEST(Meter, ClefNamesGiveTheClefShift) {
     const char* name;
     int shift;
   };
-  const Case cases[] = {{"bass", -2},  {"Bass", -2}, {"BASS", -2}, {"bassoon", -2}, {"alto", -1},
-                        {"Alto", -1},  {"tenor", 1}, {"treble", 0}, {"ba", 0},      {"", 0},
-                        {"bas", -2},   {" bass", 0}};
+  const Case cases[] = {{"bass", -2}, {"Bass", -2},  {"BASS", -2}, {"bassoon", -2}, {"alto", -1}, {"Alto", -1},
+                        {"tenor", 1}, {"treble", 0}, {"ba", 0},    {"", 0},         {"bas", -2},  {" bass", 0}};
   for (const Case& c : cases) {
     EXPECT_EQ(ReadClefName(Text(c.name)), c.shift) << "'" << c.name << "'";
   }

@@ -57,7 +57,10 @@ TEST(TokenizeMusicLine, TheTokensOfAFragmentInTheirOrder) {
       {"A3>B", {{K::kNote, 0, "A3>"}, {K::kNote, 3, "B"}}},
       {"A >B", {{K::kNote, 0, "A"}, {K::kBlank, 1, " "}, {K::kBrokenRhythm, 2, ">"}, {K::kNote, 3, "B"}}},
       {"[CEG]2",
-       {{K::kChordOpen, 0, "["}, {K::kNote, 1, "C"}, {K::kNote, 2, "E"}, {K::kNote, 3, "G"},
+       {{K::kChordOpen, 0, "["},
+        {K::kNote, 1, "C"},
+        {K::kNote, 2, "E"},
+        {K::kNote, 3, "G"},
         {K::kChordClose, 4, "]2"}}},
       {"+CE+3", {{K::kChordOpen, 0, "+"}, {K::kNote, 1, "C"}, {K::kNote, 2, "E"}, {K::kChordClose, 3, "+3"}}},
       {"(3abc", {{K::kTuplet, 0, "(3"}, {K::kNote, 2, "a"}, {K::kNote, 3, "b"}, {K::kNote, 4, "c"}}},
@@ -80,8 +83,13 @@ TEST(TokenizeMusicLine, TheTokensOfAFragmentInTheirOrder) {
       {"\"Am\"c", {{K::kAnnotation, 0, "\"Am\""}, {K::kNote, 4, "c"}}},
       {"!trill!c", {{K::kDecoration, 0, "!trill!"}, {K::kNote, 7, "c"}}},
       {"+fermata+c", {{K::kDecoration, 0, "+fermata+"}, {K::kNote, 9, "c"}}},
-      {"Tc.d~e", {{K::kDecoration, 0, "T"}, {K::kNote, 1, "c"}, {K::kDecoration, 2, "."}, {K::kNote, 3, "d"},
-                  {K::kDecoration, 4, "~"}, {K::kNote, 5, "e"}}},
+      {"Tc.d~e",
+       {{K::kDecoration, 0, "T"},
+        {K::kNote, 1, "c"},
+        {K::kDecoration, 2, "."},
+        {K::kNote, 3, "d"},
+        {K::kDecoration, 4, "~"},
+        {K::kNote, 5, "e"}}},
       {"{g}A", {{K::kGraceOpen, 0, "{"}, {K::kNote, 1, "g"}, {K::kGraceClose, 2, "}"}, {K::kNote, 3, "A"}}},
       {"[K:D]c", {{K::kInlineField, 0, "[K:D]"}, {K::kNote, 5, "c"}}},
       {"[V:2] z", {{K::kInlineField, 0, "[V:2]"}, {K::kBlank, 5, " "}, {K::kRest, 6, "z"}}},
@@ -99,8 +107,9 @@ TEST(TokenizeMusicLine, TheTokensOfAFragmentInTheirOrder) {
 // An annotation takes effect where it closes: the chord brackets in its text
 // come before it, as chord brackets all the same.
 TEST(TokenizeMusicLine, BracketsInAnAnnotationComeBeforeIt) {
-  ExpectTokens("\"[c]2\"d",
-               {{K::kChordOpen, 1, "["}, {K::kChordClose, 3, "]"}, {K::kAnnotation, 0, "\"[c]2\""}, {K::kNote, 6, "d"}});
+  ExpectTokens(
+      "\"[c]2\"d",
+      {{K::kChordOpen, 1, "["}, {K::kChordClose, 3, "]"}, {K::kAnnotation, 0, "\"[c]2\""}, {K::kNote, 6, "d"}});
   const std::vector<MusicToken> tokens = TokenizeMusicLine("\"[c]2\"d");
   EXPECT_TRUE(tokens[0].in_annotation);
   EXPECT_TRUE(tokens[1].in_annotation);
@@ -169,12 +178,20 @@ TEST(TokenizeMusicLine, ABlankOrATieAfterANote) {
     bool tie_after;
   };
   const Case cases[] = {
-      {"A3/4)>,'0B", "A3/4)>,'0", false, false}, {"A2 B", "A2", true, false}, {"A2-B", "A2", false, true},
-      {"A-2 ", "A", false, true},                {"A|B", "A", false, false},  {"A", "A", false, false},
+      {"A3/4)>,'0B", "A3/4)>,'0", false, false},
+      {"A2 B", "A2", true, false},
+      {"A2-B", "A2", false, true},
+      {"A-2 ", "A", false, true},
+      {"A|B", "A", false, false},
+      {"A", "A", false, false},
       {"A<(B", "A<", false, false},
       // A tie written with blanks before the dash ties the note all the same.
-      {"A -", "A", true, true},      {"A2 -c2", "A2", true, true}, {"A2 - c2", "A2", true, true},
-      {"A2 \t -c", "A2", true, true}, {"A2 c-", "A2", true, false}, {"A2 |-", "A2", true, false},
+      {"A -", "A", true, true},
+      {"A2 -c2", "A2", true, true},
+      {"A2 - c2", "A2", true, true},
+      {"A2 \t -c", "A2", true, true},
+      {"A2 c-", "A2", true, false},
+      {"A2 |-", "A2", true, false},
   };
   for (const Case& c : cases) {
     const MusicToken token = TokenizeMusicLine(c.line).front();
@@ -194,10 +211,22 @@ TEST(TokenizeMusicLine, BarLinesWithTheirNeighbours) {
     std::string_view ending;
   };
   const Case cases[] = {
-      {"A|B", 0, 0, ""},         {"||", 0, '|', ""},      {":|", ':', 0, ""},     {":||", ':', '|', ""},
-      {"|:", 0, ':', ""},        {"|]", 0, ']', ""},      {"[|", '[', 0, ""},     {":|:", ':', ':', ""},
-      {"::", ':', ':', ""},      {":|2", ':', '2', "2"},  {"|1,3", 0, '1', "1,3"}, {"|1-3c", 0, '1', "1-3"},
-      {"|2,c", 0, '2', "2"},     {"[||", '[', '|', ""},   {"[|1", '[', '1', "1"}, {":|]", ':', ']', ""},
+      {"A|B", 0, 0, ""},
+      {"||", 0, '|', ""},
+      {":|", ':', 0, ""},
+      {":||", ':', '|', ""},
+      {"|:", 0, ':', ""},
+      {"|]", 0, ']', ""},
+      {"[|", '[', 0, ""},
+      {":|:", ':', ':', ""},
+      {"::", ':', ':', ""},
+      {":|2", ':', '2', "2"},
+      {"|1,3", 0, '1', "1,3"},
+      {"|1-3c", 0, '1', "1-3"},
+      {"|2,c", 0, '2', "2"},
+      {"[||", '[', '|', ""},
+      {"[|1", '[', '1', "1"},
+      {":|]", ':', ']', ""},
       // An ending's number is cut to what a text piece holds with its period.
       {"|123456789012345", 0, '1', "12345678901"},
   };
@@ -217,8 +246,12 @@ TEST(TokenizeMusicLine, TupletsWithTheirColons) {
     int p, q, r;
   };
   const Case cases[] = {
-      {"(3abc", "(3", 3, 0, 0},      {"(3:2:3abc", "(3:2:3", 3, 2, 3}, {"(3::2abc", "(3::2", 3, 0, 2},
-      {"(3:2abc", "(3:2", 3, 2, 0},  {"(3:|", "(3", 3, 0, 0},           {"(3:2:|", "(3:2", 3, 2, 0},
+      {"(3abc", "(3", 3, 0, 0},
+      {"(3:2:3abc", "(3:2:3", 3, 2, 3},
+      {"(3::2abc", "(3::2", 3, 0, 2},
+      {"(3:2abc", "(3:2", 3, 2, 0},
+      {"(3:|", "(3", 3, 0, 0},
+      {"(3:2:|", "(3:2", 3, 2, 0},
       {"(9:999:9a", "(9:999:9", 9, 255, 9},
       // "(3::" with no number after leaves its second colon to the music: with
       // the first it makes the bar line "::".
@@ -244,11 +277,11 @@ TEST(TokenizeMusicLine, DecorationsAndWhatTheyShow) {
     MarkPlace place;
   };
   const Case cases[] = {
-      {"!trill!", 0, "tr", MarkPlace::kAbove},     {"T", 0, "tr", MarkPlace::kAbove},
-      {"!p!", 0, "p", MarkPlace::kBelow},          {"+D.C.+", 0, "D.C.", MarkPlace::kAbove},
-      {"!staccato!", '.', "", MarkPlace::kNone},   {"+roll+", '~', "", MarkPlace::kNone},
-      {"!fermata!", 0, "", MarkPlace::kNone},      {"!beamon!", 0, "", MarkPlace::kNone},
-      {".", '.', "", MarkPlace::kNone},            {"v", 'v', "", MarkPlace::kNone},
+      {"!trill!", 0, "tr", MarkPlace::kAbove},   {"T", 0, "tr", MarkPlace::kAbove},
+      {"!p!", 0, "p", MarkPlace::kBelow},        {"+D.C.+", 0, "D.C.", MarkPlace::kAbove},
+      {"!staccato!", '.', "", MarkPlace::kNone}, {"+roll+", '~', "", MarkPlace::kNone},
+      {"!fermata!", 0, "", MarkPlace::kNone},    {"!beamon!", 0, "", MarkPlace::kNone},
+      {".", '.', "", MarkPlace::kNone},          {"v", 'v', "", MarkPlace::kNone},
   };
   for (const Case& c : cases) {
     const MusicToken token = TokenizeMusicLine(c.line).front();
@@ -259,8 +292,8 @@ TEST(TokenizeMusicLine, DecorationsAndWhatTheyShow) {
     EXPECT_EQ(token.decoration.place, c.place) << c.line;
   }
   // With a blank in it, or between two '+' a name ABC does not know, it is no decoration.
-  ExpectTokens("!a b!", {{K::kOther, 0, "!"}, {K::kNote, 1, "a"}, {K::kBlank, 2, " "}, {K::kNote, 3, "b"},
-                         {K::kOther, 4, "!"}});
+  ExpectTokens("!a b!",
+               {{K::kOther, 0, "!"}, {K::kNote, 1, "a"}, {K::kBlank, 2, " "}, {K::kNote, 3, "b"}, {K::kOther, 4, "!"}});
   EXPECT_EQ(TokenizeMusicLine("+abc+").front().kind, K::kChordOpen);
   EXPECT_EQ(TokenizeMusicLine("+abc").front().kind, K::kOther);
 }
@@ -380,8 +413,8 @@ TEST(ReadNoteLength, SlashesAndDigitsOneToNine) {
     std::string_view text;
     unsigned numerator, denominator;
   };
-  const Case cases[] = {{"", 0, 0},     {"2", 2, 1},    {"3/", 3, 2},    {"/4", 1, 4},    {"3//", 3, 4},
-                        {"//2", 1, 0},  {"3/4/8", 3, 4}, {"256", 0, 1},  {"////////", 1, 0}, {"2>,x", 2, 1}};
+  const Case cases[] = {{"", 0, 0},    {"2", 2, 1},     {"3/", 3, 2},  {"/4", 1, 4},       {"3//", 3, 4},
+                        {"//2", 1, 0}, {"3/4/8", 3, 4}, {"256", 0, 1}, {"////////", 1, 0}, {"2>,x", 2, 1}};
   for (const Case& c : cases) {
     const NoteLength length = ReadNoteLength(c.text);
     EXPECT_EQ(length.numerator, c.numerator) << c.text;

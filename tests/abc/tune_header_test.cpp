@@ -2,12 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/driver.h"
-
 #include <string>
 
 #include "abc/body_lines.h"
 #include "abc/tune_search.h"
+#include "driver/driver.h"
 #include "support/conversion.h"
 
 namespace stavix {
@@ -38,8 +37,8 @@ Header ReadHeaderOf(std::string_view abc) {
 }
 
 TEST(TuneHeader, CollectsEveryField) {
-  const Header header = ReadHeaderOf(
-      Tune("T:Kesh, The\nC:Trad.\nO:Ireland\nR:jig\nL:1/8\nM:6/8\nQ:1/4=120\nS:bass\nK:G", "GAG|"));
+  const Header header =
+      ReadHeaderOf(Tune("T:Kesh, The\nC:Trad.\nO:Ireland\nR:jig\nL:1/8\nM:6/8\nQ:1/4=120\nS:bass\nK:G", "GAG|"));
   const ConversionState& s = header.state;
   EXPECT_EQ(s.header.title, "The Kesh");
   EXPECT_EQ(s.header.composer, "Trad.");
@@ -110,21 +109,22 @@ TEST(TuneHeader, WhereTheHeaderEnds) {
   const Case cases[] = {
       {"at the K: line", "X:1\nK:G\nT:Late\nabc|\n", "", "", "G", "T:Late"},
       {"at a lower-case k: line", "X:1\nk:G\nM:3/4\n", "", "", "G", "M:3/4"},
-      {"comment lines are read over", "X:1\nT:Tune\n% Nottingham Music Database\nM:6/8\n%\nK:G\nabc|\n",
-       "Tune", "6/8", "G", "abc|"},
+      {"comment lines are read over", "X:1\nT:Tune\n% Nottingham Music Database\nM:6/8\n%\nK:G\nabc|\n", "Tune", "6/8",
+       "G", "abc|"},
       {"a leading blank ends it", "X:1\nT:Tune\n M:6/8\nK:G\n", "Tune", "", "", " M:6/8"},
       {"a blank comment ends it", "X:1\nT:Tune\n % x\nK:G\n", "Tune", "", "", " % x"},
       {"an empty line ends it", "X:1\nT:Tune\n\nK:G\n", "Tune", "", "", ""},
       {"no ':' second ends it", "X:1\nT:Tune\nabc|\nK:G\n", "Tune", "", "", "abc|"},
       {"one character ends it", "X:1\nT:Tune\nK\nK:G\n", "Tune", "", "", "K"},
       {"the end of the input ends it", "X:1\nT:Tune\nM:2/4", "Tune", "2/4", "", ""},
-      {"a Ctrl-Z ends it", "X:1\nT:Tune\x1A" "M:2/4\nK:G\n", "Tune", "", "", ""},
+      {"a Ctrl-Z ends it",
+       "X:1\nT:Tune\x1A"
+       "M:2/4\nK:G\n",
+       "Tune", "", "", ""},
       {"CR LF lines", "X:1\r\nT:Tune\r\n%c\r\nM:6/8\r\nK:G\r\nabc|\r\n", "Tune", "6/8", "G", "abc|"},
       {"CR lines", "X:1\rT:Tune\r%c\rM:6/8\rK:G\rabc|\r", "Tune", "6/8", "G", "abc|"},
-      {"with tunes before it", "X:2\nT:Other\nK:D\nabc|\n\nX:1\nT:Tune\nK:G\ndef|\n", "Tune", "", "G",
-       "def|"},
-      {"the next tune's X: line ends it", "X:1\nT:Tune\nX:2\nT:Next\nM:6/8\nK:D\nabc|\n", "Tune", "", "",
-       "X:2"},
+      {"with tunes before it", "X:2\nT:Other\nK:D\nabc|\n\nX:1\nT:Tune\nK:G\ndef|\n", "Tune", "", "G", "def|"},
+      {"the next tune's X: line ends it", "X:1\nT:Tune\nX:2\nT:Next\nM:6/8\nK:D\nabc|\n", "Tune", "", "", "X:2"},
       {"a lower-case x: line too", "X:1\nT:Tune\nx:2\nK:D\n", "Tune", "", "", "x:2"},
   };
   for (const Case& c : cases) {

@@ -2,13 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/driver.h"
-
 #include <optional>
 #include <string>
 
 #include "core/fatal_error.h"
 #include "driver/command_line.h"
+#include "driver/driver.h"
 
 namespace stavix {
 namespace {
@@ -116,7 +115,9 @@ TEST(TuneSearch, TuneNotFound) {
   const Case cases[] = {
       {"X:1\nT:One\nX:2\nT:Two\n", "5", "No reference found for song #5."},
       {"", "1", "No reference found for song #1."},
-      {"X:1\nT:One\n\x1A" "X:2\nT:Two\n", "2", "No reference found for song #2."},
+      {"X:1\nT:One\n\x1A"
+       "X:2\nT:Two\n",
+       "2", "No reference found for song #2."},
       {"X:7\n", "65544", "No reference found for song #8."},
   };
   for (const Case& c : cases) {

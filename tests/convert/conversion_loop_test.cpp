@@ -37,14 +37,21 @@ StaffStart StartOf(const NwStaff& staff) {
   bool note_found = false;
   for (const testing::RecordView& object : testing::Records(staff)) {
     switch (object.kind()) {
-      case kind::kClef: start.clef_glyph = object.glyph(); break;
-      case kind::kKeySignature: start.key = static_cast<std::int8_t>(object.at(8)); break;
+      case kind::kClef:
+        start.clef_glyph = object.glyph();
+        break;
+      case kind::kKeySignature:
+        start.key = static_cast<std::int8_t>(object.at(8));
+        break;
       case kind::kTimeNumber:
-      case kind::kTimeSymbol: start.time_glyphs.push_back(object.glyph()); break;
+      case kind::kTimeSymbol:
+        start.time_glyphs.push_back(object.glyph());
+        break;
       case kind::kSymbol:
         if (object.x() == 25) start.tempo_glyph = object.glyph();
         break;
-      default: break;
+      default:
+        break;
     }
     if (object.is_note_head() && !note_found) {
       note_found = true;
@@ -265,18 +272,29 @@ TEST(ConversionLoop, VoicesAreBlocksOfStaves) {
     std::vector<VoiceStaff> staves;
   };
   const Case cases[] = {
-      {"V: lines", "K:C", "V:1\nabc|\nV:2\nABC|\nV:1\ndef|\nV:2\nDEF|",
+      {"V: lines",
+       "K:C",
+       "V:1\nabc|\nV:2\nABC|\nV:1\ndef|\nV:2\nDEF|",
        {{{6, 7, 1}, 3, 0, "1"}, {{2, 3, 4}, 3, 0, ""}, {{-1, 0, -6}, 3, 0, "2"}, {{-5, -4, -3}, 3, 0, ""}}},
-      {"names and a clef declared in the header", "V:1 name=\"Violin\"\nV:2 nm=\"Vc\" clef=bass\nK:G",
+      {"names and a clef declared in the header",
+       "V:1 name=\"Violin\"\nV:2 nm=\"Vc\" clef=bass\nK:G",
        "[V:1] abc|\n[V:2] A,B,C|",
        {{{6, 7, 1}, 3, 1, "Violin"}, {{4, 5, 6}, 2, 1, "Vc"}}},
-      {"voices within one line", "K:C", "[V:1]abc|[V:2]ABC|\n[V:1]def|[V:2]DEF|",
+      {"voices within one line",
+       "K:C",
+       "[V:1]abc|[V:2]ABC|\n[V:1]def|[V:2]DEF|",
        {{{6, 7, 1}, 3, 0, "1"}, {{2, 3, 4}, 3, 0, ""}, {{-1, 0, -6}, 3, 0, "2"}, {{-5, -4, -3}, 3, 0, ""}}},
-      {"music before the first V: is the first voice's", "K:C", "abc|\nV:1\ndef|\nV:2\nABC|",
+      {"music before the first V: is the first voice's",
+       "K:C",
+       "abc|\nV:1\ndef|\nV:2\nABC|",
        {{{6, 7, 1}, 3, 0, "1"}, {{2, 3, 4}, 3, 0, ""}, {{-1, 0, -6}, 3, 0, "2"}}},
-      {"in the order they first appear", "K:C", "V:T\nabc|\nV:B\nABC|\nV:A\nDEF|",
+      {"in the order they first appear",
+       "K:C",
+       "V:T\nabc|\nV:B\nABC|\nV:A\nDEF|",
        {{{6, 7, 1}, 3, 0, "T"}, {{-1, 0, -6}, 3, 0, "B"}, {{-5, -4, -3}, 3, 0, "A"}}},
-      {"a voice's fields are its own", "K:C", "V:1\nabc|\nV:2\nK:D\nABC|\nV:1\ndef|\nV:2\nDEF|",
+      {"a voice's fields are its own",
+       "K:C",
+       "V:1\nabc|\nV:2\nK:D\nABC|\nV:1\ndef|\nV:2\nDEF|",
        {{{6, 7, 1}, 3, 0, "1"}, {{2, 3, 4}, 3, 0, ""}, {{-1, 0, -6}, 3, 2, "2"}, {{-5, -4, -3}, 3, 2, ""}}},
       {"one voice shows no name", "V:1\nK:C", "abc|\nV:1\ndef|", {{{6, 7, 1}, 3, 0, ""}, {{2, 3, 4}, 3, 0, ""}}},
   };

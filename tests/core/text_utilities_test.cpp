@@ -54,13 +54,29 @@ TEST(TextUtilities, WholeNumberReading) {
     std::optional<std::int32_t> value;
   };
   const Case cases[] = {
-      {"12", 12},          {"  +7", 7},          {"-3", -3},          {"$1f", 31},
-      {"$FFFFFFFF", -1},   {"2147483647", 2147483647},                {"2147483648", std::nullopt},
-      {"12a", std::nullopt}, {"12 ", std::nullopt}, {"", std::nullopt}, {"-", std::nullopt},
-      {"$", std::nullopt}, {"$100000000", std::nullopt},               {"0007", 7},
-      {"-$10", -16},       {"$80000000", -2147483647 - 1},           {"$000000001", 1},
-      {"-2147483648", std::nullopt}, {"- 1", std::nullopt}, {"+-1", std::nullopt}, {"$-1", std::nullopt},
-      {"$1g", std::nullopt}, {"\t1", 1},
+      {"12", 12},
+      {"  +7", 7},
+      {"-3", -3},
+      {"$1f", 31},
+      {"$FFFFFFFF", -1},
+      {"2147483647", 2147483647},
+      {"2147483648", std::nullopt},
+      {"12a", std::nullopt},
+      {"12 ", std::nullopt},
+      {"", std::nullopt},
+      {"-", std::nullopt},
+      {"$", std::nullopt},
+      {"$100000000", std::nullopt},
+      {"0007", 7},
+      {"-$10", -16},
+      {"$80000000", -2147483647 - 1},
+      {"$000000001", 1},
+      {"-2147483648", std::nullopt},
+      {"- 1", std::nullopt},
+      {"+-1", std::nullopt},
+      {"$-1", std::nullopt},
+      {"$1g", std::nullopt},
+      {"\t1", 1},
   };
   for (const Case& c : cases) EXPECT_EQ(ReadWholeNumber(Text(c.text)), c.value) << '"' << c.text << '"';
 }

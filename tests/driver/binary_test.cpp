@@ -1,11 +1,10 @@
 // Runs of the stavix program itself, in a fresh folder: exit statuses and
 // what is left on disk.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -86,7 +85,6 @@ class Binary : public testing::TempFolderTest {
     process.status = ExitStatus(child);
     return process;
   }
-
 };
 
 TEST_F(Binary, ExitStatuses) {

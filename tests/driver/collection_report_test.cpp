@@ -24,8 +24,8 @@ TEST(CollectionReport, TuneLines) {
        "X:3 (line 12) \"Kesh, The\" failed: Invalid note length: \"1/3\""},
       {3, 40, TuneOutcome::kSkipped, "Kesh, The", "X:3 came first on line 12",
        "X:3 (line 40) \"Kesh, The\" skipped: X:3 came first on line 12"},
-      {std::nullopt, 1, TuneOutcome::kFailed, "", "Error - reference number expected after X:",
-       "X:? (line 1) failed: Error - reference number expected after X:"},
+      {std::nullopt, 1, TuneOutcome::kFailed, "",
+       "Error - reference number expected after X:", "X:? (line 1) failed: Error - reference number expected after X:"},
       {0, 7, TuneOutcome::kSkipped, "", "Output file already found: \"out/0.nw\"  Not overwriting!",
        "X:0 (line 7) skipped: Output file already found: \"out/0.nw\"  Not overwriting!"},
   };

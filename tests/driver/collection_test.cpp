@@ -16,8 +16,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <map>
 #include <limits>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -144,14 +144,16 @@ TEST(Collection, EachTuneAsStavixConvertsIt) {
        "X:4 (line 25) \"Fourth\" skipped: Output file already found: \"out/4.nw\"  Not overwriting!"},
       {std::nullopt, TuneOutcome::kFailed,
        "X:? (line 30) \"No number\" failed: Error - reference number expected after X:"},
-      {5, TuneOutcome::kFailed,
-       "X:5 (line 35) \"After\" failed: Error - reference number expected after X:"},
+      {5, TuneOutcome::kFailed, "X:5 (line 35) \"After\" failed: Error - reference number expected after X:"},
       {2, TuneOutcome::kSkipped, "X:2 (line 40) \"Late\" skipped: X:2 came first on line 8"},
   };
   for (const char* line_end : {"\n", "\r\n", "\r"}) {
-    for (const auto& [read_block, workers] : {std::pair{kCollectionReadBlock, 1u}, std::pair{kCollectionReadBlock, 8u},
-                                             std::pair{std::size_t{7}, 3u}}) {
-      SCOPED_TRACE(::testing::Message() << "line end " << (line_end[0] == '\n' ? "LF" : line_end[1] ? "CRLF" : "CR")
+    for (const auto& [read_block, workers] :
+         {std::pair{kCollectionReadBlock, 1u}, std::pair{kCollectionReadBlock, 8u}, std::pair{std::size_t{7}, 3u}}) {
+      SCOPED_TRACE(::testing::Message() << "line end "
+                                        << (line_end[0] == '\n' ? "LF"
+                                            : line_end[1]       ? "CRLF"
+                                                                : "CR")
                                         << ", read block " << read_block << ", " << workers << " workers");
       const std::string abc = WithLineEnds(kCollection, line_end);
       MemoryFileSystem files;
@@ -311,7 +313,6 @@ class CollectionProgram : public testing::TempFolderTest {
       written[entry.path().filename().string()] = ReadWholeFile(entry.path());
     return written;
   }
-
 };
 
 std::string AsString(const std::vector<std::uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
@@ -320,7 +321,8 @@ TEST_F(CollectionProgram, ConvertsIntoANewFolderAndNeverOverwrites) {
   const std::string examples = STAVIX_SOURCE_DIR "/examples/tunes.abc";
   const std::string abc = ReadWholeFile(examples);
   std::map<std::string, std::string> expected;
-  for (const char* number : {"1", "2", "3", "4"}) expected[std::string(number) + ".nw"] = AsString(RunInMemory(abc, number).output);
+  for (const char* number : {"1", "2", "3", "4"})
+    expected[std::string(number) + ".nw"] = AsString(RunInMemory(abc, number).output);
 
   EXPECT_EQ(Run({examples, "new"}), 0);
   EXPECT_EQ(Console(), "4 tunes: 4 converted, 0 failed, 0 skipped.\n");
@@ -412,7 +414,7 @@ TEST_F(CollectionProgram, ASignalLeavesOnlyWholeFiles) {
     int signal_number;
     bool hidden_names;  // on a file system without unnamed files
   };
-  const Case cases[] = {{SIGINT, false},  {SIGTERM, false}, {SIGHUP, false}, {SIGQUIT, false}, {SIGUSR1, false},
+  const Case cases[] = {{SIGINT, false},  {SIGTERM, false}, {SIGHUP, false},  {SIGQUIT, false}, {SIGUSR1, false},
                         {SIGALRM, false}, {SIGXCPU, false}, {SIGKILL, false}, {SIGTERM, true},  {SIGKILL, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(::strsignal(c.signal_number)) + (c.hidden_names ? ", hidden names" : ""));
@@ -420,9 +422,9 @@ TEST_F(CollectionProgram, ASignalLeavesOnlyWholeFiles) {
     std::vector<std::string> environment;
     if (c.hidden_names) {
       const char* asan_options = std::getenv("ASAN_OPTIONS");
-      environment = {"LD_PRELOAD=" STAVIX_NO_TMPFILE_SHIM,
-                     std::string("ASAN_OPTIONS=") + (asan_options != nullptr ? asan_options : "") +
-                         ":verify_asan_link_order=0"};
+      environment = {
+          "LD_PRELOAD=" STAVIX_NO_TMPFILE_SHIM,
+          std::string("ASAN_OPTIONS=") + (asan_options != nullptr ? asan_options : "") + ":verify_asan_link_order=0"};
     }
     const pid_t child = Start({"big.abc", out}, environment);
     // Strike once the first file is there, in the middle of the run.

@@ -13,9 +13,19 @@ TEST(CommandLine, ReferenceArgument) {
     std::optional<std::uint16_t> reference;
   };
   const Case cases[] = {
-      {"7", 7},      {"  7", 7},          {"+7", 7},  {"$1f", 31},          {"65543", 7},
-      {"-1", 65535}, {"65535", 65535},    {"0", 0},   {"abc", std::nullopt}, {"7 ", std::nullopt},
-      {"", std::nullopt}, {"7a", std::nullopt}, {"2147483648", std::nullopt},
+      {"7", 7},
+      {"  7", 7},
+      {"+7", 7},
+      {"$1f", 31},
+      {"65543", 7},
+      {"-1", 65535},
+      {"65535", 65535},
+      {"0", 0},
+      {"abc", std::nullopt},
+      {"7 ", std::nullopt},
+      {"", std::nullopt},
+      {"7a", std::nullopt},
+      {"2147483648", std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(ReadReferenceArgument(c.argument), c.reference) << '"' << c.argument << '"';
 }

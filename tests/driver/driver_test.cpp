@@ -136,8 +136,9 @@ TEST(Driver, EmptyTuneBody) {
   const MemoryRun run = testing::Convert("X:1\nT:Silence\nK:G\n");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(testing::LastLine(run), "Done! File successfully written.");
-  EXPECT_NE(run.console.find("Writing individual staves...Done\nWriting objects...\nDone! File successfully written.\n"),
-            std::string::npos)
+  EXPECT_NE(
+      run.console.find("Writing individual staves...Done\nWriting objects...\nDone! File successfully written.\n"),
+      std::string::npos)
       << run.console;
   ASSERT_EQ(run.output.size(), 22u);
   EXPECT_EQ(run.output[0], 0);
@@ -165,19 +166,33 @@ TEST(Driver, FilesThatCannotBeUsed) {
     std::string console;  // after the banner
   };
   const Case cases[] = {
-      {"missing input", [](MemoryFileSystem&) {}, {"song", "out", "1"},
+      {"missing input",
+       [](MemoryFileSystem&) {},
+       {"song", "out", "1"},
        "Error opening file (may not exist): song.abc\n"},
-      {"existing output file", [](MemoryFileSystem& fs) { fs.AddFile("out.nw", "keep me"); }, {"tune", "out", "1"},
+      {"existing output file",
+       [](MemoryFileSystem& fs) { fs.AddFile("out.nw", "keep me"); },
+       {"tune", "out", "1"},
        "Output file already found: \"out.nw\"  Not overwriting!\n"},
-      {"existing output given whole", [](MemoryFileSystem& fs) { fs.AddFile("out.nw", "keep me"); },
-       {"tune", "out.nw", "1"}, "Output file already found: \"out.nw\"  Not overwriting!\n"},
-      {"existing directory", [](MemoryFileSystem& fs) { fs.AddDirectory("out.nw"); }, {"tune", "out", "1"},
+      {"existing output given whole",
+       [](MemoryFileSystem& fs) { fs.AddFile("out.nw", "keep me"); },
+       {"tune", "out.nw", "1"},
        "Output file already found: \"out.nw\"  Not overwriting!\n"},
-      {"missing folder", [](MemoryFileSystem&) {}, {"tune", "missing/out", "1"},
+      {"existing directory",
+       [](MemoryFileSystem& fs) { fs.AddDirectory("out.nw"); },
+       {"tune", "out", "1"},
+       "Output file already found: \"out.nw\"  Not overwriting!\n"},
+      {"missing folder",
+       [](MemoryFileSystem&) {},
+       {"tune", "missing/out", "1"},
        "Error creating file: missing/out.nw\n"},
-      {"missing input before existing output", [](MemoryFileSystem& fs) { fs.AddFile("out.nw", "keep me"); },
-       {"song", "out", "1"}, "Error opening file (may not exist): song.abc\n"},
-      {"the input as output", [](MemoryFileSystem&) {}, {"tune", "tune.abc", "1"},
+      {"missing input before existing output",
+       [](MemoryFileSystem& fs) { fs.AddFile("out.nw", "keep me"); },
+       {"song", "out", "1"},
+       "Error opening file (may not exist): song.abc\n"},
+      {"the input as output",
+       [](MemoryFileSystem&) {},
+       {"tune", "tune.abc", "1"},
        "Output file already found: \"tune.abc\"  Not overwriting!\n"},
   };
   for (const Case& c : cases) {

@@ -4,6 +4,7 @@
 // happens, the run ends with status 1 and leaves nothing wrong behind.
 #include <fcntl.h>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -11,8 +12,6 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cerrno>
 #include <chrono>
@@ -27,12 +26,11 @@
 #include <thread>
 #include <vector>
 
+#include "driver/memory_run.h"
+#include "inspect/nw_svg.h"
+#include "nwfile/nw_reader.h"
 #include "support/nw_files.h"
 #include "support/temp_folder.h"
-
-#include "driver/memory_run.h"
-#include "nwfile/nw_reader.h"
-#include "inspect/nw_svg.h"
 #include "testing/run_checks.h"
 
 namespace stavix {
@@ -73,13 +71,13 @@ constexpr rlim_t kMemoryLimit = rlim_t{256} << 20;
 // How the child is prepared before it becomes the program.
 struct ChildSetup {
   std::string program = STAVIX_BINARY;
-  std::vector<int> closed;                // standard descriptors closed when it starts
+  std::vector<int> closed;  // standard descriptors closed when it starts
   rlim_t file_size_limit = RLIM_INFINITY;
-  rlim_t memory_limit = RLIM_INFINITY;    // of its address space; see kMemoryLimit
-  bool as_nobody = false;                 // when the test runs as root
-  std::string unwritable_folder;          // checked, as the child, before stavix starts
-  std::vector<std::string> environment;   // NAME=value, over the test's own
-  bool errors_to_output = false;          // standard error goes where standard output goes
+  rlim_t memory_limit = RLIM_INFINITY;   // of its address space; see kMemoryLimit
+  bool as_nobody = false;                // when the test runs as root
+  std::string unwritable_folder;         // checked, as the child, before stavix starts
+  std::vector<std::string> environment;  // NAME=value, over the test's own
+  bool errors_to_output = false;         // standard error goes where standard output goes
 };
 
 struct Process {
@@ -115,8 +113,8 @@ std::vector<std::string> Preloading(FileLayer layer, std::vector<std::string> li
   for (const std::string& library : libraries) preload += (preload.back() == '=' ? "" : ":") + library;
   // A preloaded library comes before the AddressSanitizer runtime in a sanitizer build.
   const char* asan_options = std::getenv("ASAN_OPTIONS");
-  return {preload, std::string("ASAN_OPTIONS=") + (asan_options != nullptr ? asan_options : "") +
-                       ":verify_asan_link_order=0"};
+  return {preload,
+          std::string("ASAN_OPTIONS=") + (asan_options != nullptr ? asan_options : "") + ":verify_asan_link_order=0"};
 }
 
 // The test's environment with `extra` set over it.
@@ -221,7 +219,6 @@ class Faults : public testing::TempFolderTest {
     ::close(pipe_ends[1]);
     return Finish(child, pipe_ends[0]);
   }
-
 };
 
 TEST_F(Faults, AWriteThatFailsPartWayLeavesNoFile) {
@@ -320,7 +317,11 @@ TEST_F(Faults, ClosedStandardDescriptorsNeverBecomeTheOutput) {
       // Report lines are printed while other tunes' files are being written.
       {STAVIX_ALL_BINARY, {"book.abc", "all"}, {STDIN_FILENO, STDOUT_FILENO}, 1, "all/1.nw", nw},
       {STAVIX_ALL_BINARY, {"book.abc", "all"}, {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}, 1, "all/1.nw", nw},
-      {STAVIX_NW2SVG_BINARY, {"tune.nw", "page.svg"}, {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}, 0, "page.svg",
+      {STAVIX_NW2SVG_BINARY,
+       {"tune.nw", "page.svg"},
+       {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO},
+       0,
+       "page.svg",
        RenderSvg(*page)},
   };
   for (const Case& c : cases) {
@@ -369,7 +370,9 @@ TEST_F(Faults, NwToolsOnInputsThatAskForTooMuch) {
       {STAVIX_NW2SVG_BINARY, {"zero.nw", "3.svg"}, 1, "nw2svg: zero.nw: " + too_long},
       {STAVIX_NW2SVG_BINARY, {"mem.nw", "4.svg"}, 1, "nw2svg: cannot read mem.nw: Input/output error"},
       {STAVIX_NW2SVG_BINARY, {"far.nw", "far.svg"}, 0, ""},
-      {STAVIX_NW2SVG_BINARY, {"huge.nw", "5.svg"}, 1,
+      {STAVIX_NW2SVG_BINARY,
+       {"huge.nw", "5.svg"},
+       1,
        "nw2svg: huge.nw: its drawing would take more than 32 MiB; no picture is made"},
   };
   for (const Case& c : cases) {
@@ -409,7 +412,10 @@ TEST_F(Faults, AbcInputsThatCannotBeRewoundCostLittleMemory) {
       {STAVIX_BINARY, {"pipe.abc", "out.nw", "1"}, true, 0, "Done! File successfully written."},
       {STAVIX_ALL_BINARY, {"pipe.abc", "all"}, true, 0, "1 tune: 1 converted, 0 failed, 0 skipped."},
       {STAVIX_BINARY, {"zero.abc", "zero.nw", "1"}, false, 1, copy_fails},
-      {STAVIX_ALL_BINARY, {"zero.abc", "zero"}, false, 1,
+      {STAVIX_ALL_BINARY,
+       {"zero.abc", "zero"},
+       false,
+       1,
        "stavix-all: " + copy_fails + " (cannot make a temporary copy of the input: File too large)"},
   };
   for (const Case& c : cases) {
@@ -486,8 +492,8 @@ TEST_F(Faults, AnOutputFolderWithoutWritePermission) {
                                fs::perms::others_read | fs::perms::others_exec);
   fs::permissions(folder_ / "locked", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                                           fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
-  fs::permissions(folder_ / "tune.abc", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-                                            fs::perms::others_read);
+  fs::permissions(folder_ / "tune.abc",
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
   ChildSetup setup;
   setup.as_nobody = root;
   setup.unwritable_folder = (folder_ / "locked").string();

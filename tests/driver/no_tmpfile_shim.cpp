@@ -26,7 +26,7 @@ int PassOn(const char* name, const char* path, int flags, mode_t mode) {
 
 mode_t ModeArgument(int flags, va_list arguments) {
   return (flags & O_CREAT) != 0 || (flags & __O_TMPFILE) == __O_TMPFILE ? static_cast<mode_t>(va_arg(arguments, int))
-                                                                         : 0;
+                                                                        : 0;
 }
 
 }  // namespace

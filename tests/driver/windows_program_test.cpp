@@ -2,9 +2,8 @@
 // line, a working folder, standard output on a pipe) in a fresh folder: names
 // as typed, entries it never overwrites, and Ctrl-C through the console
 // control event erasing the unfinished output.
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <chrono>
 #include <filesystem>
@@ -152,7 +151,8 @@ TEST_F(WindowsProgram, NamesInAnyLanguageAsTyped) {
     std::string created;
   };
   const Case cases[] = {
-      {"Caf\xC3\xA9 M\xC3\xBCller.abc", {"Caf\xC3\xA9 M\xC3\xBCller", "Sortie \xC3\xA9t\xC3\xA9", "1"},
+      {"Caf\xC3\xA9 M\xC3\xBCller.abc",
+       {"Caf\xC3\xA9 M\xC3\xBCller", "Sortie \xC3\xA9t\xC3\xA9", "1"},
        "Sortie \xC3\xA9t\xC3\xA9.nw"},
       {"\xE6\x97\xA5\xE6\x9C\xAC.abc", {"\xE6\x97\xA5\xE6\x9C\xAC.abc", "\xE6\x9B\xB2", "$1"}, "\xE6\x9B\xB2.nw"},
       {"tune.abc", {"tune", "with \"quote\" and trailing\\", "1"}, ""},

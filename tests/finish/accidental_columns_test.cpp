@@ -32,8 +32,8 @@ std::vector<PlacedAccidental> ChordAccidentals(const std::string& body) {
     if (o.is_note_head() && chord_x < 0) chord_x = o.signed_x();
     if (o.kind() == kind::kAccidental && o.signed_x() <= chord_x && chord_x - o.signed_x() < 4 * kAccidentalWidth) {
       EXPECT_EQ((chord_x - o.signed_x()) % kAccidentalWidth, 0) << body;
-      accidentals.push_back({static_cast<std::int8_t>(o.at(offset::kAccidentalPosition)),
-                             (chord_x - o.signed_x()) / kAccidentalWidth});
+      accidentals.push_back(
+          {static_cast<std::int8_t>(o.at(offset::kAccidentalPosition)), (chord_x - o.signed_x()) / kAccidentalWidth});
     }
   }
   return accidentals;

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "core/staff_draft.h"
-#include "support/record_view.h"
 #include "support/conversion.h"
+#include "support/record_view.h"
 
 namespace stavix {
 namespace {
@@ -33,8 +33,8 @@ std::vector<Head> Heads(const NwStaff& staff) {
   std::vector<Head> heads;
   for (const testing::RecordView& object : testing::Records(staff)) {
     if (object.is_note_head()) {
-      heads.push_back({object.index(), object.value_code(), object.stem_down(), object.previous_beam(),
-                       object.next_beam()});
+      heads.push_back(
+          {object.index(), object.value_code(), object.stem_down(), object.previous_beam(), object.next_beam()});
     }
   }
   return heads;
@@ -49,9 +49,14 @@ TEST(FinishStaff, ChordsStemsAndBeams) {
     std::vector<Head> heads;
   };
   const Case cases[] = {
-      {"GAB cde|", "L:1/8",
-       {{2, 4, false, 0, 3}, {3, 4, false, 2, 4}, {4, 4, false, 3, 0},
-        {5, 4, true, 0, 6}, {6, 4, true, 5, 7}, {7, 4, true, 6, 0}}},
+      {"GAB cde|",
+       "L:1/8",
+       {{2, 4, false, 0, 3},
+        {3, 4, false, 2, 4},
+        {4, 4, false, 3, 0},
+        {5, 4, true, 0, 6},
+        {6, 4, true, 5, 7},
+        {7, 4, true, 6, 0}}},
       {"[CEG]", "L:1/8", {{2, 3, false, 0, 0}, {3, 3, false, 0, 0}, {4, 4, false, 0, 0}}},
       {"[GBd]", "L:1/8", {{2, 4, true, 0, 0}, {3, 3, true, 0, 0}, {4, 3, true, 0, 0}}},
       {"[Bdf]", "L:1/4", {{2, 3, true, 0, 0}, {3, 3, true, 0, 0}, {4, 3, true, 0, 0}}},
@@ -62,9 +67,18 @@ TEST(FinishStaff, ChordsStemsAndBeams) {
       {"[CcEc]", "L:1/8", {{2, 3, false, 0, 0}, {3, 4, false, 0, 0}, {4, 3, false, 0, 0}, {5, 3, false, 0, 0}}},
       {"[cGgG]", "L:1/8", {{2, 3, true, 0, 0}, {3, 4, true, 0, 0}, {4, 3, true, 0, 0}, {5, 3, true, 0, 0}}},
       // Ten notes at position 14 sum to 140: stems down, with no wrap-around.
-      {"[b'b'b'b'b'b'b'b'b'b']", "L:1/8",
-       {{2, 4, true, 0, 0}, {3, 3, true, 0, 0}, {4, 3, true, 0, 0}, {5, 3, true, 0, 0}, {6, 3, true, 0, 0},
-        {7, 3, true, 0, 0}, {8, 3, true, 0, 0}, {9, 3, true, 0, 0}, {10, 3, true, 0, 0}, {11, 3, true, 0, 0}}},
+      {"[b'b'b'b'b'b'b'b'b'b']",
+       "L:1/8",
+       {{2, 4, true, 0, 0},
+        {3, 3, true, 0, 0},
+        {4, 3, true, 0, 0},
+        {5, 3, true, 0, 0},
+        {6, 3, true, 0, 0},
+        {7, 3, true, 0, 0},
+        {8, 3, true, 0, 0},
+        {9, 3, true, 0, 0},
+        {10, 3, true, 0, 0},
+        {11, 3, true, 0, 0}}},
       // A chord takes the length of its first note.
       {"[Gd2]", "L:1/8", {{2, 4, true, 0, 0}, {3, 3, true, 0, 0}}},
       // Halves and longer keep the value on every member.
@@ -74,10 +88,8 @@ TEST(FinishStaff, ChordsStemsAndBeams) {
       {"[CEG]|B", "L:1/8", {{2, 3, false, 0, 0}, {3, 3, false, 0, 0}, {4, 4, false, 0, 6}, {6, 4, false, 4, 0}}},
       // A beam reaches into a chord at its first member, out of it at its last;
       // a chord member keeps its chord's stem.
-      {"A[GBd]", "L:1/8",
-       {{2, 4, false, 0, 3}, {3, 4, true, 2, 0}, {4, 3, true, 0, 0}, {5, 3, true, 0, 0}}},
-      {"[dBG]A", "L:1/8",
-       {{2, 3, true, 0, 0}, {3, 3, true, 0, 0}, {4, 4, true, 0, 5}, {5, 4, true, 4, 0}}},
+      {"A[GBd]", "L:1/8", {{2, 4, false, 0, 3}, {3, 4, true, 2, 0}, {4, 3, true, 0, 0}, {5, 3, true, 0, 0}}},
+      {"[dBG]A", "L:1/8", {{2, 3, true, 0, 0}, {3, 3, true, 0, 0}, {4, 4, true, 0, 5}, {5, 4, true, 4, 0}}},
       // Grace notes get no links and keep their stems.
       {"{AB}cd", "L:1/8", {{2, 3, false, 0, 0}, {3, 3, false, 0, 0}, {4, 4, true, 0, 5}, {5, 4, true, 4, 0}}},
       {"c{A}d", "L:1/8", {{2, 4, true, 0, 4}, {3, 3, false, 0, 0}, {4, 4, true, 2, 0}}},

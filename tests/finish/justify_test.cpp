@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "core/staff_draft.h"
-#include "support/record_view.h"
 #include "support/conversion.h"
+#include "support/record_view.h"
 
 namespace stavix {
 namespace {
@@ -70,14 +70,23 @@ TEST(JustifyStaff, StretchesOrLeavesTheStaff) {
       {"last staff ending at 716", true, {{120, 120}, {500, 500, kBar}, {600, 600}, {716, 716, kBar}}, 718},
       {"last staff ending at 717", true, {{120, 120}, {300, 371, kBar}, {500, 651}, {717, 958, kBar}}, 960},
       {"longer than the line", false, {{120, 120}, {1000, 800, kBar}, {1200, 955}}, 960},
-      {"fixed objects in between", false,
-       {{120, 120}, {300, 300, kind::kText, true}, {500, 586, kBar}, {600, 709}, {1100, 1100, kind::kText, true},
+      {"fixed objects in between",
+       false,
+       {{120, 120},
+        {300, 300, kind::kText, true},
+        {500, 586, kBar},
+        {600, 709},
+        {1100, 1100, kind::kText, true},
         {800, 958, kBar}},
        960},
-      {"last object at the first one's x", false, {{120, 120}, {121, 955, kBar}, {119, Signed(120 - 835)}, {120, 120}},
+      {"last object at the first one's x",
+       false,
+       {{120, 120}, {121, 955, kBar}, {119, Signed(120 - 835)}, {120, 120}},
        960},
       // Left of the page edge, x reads as a negative number.
-      {"first object below 0", false, {{Signed(-20), Signed(-20)}, {100, 122, kBar}, {300, 360}, {800, 958, kBar}},
+      {"first object below 0",
+       false,
+       {{Signed(-20), Signed(-20)}, {100, 122, kBar}, {300, 360}, {800, 958, kBar}},
        960},
       {"last staff ending below 0", true, {{120, 120}, {Signed(-20), Signed(-20), kind::kText}}, Signed(-18)},
       // One bar, or a pickup alone: the staff keeps its spacing and ends after its music.

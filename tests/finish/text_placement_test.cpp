@@ -34,19 +34,28 @@ TEST(CarriedTexts, NeverOverprintAndNeverLeaveThePage) {
   };
   const Case cases[] = {
       {"one chord name stays where the scan put it", "L:1/8\nK:C", "\"G\"B2 c|", {{95, 30, 1, "G"}}},
-      {"chord names on one note stack, each above the last", "L:1/8\nK:C", "\"G\"\"D\"\"F\"B2 c|",
+      {"chord names on one note stack, each above the last",
+       "L:1/8\nK:C",
+       "\"G\"\"D\"\"F\"B2 c|",
        {{95, 30, 1, "G"}, {95, 22, 1, "D"}, {95, 14, 1, "F"}}},
       {"a blank annotation takes no room", "L:1/8\nK:C", "\" \"\"G\"B2 c|", {{95, 30, 1, " "}, {95, 30, 1, "G"}}},
-      {"a chord name that would touch the one before goes above it", "L:1/8\nK:C", "\"Cmaj7\"c/\"Am7\"d/ e|",
+      {"a chord name that would touch the one before goes above it",
+       "L:1/8\nK:C",
+       "\"Cmaj7\"c/\"Am7\"d/ e|",
        {{83, 30, 1, "Cmaj7"}, {113, 22, 1, "Am7"}}},
-      {"chord names half a character apart stay on their line", "L:1/8\nK:C", "\"Cmaj7\"c\"G\"d e|",
+      {"chord names half a character apart stay on their line",
+       "L:1/8\nK:C",
+       "\"Cmaj7\"c\"G\"d e|",
        {{83, 30, 1, "Cmaj7"}, {124, 30, 1, "G"}}},
-      {"a text left of the page edge starts at it, its pieces together", "L:1/8\nK:C",
+      {"a text left of the page edge starts at it, its pieces together",
+       "L:1/8\nK:C",
        "\"Slowly, with feeling, and gently\"B2 c|",
        {{0, 30, 1, "Slowly, with"}, {72, 30, 1, " feeling, an"}, {144, 30, 1, "d gently"}}},
       {"a text past the staff's end ends at it", "L:1/8\nK:C", "B2 c2|\"Fine\"", {{148, 30, 1, "Fine"}}},
-      {"a text goes above the tempo text it would overprint", "Q:1/4=120\nL:1/8\nK:C",
-       "\"Slowly, with feeling\"B2 c|", {{38, 21, 1, "Slowly, with"}, {110, 21, 1, " feeling"}}},
+      {"a text goes above the tempo text it would overprint",
+       "Q:1/4=120\nL:1/8\nK:C",
+       "\"Slowly, with feeling\"B2 c|",
+       {{38, 21, 1, "Slowly, with"}, {110, 21, 1, " feeling"}}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Annotations(c.header, c.body), c.texts) << c.what;
@@ -81,14 +90,14 @@ TEST(CarriedTexts, PartLabels) {
     std::vector<std::vector<testing::PageText>> labels;  // of each staff
   };
   const Case cases[] = {
-      {"a P: line labels the next staff", "P:AB\nL:1/8\nK:C", "P:A\nBcd|\nP:B\ndef|",
+      {"a P: line labels the next staff",
+       "P:AB\nL:1/8\nK:C",
+       "P:A\nBcd|\nP:B\ndef|",
        {{{102, 23, 2, "A"}}, {{102, 113, 2, "B"}}}},
-      {"over a chord name, the label goes above it", "L:1/8\nK:C", "P:A\n\"Am\"Bcd|",
-       {{{102, 15, 2, "A"}}}},
+      {"over a chord name, the label goes above it", "L:1/8\nK:C", "P:A\n\"Am\"Bcd|", {{{102, 15, 2, "A"}}}},
       {"an inline label begins at its point", "L:1/8\nK:C", "Bcd|[P:B]efg|", {{{213, 23, 2, "B"}}}},
       {"an empty label shows nothing", "L:1/8\nK:C", "P:\nBcd|[P: ]e|", {{}}},
-      {"a label before a line without notes waits", "L:1/8\nK:C", "P:A\n\"G\"\nBcd|",
-       {{{102, 15, 2, "A"}}}},
+      {"a label before a line without notes waits", "L:1/8\nK:C", "P:A\n\"G\"\nBcd|", {{{102, 15, 2, "A"}}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -128,10 +137,10 @@ TEST(CarriedTexts, MarksShownAsText) {
       // Twelve characters: the second piece is empty, as the text splitter makes it.
       {"B2 c!D.C.alfine!|", {{95, 30, 1, "D.C. al Fine"}, {167, 30, 1, ""}}},
       // Dynamics under the staff, and below the stem of a note whose stem points down there.
-      {"!p!B2 !pp!c !ppp!d !mp!e !mf!f|", {{95, 97, 1, "p"}, {126, 95, 1, "pp"}, {152, 95, 1, "ppp"},
-                                           {184, 95, 1, "mp"}, {213, 95, 1, "mf"}}},
-      {"!f!G !ff!A !fff!G !sfz!A !fp!G|", {{95, 95, 1, "f"}, {121, 95, 1, "ff"}, {147, 95, 1, "fff"},
-                                           {176, 95, 1, "sfz"}, {208, 95, 1, "fp"}}},
+      {"!p!B2 !pp!c !ppp!d !mp!e !mf!f|",
+       {{95, 97, 1, "p"}, {126, 95, 1, "pp"}, {152, 95, 1, "ppp"}, {184, 95, 1, "mp"}, {213, 95, 1, "mf"}}},
+      {"!f!G !ff!A !fff!G !sfz!A !fp!G|",
+       {{95, 95, 1, "f"}, {121, 95, 1, "ff"}, {147, 95, 1, "fff"}, {176, 95, 1, "sfz"}, {208, 95, 1, "fp"}}},
       {"!f!C,2 d|", {{95, 120, 1, "f"}}},
       {"!crescendo(!GA !crescendo)!G !<(!A !<)!G|", {{80, 95, 1, "cresc."}, {167, 95, 1, "cresc."}}},
       {"!diminuendo(!GA !>(!G|", {{86, 95, 1, "dim."}, {144, 95, 1, "dim."}}},

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "core/staff_draft.h"
-#include "support/record_view.h"
 #include "support/conversion.h"
+#include "support/record_view.h"
 
 namespace stavix {
 namespace {

@@ -68,9 +68,8 @@ std::vector<Sung> SungOn(const NwStaff& staff) {
     const auto verse = std::lower_bound(rows.begin(), rows.end(), t.y) - rows.begin() + 1;
     sung.push_back({static_cast<int>(k + 1), t.text, t.x - notes[k], static_cast<int>(verse)});
   }
-  std::sort(sung.begin(), sung.end(), [](const Sung& a, const Sung& b) {
-    return a.note != b.note ? a.note < b.note : a.verse < b.verse;
-  });
+  std::sort(sung.begin(), sung.end(),
+            [](const Sung& a, const Sung& b) { return a.note != b.note ? a.note < b.note : a.verse < b.verse; });
   return sung;
 }
 
@@ -89,46 +88,58 @@ TEST(SongWords, EachSyllableStandsCentredUnderTheNoteItIsSungTo) {
   auto with = [&](const char* words) { return std::string(kEight) + words; };
   const Case cases[] = {
       {"blanks part the syllables", with("w:one two three"), {At(1, "one"), At(2, "two"), At(3, "three")}},
-      {"a hyphen parts the syllables of a word and shows after the first", with("w:Hap-py birth-day"),
+      {"a hyphen parts the syllables of a word and shows after the first",
+       with("w:Hap-py birth-day"),
        {At(1, "Hap-"), At(2, "py"), At(3, "birth-"), At(4, "day")}},
-      {"a hyphen after another is a note of its own", with("w:syll-a--ble"),
+      {"a hyphen after another is a note of its own",
+       with("w:syll-a--ble"),
        {At(1, "syll-"), At(2, "a-"), At(4, "ble")}},
       {"so is a hyphen after a blank", with("w:syll-a -ble"), {At(1, "syll-"), At(2, "a-"), At(4, "ble")}},
       {"an underscore holds the syllable over one more note", with("w:time__ x"), {At(1, "time"), At(4, "x")}},
       {"a hyphen, then an underscore", with("w:a-_ b"), {At(1, "a-"), At(3, "b")}},
       {"a star leaves a note without a syllable", with("w:* a * b"), {At(2, "a"), At(4, "b")}},
-      {"a tilde joins words under one note and shows as a blank", with("w:of~the day"),
+      {"a tilde joins words under one note and shows as a blank",
+       with("w:of~the day"),
        {At(1, "of the"), At(2, "day")}},
-      {"a backslash and a hyphen show as a hyphen in the syllable", with("w:x\\-ray b"),
-       {At(1, "x-ray"), At(2, "b")}},
+      {"a backslash and a hyphen show as a hyphen in the syllable", with("w:x\\-ray b"), {At(1, "x-ray"), At(2, "b")}},
       {"a bar mark moves on to the first note after the next bar line", with("w:a | b"), {At(1, "a"), At(5, "b")}},
-      {"a bar mark where the bar's notes all have syllables moves nothing", with("w:a b c d | e"),
+      {"a bar mark where the bar's notes all have syllables moves nothing",
+       with("w:a b c d | e"),
        {At(1, "a"), At(2, "b"), At(3, "c"), At(4, "d"), At(5, "e")}},
       {"a bar mark first waits for the first bar line", with("w:| a"), {At(5, "a")}},
       {"each bar mark passes one bar line", with("w:a||b"), {At(1, "a")}},
-      {"syllables left when the notes run out are not shown", with("w:1 2 3 4 5 6 7 8 9"),
+      {"syllables left when the notes run out are not shown",
+       with("w:1 2 3 4 5 6 7 8 9"),
        {At(1, "1"), At(2, "2"), At(3, "3"), At(4, "4"), At(5, "5"), At(6, "6"), At(7, "7"), At(8, "8")}},
-      {"a backslash form and UTF-8 show their base letters", with("w:caf\\'e na\xc3\xafve"),
+      {"a backslash form and UTF-8 show their base letters",
+       with("w:caf\\'e na\xc3\xafve"),
        {At(1, "cafe"), At(2, "naive")}},
-      {"a w: line ending in a backslash goes on in the next", with("w:a b \\\nw:c d"),
+      {"a w: line ending in a backslash goes on in the next",
+       with("w:a b \\\nw:c d"),
        {At(1, "a"), At(2, "b"), At(3, "c"), At(4, "d")}},
-      {"a +: line goes on with the w: line before it", with("w:a b\n+:c d"),
+      {"a +: line goes on with the w: line before it",
+       with("w:a b\n+:c d"),
        {At(1, "a"), At(2, "b"), At(3, "c"), At(4, "d")}},
-      {"a second w: line is the second verse, a text line lower", with("w:a b\nw:x y z"),
+      {"a second w: line is the second verse, a text line lower",
+       with("w:a b\nw:x y z"),
        {At(1, "a"), At(1, "x", 2), At(2, "b"), At(2, "y", 2), At(3, "z", 2)}},
       {"an empty w: line holds no verse", with("w:a\nw:\nw:b"), {At(1, "a"), At(1, "b", 2)}},
-      {"comments and other fields between the music and its words", with("%words\nW:after\nw:a b"),
+      {"comments and other fields between the music and its words",
+       with("%words\nW:after\nw:a b"),
        {At(1, "a"), At(2, "b")}},
       {"an empty w: line that a +: line goes on with", with("w:\n+:a b"), {At(1, "a"), At(2, "b")}},
-      {"rests and grace notes take no syllable, a chord takes one", "C z {g}D [EG] F|\nw:a b c d",
+      {"rests and grace notes take no syllable, a chord takes one",
+       "C z {g}D [EG] F|\nw:a b c d",
        {At(1, "a"), At(2, "b"), At(3, "c"), At(4, "d")}},
       {"a tied note takes a syllable of its own", "C2- C2 D2|\nw:a b c", {At(1, "a"), At(2, "b"), At(3, "c")}},
       {"a star passes over a rest to the next note", "C z D E|\nw:a * b", {At(1, "a"), At(3, "b")}},
       {"the words go with the music line before them", "C D|\nw:a b\nE F|\nw:c d", {At(1, "a"), At(2, "b")}},
-      {"lines joined by a backslash: the words after each go with its notes", "C D|\\\nw:a b\nE F|\nw:c d",
+      {"lines joined by a backslash: the words after each go with its notes",
+       "C D|\\\nw:a b\nE F|\nw:c d",
        {At(1, "a"), At(2, "b"), At(3, "c"), At(4, "d")}},
       {"lines joined by a backslash: words after the last start at the first line without any",
-       "C D|\\\nE F|\nw:a b c d", {At(1, "a"), At(2, "b"), At(3, "c"), At(4, "d")}},
+       "C D|\\\nE F|\nw:a b c d",
+       {At(1, "a"), At(2, "b"), At(3, "c"), At(4, "d")}},
   };
   for (const Case& c : cases) {
     const NwFile file = ConvertToFile("L:1/4\nK:C", c.body);
@@ -198,20 +209,28 @@ TEST(SongWords, WordsAfterTheTuneStandUnderTheLastStaff) {
   };
   const Case cases[] = {
       {"W: lines of the header and the body, in their order; an empty one is an empty line",
-       "W:First\nL:1/4\nK:C", "W:Second\ncd|\nW:\nW:Third",
+       "W:First\nL:1/4\nK:C",
+       "W:Second\ncd|\nW:\nW:Third",
        {{40, 56, 1, "First"}, {40, 67, 1, "Second"}, {40, 89, 1, "Third"}}},
-      {"a W: line after the last staff's words", "L:1/4\nK:C", "cd|\nw:a b\nW:End",
-       {{40, 56, 1, "End"}}},
-      {"the W: lines of a tune in two voices, once each", "L:1/4\nK:C",
+      {"a W: line after the last staff's words", "L:1/4\nK:C", "cd|\nw:a b\nW:End", {{40, 56, 1, "End"}}},
+      {"the W: lines of a tune in two voices, once each",
+       "L:1/4\nK:C",
        "V:1\ncd|\nW:One\nV:2\nef|\nW:Two",
        {{40, 56, 1, "One"}, {40, 67, 1, "Two"}}},
-      {"a W: line between two lines joined by a backslash", "L:1/4\nK:C", "cd|\\\nW:Between\nef|\nW:End",
+      {"a W: line between two lines joined by a backslash",
+       "L:1/4\nK:C",
+       "cd|\\\nW:Between\nef|\nW:End",
        {{40, 56, 1, "Between"}, {40, 67, 1, "End"}}},
-      {"a +: line goes on with the W: line; texts decoded as the others are", "L:1/4\nK:C",
-       "cd|\nW:Caf\\'e\n+:au lait", {{40, 56, 1, "Cafe au lait"}}},
-      {"a line longer than the page goes on in the next, parted at a blank", "L:1/4\nK:C", "cd|\n" + long_line,
+      {"a +: line goes on with the W: line; texts decoded as the others are",
+       "L:1/4\nK:C",
+       "cd|\nW:Caf\\'e\n+:au lait",
+       {{40, 56, 1, "Cafe au lait"}}},
+      {"a line longer than the page goes on in the next, parted at a blank",
+       "L:1/4\nK:C",
+       "cd|\n" + long_line,
        {{40, 56, 1, std::string(100, 'a')}, {40, 67, 1, std::string(60, 'b')}}},
-      {"verses from the third on come first, verse by verse, as words", "L:1/4\nK:C",
+      {"verses from the third on come first, verse by verse, as words",
+       "L:1/4\nK:C",
        "cd|\nw:a b\nw:c d\nw:Hap-py\nw:x y\nef|\nw:e f\nw:g h\nw:birth-day\nW:End",
        {{40, 56, 1, "Happy"}, {40, 67, 1, "birthday"}, {40, 89, 1, "x y"}, {40, 111, 1, "End"}}},
   };
@@ -250,8 +269,7 @@ TEST(SongWords, WordsWithoutRoomOnTheirStaffGoAfterTheTune) {
 TEST(SongWords, MusicMovesApartSoThatSyllablesNeverTouch) {
   // Sixteenths at their own spacing leave 24 units from note to note, too
   // little for these words; the last staff is not stretched.
-  const NwFile file =
-      ConvertToFile("L:1/16\nK:C", "cdef gabc'|]\nw:Won-der-ful-ly, mar-vel-lous-ly");
+  const NwFile file = ConvertToFile("L:1/16\nK:C", "cdef gabc'|]\nw:Won-der-ful-ly, mar-vel-lous-ly");
   const std::vector<PageText> words = WordTexts(file.staves.at(0));
   ASSERT_EQ(words.size(), 8u);
   for (std::size_t k = 1; k < words.size(); ++k) {

@@ -22,10 +22,23 @@ TEST(NwDump, NoteNamesFollowTheClef) {
     const char* name;
   };
   const Case cases[] = {
-      {0, 0, "B"},  {1, 0, "c"},   {-6, 0, "C"},  {7, 0, "b"},   {8, 0, "c'"},
-      {15, 0, "c''"}, {-7, 0, "B,"}, {-13, 0, "C,"}, {-14, 0, "B,,"},
+      {0, 0, "B"},
+      {1, 0, "c"},
+      {-6, 0, "C"},
+      {7, 0, "b"},
+      {8, 0, "c'"},
+      {15, 0, "c''"},
+      {-7, 0, "B,"},
+      {-13, 0, "C,"},
+      {-14, 0, "B,,"},
       // The middle line of a bass, alto and tenor staff.
-      {0, 1, "D,"}, {-1, 1, "C,"}, {-2, 1, "B,,"}, {12, 1, "B"}, {0, 2, "C"}, {6, 2, "B"}, {0, 3, "A,"},
+      {0, 1, "D,"},
+      {-1, 1, "C,"},
+      {-2, 1, "B,,"},
+      {12, 1, "B"},
+      {0, 2, "C"},
+      {6, 2, "B"},
+      {0, 3, "A,"},
       {8, 3, "B"},
   };
   for (const Case& c : cases) {
@@ -36,11 +49,11 @@ TEST(NwDump, NoteNamesFollowTheClef) {
 TEST(NwDump, DescribesEveryRecordOfATune) {
   const NwFile file = testing::ConvertToFile("T:Dump\nM:6/8\nL:1/8\nK:D", "|:\"D\"~f>e ^d-d2 z|]");
   const std::string dump = DumpNwFile(file);
-  for (const char* expected : {"NW file: 1 staff\n", "staff 1: baseline 75", "clef treble", "key 2 sharps",
-                               "number 6, part upper", "number 8, part lower", "style repeat open",
-                               "style annotation, characters 1, text \"D\"", "symbol roll",
-                               "value eighth, dots 1, staff position 4, note name \"f\"", "accidental sharp",
-                               "curve point", "rest", "style final", "style title, characters 4, text \"Dump\""}) {
+  for (const char* expected :
+       {"NW file: 1 staff\n", "staff 1: baseline 75", "clef treble", "key 2 sharps", "number 6, part upper",
+        "number 8, part lower", "style repeat open", "style annotation, characters 1, text \"D\"", "symbol roll",
+        "value eighth, dots 1, staff position 4, note name \"f\"", "accidental sharp", "curve point", "rest",
+        "style final", "style title, characters 4, text \"Dump\""}) {
     EXPECT_NE(dump.find(expected), std::string::npos) << expected << "\n" << dump;
   }
   const std::string json = DumpNwFileJson(file);

@@ -10,7 +10,6 @@
 #include "core/page_geometry.h"
 #include "nwfile/nw_reader.h"
 #include "nwfile/record_layout.h"
-
 #include "support/conversion.h"
 #include "support/record_view.h"
 
@@ -64,9 +63,9 @@ TEST(PlayedNotes, ConvertedTunesPlayWhatTheAbcSays) {
       {"bar lines of every style", "L:1/4\nK:C", "|:c:|d||e::f|]",
        "staff 1: treble clef, key no sharps or flats\n  |:\n  bar 1: C5 1/4 :|\n  bar 2: D5 1/4 ||\n"
        "  bar 3: E5 1/4 ::\n  bar 4: F5 1/4 |]\n"},
-      {"a tie at a staff's end goes on into the next staff, with its accidental", "L:1/8\nK:C",
-       "^c4-|\nc4 c|",
-       "staff 1: treble clef, key no sharps or flats\n  bar 1: C#5- 1/2 |\nstaff 2: treble clef, key no sharps or flats\n"
+      {"a tie at a staff's end goes on into the next staff, with its accidental", "L:1/8\nK:C", "^c4-|\nc4 c|",
+       "staff 1: treble clef, key no sharps or flats\n  bar 1: C#5- 1/2 |\nstaff 2: treble clef, key no sharps or "
+       "flats\n"
        "  bar 1: C#5 1/2, C5 1/8 |\n"},
       {"a bar that goes on over a line break keeps its accidental, drawn again on the next staff", "L:1/8\nK:C",
        "^c\nc|",
@@ -173,45 +172,91 @@ TEST(PlayedNotes, ReadsThePageByWhatItShows) {
   const Case cases[] = {
       {"the middle line of each clef: B4, D3, C4, A3",
        PageOf({StaffOnPage(1).Clef(0).Note(100, 0, 3).Note(130, -6, 3),
-               StaffOnPage(2).Clef(1).Note(100, 0, 3).Note(130, 6, 3),
-               StaffOnPage(3).Clef(2).Note(100, 0, 3), StaffOnPage(4).Clef(3).Note(100, 0, 3)}),
+               StaffOnPage(2).Clef(1).Note(100, 0, 3).Note(130, 6, 3), StaffOnPage(3).Clef(2).Note(100, 0, 3),
+               StaffOnPage(4).Clef(3).Note(100, 0, 3)}),
        "staff 1: treble clef, no key signature\n  bar 1: B4 1/4, C4 1/4\n"
        "staff 2: bass clef, no key signature\n  bar 1: D3 1/4, C4 1/4\n"
-       "staff 3: alto clef, no key signature\n  bar 1: C4 1/4\nstaff 4: tenor clef, no key signature\n  bar 1: A3 1/4\n"},
+       "staff 3: alto clef, no key signature\n  bar 1: C4 1/4\nstaff 4: tenor clef, no key signature\n  bar 1: A3 "
+       "1/4\n"},
       {"a chord is as long as the note at its stem's end: the highest with the stem up, the lowest with it down",
-       PageOf({StaffOnPage().Clef(0).Note(100, -6, 3).Note(100, -2, 4).Note(130, 1, 4, true).Note(130, 3, 3, true)
-                   .Note(160, -6, 2, false, 1).Note(160, -4, 2)}),
+       PageOf({StaffOnPage()
+                   .Clef(0)
+                   .Note(100, -6, 3)
+                   .Note(100, -2, 4)
+                   .Note(130, 1, 4, true)
+                   .Note(130, 3, 3, true)
+                   .Note(160, -6, 2, false, 1)
+                   .Note(160, -4, 2)}),
        "staff 1: treble clef, no key signature\n  bar 1: [C4 G4] 1/8, [C5 E5] 1/8, [C4 E4] 1/2\n"},
       {"an accidental belongs to the note head at its place, and a later key signature changes the key",
-       PageOf({StaffOnPage().Clef(0).Key(-1).Note(100, 0, 3).Accidental(130, 0, 1).Note(160, 0, 3).Note(190, 0, 3)
-                   .Bar(220).Add(glyph::kPlain, 240, 75, NwKeySignature{2}).Note(270, 1, 3)}),
+       PageOf({StaffOnPage()
+                   .Clef(0)
+                   .Key(-1)
+                   .Note(100, 0, 3)
+                   .Accidental(130, 0, 1)
+                   .Note(160, 0, 3)
+                   .Note(190, 0, 3)
+                   .Bar(220)
+                   .Add(glyph::kPlain, 240, 75, NwKeySignature{2})
+                   .Note(270, 1, 3)}),
        "staff 1: treble clef, key 1 flat\n  bar 1: Bb4 1/4, Bb4 1/4, Bb4 1/4 |\n  bar 2: key 2 sharps, C#5 1/4\n"},
       {"a grace note's accidental is its own",
        PageOf({StaffOnPage().Clef(0).Grace(100, 4).Accidental(100, 4, -1, true).Note(120, 4, 4).Accidental(120, 4, 0)}),
        "staff 1: treble clef, no key signature\n  bar 1: {Fb5} F5 1/8\n"},
       {"a tie ends at the same head of the next note; a curve over a rest or to another chord member is none",
-       PageOf({StaffOnPage().Clef(0).Note(100, 1, 3).Curve(100, 1, 130, 1).Note(130, 1, 3).Add(glyph::kRest, 160, 75,
-                   NwNote{3, 0, 0, false, 0, 0, true, false, false}).Curve(130, 1, 190, 1, true).Note(190, 1, 3)
-                   .Note(190, 3, 3).Curve(190, 1, 190, 3)}),
+       PageOf({StaffOnPage()
+                   .Clef(0)
+                   .Note(100, 1, 3)
+                   .Curve(100, 1, 130, 1)
+                   .Note(130, 1, 3)
+                   .Add(glyph::kRest, 160, 75, NwNote{3, 0, 0, false, 0, 0, true, false, false})
+                   .Curve(130, 1, 190, 1, true)
+                   .Note(190, 1, 3)
+                   .Note(190, 3, 3)
+                   .Curve(190, 1, 190, 3)}),
        "staff 1: treble clef, no key signature\n  bar 1: C5- 1/4, C5 1/4, z 1/4, [C5 E5] 1/4\n"},
       {"five in the time of three in a compound meter, of two in a simple one",
-       PageOf({StaffOnPage().Clef(0).Time(6, 8).Text(160, 40, text_style::kOriginRhythm, '5').Note(100, 1, 4)
-                   .Note(130, 1, 4).Note(160, 1, 4).Note(190, 1, 4).Note(220, 1, 4),
-               StaffOnPage(2).Clef(0).Time(2, 4).Text(130, 130, text_style::kOriginRhythm, '5').Note(100, 1, 5)
-                   .Note(115, 1, 5).Note(130, 1, 5).Note(145, 1, 5).Note(160, 1, 5)}),
+       PageOf({StaffOnPage()
+                   .Clef(0)
+                   .Time(6, 8)
+                   .Text(160, 40, text_style::kOriginRhythm, '5')
+                   .Note(100, 1, 4)
+                   .Note(130, 1, 4)
+                   .Note(160, 1, 4)
+                   .Note(190, 1, 4)
+                   .Note(220, 1, 4),
+               StaffOnPage(2)
+                   .Clef(0)
+                   .Time(2, 4)
+                   .Text(130, 130, text_style::kOriginRhythm, '5')
+                   .Note(100, 1, 5)
+                   .Note(115, 1, 5)
+                   .Note(130, 1, 5)
+                   .Note(145, 1, 5)
+                   .Note(160, 1, 5)}),
        "staff 1: treble clef, no key signature, time 6/8\n  bar 1: C5 3/40, C5 3/40, C5 3/40, C5 3/40, C5 3/40\n"
        "staff 2: treble clef, no key signature, time 2/4\n  bar 1: C5 1/40, C5 1/40, C5 1/40, C5 1/40, C5 1/40\n"},
       {"a digit that does not stand over the notes after it is a text, not a tuplet mark",
-       PageOf({StaffOnPage().Clef(0).Text(940, 6, text_style::kOriginRhythm, '3').Note(100, 1, 4).Note(130, 1, 4)
+       PageOf({StaffOnPage()
+                   .Clef(0)
+                   .Text(940, 6, text_style::kOriginRhythm, '3')
+                   .Note(100, 1, 4)
+                   .Note(130, 1, 4)
                    .Note(160, 1, 4)}),
        "staff 1: treble clef, no key signature\n  bar 1: C5 1/8, C5 1/8, C5 1/8\n"},
       {"a text under a note head is its syllable, one text line a verse; one under no note is none",
-       PageOf({StaffOnPage().Clef(0).Note(100, 1, 3).Note(130, 1, 3).Text(101, 99, text_style::kAnnotation, 'a')
-                   .Text(131, 110, text_style::kAnnotation, 'b').Text(400, 99, text_style::kAnnotation, 'c')
-                   .Text(101, 40, text_style::kAnnotation, 'G').Text(40, 140, text_style::kAnnotation, 'W')}),
+       PageOf({StaffOnPage()
+                   .Clef(0)
+                   .Note(100, 1, 3)
+                   .Note(130, 1, 3)
+                   .Text(101, 99, text_style::kAnnotation, 'a')
+                   .Text(131, 110, text_style::kAnnotation, 'b')
+                   .Text(400, 99, text_style::kAnnotation, 'c')
+                   .Text(101, 40, text_style::kAnnotation, 'G')
+                   .Text(40, 140, text_style::kAnnotation, 'W')}),
        "staff 1: treble clef, no key signature\n  bar 1: C5 1/4 \"a\", C5 1/4 \"\" \"b\"\n  words: \"W\"\n"},
-      {"a value code the page cannot show has no length",
-       PageOf({StaffOnPage().Clef(0).Note(100, 1, 9)}), "staff 1: treble clef, no key signature\n  bar 1: C5 ?\n"},
+      {"a value code the page cannot show has no length", PageOf({StaffOnPage().Clef(0).Note(100, 1, 9)}),
+       "staff 1: treble clef, no key signature\n  bar 1: C5 ?\n"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(NotesOf(c.page), c.notes) << c.what;
@@ -221,7 +266,8 @@ TEST(PlayedNotes, ReadsThePageByWhatItShows) {
 TEST(PlayedNotes, ReadsAFileWhoseRecordsHoldAnyBytes) {
   // Every object in turn gets extreme index and parameter bytes; the reading
   // still gives every staff, and lengths it cannot tell read as "?".
-  const MemoryRun run = testing::Convert(testing::Tune("M:6/8\nL:1/8\nK:D", "|:(3d^ef {g}[Ac]2- [Ac]>B z|\n(cB) =c2-|\nc6|]"));
+  const MemoryRun run =
+      testing::Convert(testing::Tune("M:6/8\nL:1/8\nK:D", "|:(3d^ef {g}[Ac]2- [Ac]>B z|\n(cB) =c2-|\nc6|]"));
   const NwFile file = testing::ReadSuccessfulRun(run);
   for (const std::uint8_t value : {std::uint8_t{0x80}, std::uint8_t{0xFF}, std::uint8_t{1}}) {
     std::size_t record = 1 + file.staves.size();

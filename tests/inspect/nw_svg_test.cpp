@@ -20,8 +20,8 @@
 #include "nwfile/nw_reader.h"
 #include "nwfile/record_layout.h"
 #include "support/conversion.h"
-#include "support/record_view.h"
 #include "support/nw_files.h"
+#include "support/record_view.h"
 #include "support/temp_folder.h"
 
 namespace stavix {
@@ -80,7 +80,8 @@ std::string XmlProblem(std::string_view xml) {
     if (tag.find('<') != std::string_view::npos) return "'<' inside a tag";
     at = gt + 1;
     if (tag.starts_with("/")) {
-      if (open.empty() || open.back() != tag.substr(1)) return "mismatched end tag </" + std::string(tag.substr(1)) + ">";
+      if (open.empty() || open.back() != tag.substr(1))
+        return "mismatched end tag </" + std::string(tag.substr(1)) + ">";
       open.pop_back();
       continue;
     }
@@ -187,12 +188,12 @@ TEST(NwSvg, BeamsFlagsAndBarLinesOfSmallTunes) {
   };
   const Case cases[] = {
       {"L:1/8\nK:G", "GABc dBGB|", 8, 2, 0, 1},
-      {"L:1/8\nK:G", "G/A/B/c/ d/e/f/g/|]", 8, 4, 0, 1},  // two beams over each group
-      {"L:1/8\nK:D", "F>GA B3|", 4, 2, 0, 1},             // a short second beam under the sixteenth
-      {"L:1/16\nK:C", "A2 B2 c2 d2|A4 B8|", 6, 0, 4, 2},  // unbeamed eighths carry flags
+      {"L:1/8\nK:G", "G/A/B/c/ d/e/f/g/|]", 8, 4, 0, 1},    // two beams over each group
+      {"L:1/8\nK:D", "F>GA B3|", 4, 2, 0, 1},               // a short second beam under the sixteenth
+      {"L:1/16\nK:C", "A2 B2 c2 d2|A4 B8|", 6, 0, 4, 2},    // unbeamed eighths carry flags
       {"L:1/8\nK:C", "A/ B// c3/ d|:e2 z2:|", 5, 0, 7, 2},  // a flag for each beam level
       {"L:1/4\nK:F", "[CEG] [FAc]2 F/G/|", 8, 1, 0, 1},
-      {"L:1/8\nK:C", "{g}A2 {ag}B2 c8|]", 3, 0, 3, 1},    // grace notes: one small flag each
+      {"L:1/8\nK:C", "{g}A2 {ag}B2 c8|]", 3, 0, 3, 1},  // grace notes: one small flag each
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.body);
@@ -219,8 +220,7 @@ TEST(NwSvg, StaffLinesLieAroundTheBaselineUpToTheStaffEnd) {
   ASSERT_LT(end, 300);
   // The closing bar line, drawn a little right of its x, ends the staff.
   const std::string bar_right = std::to_string(file.staves[1].objects.back().x + 2);
-  EXPECT_NE(svg.find("class=\"staff\" d=\"M34,153 H" + bar_right + " M34,159 H" + bar_right), std::string::npos)
-      << svg;
+  EXPECT_NE(svg.find("class=\"staff\" d=\"M34,153 H" + bar_right + " M34,159 H" + bar_right), std::string::npos) << svg;
 }
 
 // The credit lines end at the page's right edge; the subtitle, in the origin
@@ -285,8 +285,8 @@ TEST(NwSvg, TextIsEscapedAndKeptToAscii) {
   const std::string svg = RenderSvg(file);
   EXPECT_EQ(XmlProblem(svg), "");
   EXPECT_TRUE(std::all_of(svg.begin(), svg.end(), [](char c) { return static_cast<unsigned char>(c) < 128; }));
-  for (const char* expected : {">Fish &amp; Chips &lt;1&gt;</text>", ">Ren&#xE9;</text>", ">&#xE9;t&#xE9;</text>",
-                               ">x?y</text>"}) {
+  for (const char* expected :
+       {">Fish &amp; Chips &lt;1&gt;</text>", ">Ren&#xE9;</text>", ">&#xE9;t&#xE9;</text>", ">x?y</text>"}) {
     EXPECT_NE(svg.find(expected), std::string::npos) << expected << "\n" << svg;
   }
 }
@@ -369,7 +369,6 @@ class Folder : public testing::TempFolderTest {
     const int status = std::system(("cd '" + folder_.string() + "' && " + command).c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
-
 };
 
 using Nw2Svg = Folder;

@@ -108,10 +108,9 @@ TEST(LengthToValueCode, PlainDottedAndDoubleDottedValues) {
     std::uint8_t dots;
   };
   const Case cases[] = {
-      {2, 0, 0},           {3, 0, 1},         {3.5, 0, 2},        {4, 0, 0},         {6, 0, 0},
-      {1, 1, 0},           {0.5, 2, 0},       {0.625, 2, 0},      {0.875, 2, 2},     {0.9375, 2, 0},
-      {0.015625, 7, 0},    {0.0234375, 7, 1}, {0.02734375, 7, 2}, {0.0078125, 7, 0}, {0, 7, 0},
-      {0.1875, 4, 1},      {0.21875, 4, 2},   {0.2, 4, 0},
+      {2, 0, 0},          {3, 0, 1},         {3.5, 0, 2},   {4, 0, 0},      {6, 0, 0},        {1, 1, 0},
+      {0.5, 2, 0},        {0.625, 2, 0},     {0.875, 2, 2}, {0.9375, 2, 0}, {0.015625, 7, 0}, {0.0234375, 7, 1},
+      {0.02734375, 7, 2}, {0.0078125, 7, 0}, {0, 7, 0},     {0.1875, 4, 1}, {0.21875, 4, 2},  {0.2, 4, 0},
   };
   for (const Case& c : cases) {
     const Duration d = LengthToValueCode(c.length);
@@ -202,8 +201,12 @@ TEST(RemoveCharacter, LeavesOutTheFirstOccurrences) {
     const char* result;
   };
   const Case cases[] = {
-      {'a', "banana", 2, "bnna"}, {'a', "banana", 0, "banana"}, {'a', "banana", 255, "bnn"},
-      {'x', "banana", 255, "banana"}, {'a', "", 3, ""}, {'>', ">>A>", 1, ">A>"},
+      {'a', "banana", 2, "bnna"},
+      {'a', "banana", 0, "banana"},
+      {'a', "banana", 255, "bnn"},
+      {'x', "banana", 255, "banana"},
+      {'a', "", 3, ""},
+      {'>', ">>A>", 1, ">A>"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(RemoveCharacter(c.c, Text(c.text), c.n), c.result) << c.c << " \"" << c.text << "\" " << c.n;

@@ -31,7 +31,8 @@ NwNote Eighth(ObjectIndex previous, ObjectIndex next) {
 // One staff: clef, two beamed eighths, a text piece and a curve of three points.
 NwFile SoundPage() {
   NwFile file;
-  file.staves.push_back({75, 960,
+  file.staves.push_back({75,
+                         960,
                          {MakeObject(40, 75, 3, NwClef{}), MakeObject(70, 72, glyph::kNoteHead, Eighth(0, 3)),
                           MakeObject(99, 72, glyph::kNoteHead, Eighth(2, 0)),
                           MakeObject(70, 30, glyph::kPlain, MakeTextPiece(text_style::kAnnotation, "D7")),

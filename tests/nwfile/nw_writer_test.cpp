@@ -50,8 +50,8 @@ TEST(NwFileOfATune, ObjectBlocksFollowTheStaffTable) {
     int staff;
     int index;
   };
-  for (const Record r : {Record{88, 1, 1}, Record{286, 1, 10}, Record{308, 2, 1}, Record{550, 2, 12},
-                         Record{572, 3, 1}, Record{726, 3, 8}}) {
+  for (const Record r : {Record{88, 1, 1}, Record{286, 1, 10}, Record{308, 2, 1}, Record{550, 2, 12}, Record{572, 3, 1},
+                         Record{726, 3, 8}}) {
     EXPECT_EQ(run.output[r.at], r.staff) << "record at " << r.at;
     EXPECT_EQ(run.output[r.at + 1], r.index) << "record at " << r.at;
   }
@@ -63,8 +63,8 @@ TEST(NwFileOfATune, HeaderBytesAreFixedButTheStaffCount) {
     testing::ReadSuccessfulRun(run);
     ASSERT_GE(run.output.size(), 22u);
     const std::vector<std::uint8_t> header(run.output.begin(), run.output.begin() + 22);
-    const std::vector<std::uint8_t> expected = {static_cast<std::uint8_t>(staves), 0, 0, 0, 0, 3, 3, 10, 200, 0, 1,
-                                                0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    const std::vector<std::uint8_t> expected = {
+        static_cast<std::uint8_t>(staves), 0, 0, 0, 0, 3, 3, 10, 200, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     EXPECT_EQ(header, expected) << staves << " staves";
   }
 }
@@ -153,8 +153,8 @@ TEST(NwWriter, RecordsHoldTheirStaffTheirIndexAndWordsLowByteFirst) {
   const std::vector<std::uint8_t> bar(bytes.begin() + 22 * 10, bytes.begin() + 22 * 10 + 6);
   EXPECT_EQ(bar, Bytes({3, 7, 40, 0, 255, 0}));
   const std::vector<std::uint8_t> line(bytes.begin() + 22 * 11, bytes.begin() + 22 * 12);
-  EXPECT_EQ(line, Bytes({3, 8, 246, 255, 44, 1, glyph::kPlain, kind::kLine, 25, 0, 246, 255, 0, 0, 0, 0, 0, 0, 0, 0,
-                         0, 0}));
+  EXPECT_EQ(line,
+            Bytes({3, 8, 246, 255, 44, 1, glyph::kPlain, kind::kLine, 25, 0, 246, 255, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
 }
 
 TEST(NwWriter, EachKindHoldsItsFieldsWhereTheFormatPutsThem) {
@@ -181,7 +181,8 @@ TEST(NwWriter, EachKindHoldsItsFieldsWhereTheFormatPutsThem) {
     std::vector<std::uint8_t> record_from_glyph;  // bytes 6 to 21
   };
   const Case cases[] = {
-      {"clef", MakeObject(40, 75, 2, NwClef{clef_type::kBass}), Bytes({2, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0})},
+      {"clef", MakeObject(40, 75, 2, NwClef{clef_type::kBass}),
+       Bytes({2, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0})},
       {"key signature", MakeObject(70, 75, glyph::kPlain, NwKeySignature{-3}),
        Bytes({157, 1, 253, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0})},
       {"time number", MakeObject(70, 75, 14, NwTimeNumber{}), Bytes({14, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0})},
@@ -197,10 +198,12 @@ TEST(NwWriter, EachKindHoldsItsFieldsWhereTheFormatPutsThem) {
        Bytes({44, 7, 253, 255, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0})},
       {"text", MakeObject(900, 6, glyph::kPlain, text),
        Bytes({157, 9, 4, 5, 'T', 'r', 'a', 'd', '.', 0, 0, 0, 0, 0, 0, 0})},
-      {"line", MakeObject(70, 38, glyph::kPlain, NwLine{-2, 300}), Bytes({157, 11, 254, 255, 44, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0})},
+      {"line", MakeObject(70, 38, glyph::kPlain, NwLine{-2, 300}),
+       Bytes({157, 11, 254, 255, 44, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0})},
       {"curve point", MakeObject(70, 66, glyph::kPlain, NwCurvePoint{5, 3, 60, 300}),
        Bytes({157, 12, 1, 5, 3, 60, 0, 44, 1, 0, 0, 0, 0, 0, 0, 0})},
-      {"symbol", MakeObject(70, 50, glyph::kRoll, NwSymbol{}), Bytes({136, 13, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0})},
+      {"symbol", MakeObject(70, 50, glyph::kRoll, NwSymbol{}),
+       Bytes({136, 13, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0})},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

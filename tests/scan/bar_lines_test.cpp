@@ -8,11 +8,11 @@
 #include "abc/music_tokens.h"
 #include "core/fatal_error.h"
 #include "core/staff_draft.h"
-#include "support/page_fields.h"
-#include "support/record_view.h"
 #include "nwfile/nw_reader.h"
 #include "scan/convert_note.h"
 #include "support/conversion.h"
+#include "support/page_fields.h"
+#include "support/record_view.h"
 
 namespace stavix {
 namespace {
@@ -57,8 +57,11 @@ TEST(PlaceBarLine, TheTenBarForms) {
       {':', '2', 3, "2"},  // :|2
       {' ', '1', 0, "1"},  // |1
       // Endings with any number.
-      {' ', '2', 0, "2"},  {' ', '3', 0, "3"}, {':', '1', 3, "1"}, {':', '4', 3, "4"},
-      {'A', 'B', 0, ""},   // other neighbours are not part of the bar
+      {' ', '2', 0, "2"},
+      {' ', '3', 0, "3"},
+      {':', '1', 3, "1"},
+      {':', '4', 3, "4"},
+      {'A', 'B', 0, ""},  // other neighbours are not part of the bar
       {'(', '[', 0, ""},
   };
   for (const Case& c : cases) {
@@ -91,8 +94,8 @@ TEST(PlaceBarLine, BarFormsOfAMusicLine) {
     std::vector<std::uint8_t> styles;
   };
   const Case cases[] = {
-      {"|A|", {0, 0}},     {"A||B", {1}},      {"A|:B:|", {2, 3}}, {"c::B", {4}},
-      {"c:|:B", {4}},      {"c:||B|]", {3, 5}}, {"[|A|]", {1, 5}},  {"A|1B:|2c|", {0, 3, 0}},
+      {"|A|", {0, 0}}, {"A||B", {1}},       {"A|:B:|", {2, 3}}, {"c::B", {4}},
+      {"c:|:B", {4}},  {"c:||B|]", {3, 5}}, {"[|A|]", {1, 5}},  {"A|1B:|2c|", {0, 3, 0}},
   };
   for (const Case& c : cases) {
     const NwFile file = testing::ConvertToFile("K:C", c.line);
@@ -111,7 +114,7 @@ TEST(PlaceBarLine, UnknownFormsStopTheConversion) {
     const char* bar_text;
   };
   const Case cases[] = {
-      {"c:|]", ":|]"},  {"A[||B", "[||"}, {"A[|1B", "[|1"}, {"A[|2B", "[|2"},
+      {"c:|]", ":|]"},    {"A[||B", "[||"}, {"A[|1B", "[|1"}, {"A[|2B", "[|2"},
       {"A[|13B", "[|13"}, {"A[|:B", "[|:"}, {"A[||]", "[||"},
   };
   for (const Case& c : cases) {
@@ -158,8 +161,8 @@ TEST(PlaceBarLine, EndsTheBeamOfTheNoteBefore) {
 }
 
 // The three objects of an ending's bracket at `first`.
-void ExpectBracket(const ConversionState& state, unsigned first, std::uint16_t start_x, std::uint16_t end_x,
-                   char digit, const std::string& where) {
+void ExpectBracket(const ConversionState& state, unsigned first, std::uint16_t start_x, std::uint16_t end_x, char digit,
+                   const std::string& where) {
   const testing::RecordView hook = Object(state, first);
   EXPECT_EQ(hook.kind(), kind::kLine) << where;
   EXPECT_EQ(hook.glyph(), 157) << where;
@@ -207,11 +210,10 @@ TEST(PlaceBarLine, EndingClosedByTheNextBar) {
     state.scan.x_cursor = 120;
     unsigned counter = 3;
     Bar(state, c.opening_previous, c.opening_next, counter);  // at 3, x 120; cursor 144
-    Note(state, 'A', "2", counter);                                     // at 4; cursor 178
-    Note(state, 'B', "", counter);                                      // at 5; cursor 207
+    Note(state, 'A', "2", counter);                           // at 4; cursor 178
+    Note(state, 'B', "", counter);                            // at 5; cursor 207
     Bar(state, c.closing_previous, c.closing_next, counter);
-    const std::string where = std::string("ending ") + c.digit + " closed by style " +
-                              std::to_string(c.closing_style);
+    const std::string where = std::string("ending ") + c.digit + " closed by style " + std::to_string(c.closing_style);
     ExpectBracket(state, 6, 120, 207, c.digit, where);
     const testing::RecordView bar = Object(state, 9);
     EXPECT_EQ(bar.kind(), kind::kBarLine) << where;
@@ -227,14 +229,14 @@ TEST(PlaceBarLine, BarThatOpensAnEndingClosesTheWaitingOne) {
   ConversionState state = StaffState();
   unsigned counter = 2;
   Bar(state, ' ', '1', counter);  // at 2, x 70
-  Note(state, 'A', "", counter);           // at 3, x 94
+  Note(state, 'A', "", counter);  // at 3, x 94
   Bar(state, ':', '2', counter);  // bracket 4 to 6, bar at 7, x 123
   ExpectBracket(state, 4, 70, 123, '1', "first ending");
   EXPECT_EQ(Object(state, 7).at(8), 3);
   EXPECT_EQ(state.scan.ending_label, "2");
   EXPECT_EQ(state.scan.ending_start_x, 123);
-  Note(state, 'B', "2", counter);          // at 8, x 147
-  Bar(state, ' ', ']', counter);  // bracket 9 to 11 up to x 181
+  Note(state, 'B', "2", counter);  // at 8, x 147
+  Bar(state, ' ', ']', counter);   // bracket 9 to 11 up to x 181
   ExpectBracket(state, 9, 123, 181, '2', "second ending");
   EXPECT_EQ(Object(state, 12).at(8), 5);
 }
@@ -325,11 +327,11 @@ TEST(LastBarLineX, LastBarBeforeTheIndex) {
   EXPECT_EQ(LastBarLineX(state, 2), 70);
   EXPECT_EQ(LastBarLineX(state, 1), 70);
   unsigned counter = 2;
-  Note(state, 'A', "", counter);           // 2, x 70
+  Note(state, 'A', "", counter);  // 2, x 70
   Bar(state, ' ', ' ', counter);  // 3, x 99
-  Note(state, 'A', "", counter);           // 4, x 123
+  Note(state, 'A', "", counter);  // 4, x 123
   Bar(state, ' ', ' ', counter);  // 5, x 152
-  Note(state, 'A', "", counter);           // 6
+  Note(state, 'A', "", counter);  // 6
   struct Case {
     unsigned index;
     std::uint16_t x;

@@ -7,9 +7,9 @@
 
 #include "abc/music_tokens.h"
 #include "core/staff_draft.h"
-#include "support/record_view.h"
 #include "scan/convert_note.h"
 #include "support/conversion.h"
+#include "support/record_view.h"
 
 namespace stavix {
 namespace {
@@ -41,10 +41,10 @@ TEST(CloseChord, LengthOfTheFirstNoteTimesTheLengthAfterTheBracket) {
     std::uint16_t width;
   };
   const Case cases[] = {
-      {"", "", "", "|", 4, 0, 2, 29},      {"", "2", "2", "|", 3, 0, 0, 34},     {"", "", "", "2|", 3, 0, 0, 34},
-      {"", "", "", "/|", 5, 0, 2, 24},     {"", "", "", "3/2 D", 4, 1, 2, 36},   {"", "3", "2", "|", 3, 1, 0, 42},
-      {"", "2", "3", "|", 3, 0, 0, 34},    {"", "2", "2", "2|", 2, 0, 0, 44},    {"", "", "", ">D", 4, 1, 2, 36},
-      {">", "", "", "|", 5, 0, 2, 24},     {"<", "2", "2", "|", 3, 1, 0, 42},    {"", "", "", "6|", 2, 1, 0, 55},
+      {"", "", "", "|", 4, 0, 2, 29},   {"", "2", "2", "|", 3, 0, 0, 34},   {"", "", "", "2|", 3, 0, 0, 34},
+      {"", "", "", "/|", 5, 0, 2, 24},  {"", "", "", "3/2 D", 4, 1, 2, 36}, {"", "3", "2", "|", 3, 1, 0, 42},
+      {"", "2", "3", "|", 3, 0, 0, 34}, {"", "2", "2", "2|", 2, 0, 0, 44},  {"", "", "", ">D", 4, 1, 2, 36},
+      {">", "", "", "|", 5, 0, 2, 24},  {"<", "2", "2", "|", 3, 1, 0, 42},  {"", "", "", "6|", 2, 1, 0, 55},
   };
   for (const Case& c : cases) {
     const std::string where = std::string(c.before) + "[C" + c.first + "E" + c.second + "]" + c.after;

@@ -6,9 +6,9 @@
 
 #include "abc/music_tokens.h"
 #include "core/staff_draft.h"
-#include "support/record_view.h"
 #include "nwfile/nw_reader.h"
 #include "support/conversion.h"
+#include "support/record_view.h"
 
 namespace stavix {
 namespace {
@@ -68,10 +68,10 @@ TEST(ConvertNote, OctaveMarkAndClefShift) {
     std::uint8_t value_code;
   };
   const Case cases[] = {
-      {'c', "'", 0, 8, 4},    {'c', "''", 0, 15, 4},  {'c', ",", 0, -6, 4},    {'C', ",,", 0, -20, 4},
-      {'G', ",,2", 0, -16, 3}, {'c', "',", 0, 1, 4},  {'c', "'''/", 0, 22, 5},
-      {'c', "'2", 0, 8, 3},   {'A', "2,", 0, -1, 3},  {'A', "10", 0, -1, 4},   {'B', "", -2, -2, 4},
-      {'B', "", 1, 1, 4},     {'b', "'", -2, 12, 4},  {'C', ",", -1, -14, 4},  {'c', "' B", 0, 8, 4},
+      {'c', "'", 0, 8, 4},     {'c', "''", 0, 15, 4},  {'c', ",", 0, -6, 4},    {'C', ",,", 0, -20, 4},
+      {'G', ",,2", 0, -16, 3}, {'c', "',", 0, 1, 4},   {'c', "'''/", 0, 22, 5}, {'c', "'2", 0, 8, 3},
+      {'A', "2,", 0, -1, 3},   {'A', "10", 0, -1, 4},  {'B', "", -2, -2, 4},    {'B', "", 1, 1, 4},
+      {'b', "'", -2, 12, 4},   {'C', ",", -1, -14, 4}, {'c', "' B", 0, 8, 4},
   };
   for (const Case& c : cases) {
     ConversionState state = StaffState();
@@ -116,8 +116,8 @@ TEST(ConvertNote, AccidentalFromThePrefix) {
     std::uint8_t glyph;
   };
   const Case cases[] = {
-      {"_", -1, 44}, {"__", -2, 45}, {"=", 0, 48}, {"^", 1, 46},  {"^^", 2, 47},
-      {"^_", 1, 46}, {"_^", 1, 46},  {"=_", 0, 48}, {"_=", 0, 48}, {"^^_", 2, 47}, {"__^", 1, 46},
+      {"_", -1, 44}, {"__", -2, 45}, {"=", 0, 48},  {"^", 1, 46},   {"^^", 2, 47},  {"^_", 1, 46},
+      {"_^", 1, 46}, {"=_", 0, 48},  {"_=", 0, 48}, {"^^_", 2, 47}, {"__^", 1, 46},
   };
   for (const Case& c : cases) {
     ConversionState state = StaffState();
@@ -163,13 +163,10 @@ TEST(ConvertNote, SymbolHeights) {
     std::uint16_t y;
   };
   const Case cases[] = {
-      {1, 'a', "", "~", 136, 60},   // y 57 is not above baseline - 20
-      {1, 'b', "", "~", 136, 54},   // y 54 is: the roll sits on the note
-      {1, 'C', "", "u", 126, 60},
-      {1, 'B', "", "v", 127, 60},
-      {1, 'c', "'", "~", 136, 51},
-      {2, 'b', "", "~", 136, 144},
-      {2, 'a', "", "v", 127, 150},
+      {1, 'a', "", "~", 136, 60},  // y 57 is not above baseline - 20
+      {1, 'b', "", "~", 136, 54},  // y 54 is: the roll sits on the note
+      {1, 'C', "", "u", 126, 60},  {1, 'B', "", "v", 127, 60},  {1, 'c', "'", "~", 136, 51},
+      {2, 'b', "", "~", 136, 144}, {2, 'a', "", "v", 127, 150},
   };
   for (const Case& c : cases) {
     ConversionState state = StaffState(c.staff);
@@ -451,8 +448,8 @@ TEST(ConvertNote, CursorMovesByTheNoteWidth) {
     std::uint16_t width;
   };
   const Case cases[] = {
-      {4, "", 29},   {4, "2", 34},  {4, "3", 42},  {4, "3/4", 30}, {4, "3/", 36}, {4, "7", 60},
-      {4, "14", 73}, {3, "8", 64},  {3, "12", 80}, {3, "14", 88},  {4, "/16", 24}, {4, "/8", 24},
+      {4, "", 29},   {4, "2", 34}, {4, "3", 42},  {4, "3/4", 30}, {4, "3/", 36},  {4, "7", 60},
+      {4, "14", 73}, {3, "8", 64}, {3, "12", 80}, {3, "14", 88},  {4, "/16", 24}, {4, "/8", 24},
   };
   for (const Case& c : cases) {
     ConversionState state = StaffState();
@@ -499,8 +496,8 @@ TEST(PlaceSymbol, AboveTheStaffOrOnTheNote) {
     std::uint16_t y;
   };
   const Case cases[] = {
-      {75, 93, 60},  {75, 57, 60},  {75, 55, 60},   {75, 54, 54},
-      {75, 30, 30},  {165, 144, 144}, {255, 105, 361},  // the offset is a signed byte: -150 reads as 106
+      {75, 93, 60}, {75, 57, 60},    {75, 55, 60},    {75, 54, 54},
+      {75, 30, 30}, {165, 144, 144}, {255, 105, 361},  // the offset is a signed byte: -150 reads as 106
   };
   for (const Case& c : cases) {
     ConversionState state = StaffState();

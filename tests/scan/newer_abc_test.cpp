@@ -69,15 +69,20 @@ TEST(NewerAbc, DecorationsAreNoNotes) {
     std::uint8_t symbol;  // glyph of the one symbol placed, 0 for none
   };
   const Case cases[] = {
-      {"!fermata!f2|", "f", 0},         {"!trill!A !segno!B|", "AB", 0},
-      {"!staccato!A B|", "A.B", 0},     {"!roll!A|", "A", glyph::kRoll},
-      {"+upbow+A|", "A", glyph::kUpBow}, {"!downbow!A|", "A", glyph::kDownBow},
+      {"!fermata!f2|", "f", 0},
+      {"!trill!A !segno!B|", "AB", 0},
+      {"!staccato!A B|", "A.B", 0},
+      {"!roll!A|", "A", glyph::kRoll},
+      {"+upbow+A|", "A", glyph::kUpBow},
+      {"!downbow!A|", "A", glyph::kDownBow},
       {"!5!A !mf!B !crescendo(!c !crescendo)!d|", "ABcd", 0},
       {"!D.S.!A !^!B !>!c !trem2!d !editorial!e|", "ABcde", 0},
       {"+fermata+A +segno+ B|", "AB", 0},
       // Any word between two '!' is a decoration; a '!' that closes no word
       // on its line is read as before: an older file's line break.
-      {"abc!def!g|", "abcg", 0},        {"ab!c|", "abc", 0},     {"a!b c!d|", "abcd", 0},
+      {"abc!def!g|", "abcg", 0},
+      {"ab!c|", "abc", 0},
+      {"a!b c!d|", "abcd", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.music);
@@ -114,14 +119,14 @@ TEST(NewerAbc, InlineFieldsHoldNoNotes) {
   }
   const NwStaff& second = file.staves[1];
   EXPECT_EQ(First(second, kind::kKeySignature)->at(8), 2);
-  EXPECT_EQ(Count(second, kind::kTimeNumber), 2);                  // [M:2/4] at the staff start
-  EXPECT_EQ(First(second, kind::kNote)->value_code(), 5);          // [L:1/16] holds at once
+  EXPECT_EQ(Count(second, kind::kTimeNumber), 2);          // [M:2/4] at the staff start
+  EXPECT_EQ(First(second, kind::kNote)->value_code(), 5);  // [L:1/16] holds at once
   EXPECT_EQ(testing::RecordIn(second, 1).at(8), 0);
   const NwStaff& third = file.staves[2];
   EXPECT_EQ(Count(third, kind::kTimeNumber), 0);
-  EXPECT_EQ(testing::RecordIn(third, 1).at(8), 1);                       // [S:bass]: a bass clef
-  EXPECT_EQ(Notes(third), "C,,D,,");  // an S: clef reads the notes two octaves up
-  EXPECT_EQ(First(third, kind::kNote)->value_code(), 5);           // L:1/16 goes on
+  EXPECT_EQ(testing::RecordIn(third, 1).at(8), 1);        // [S:bass]: a bass clef
+  EXPECT_EQ(Notes(third), "C,,D,,");                      // an S: clef reads the notes two octaves up
+  EXPECT_EQ(First(third, kind::kNote)->value_code(), 5);  // L:1/16 goes on
 }
 
 TEST(NewerAbc, AnInlineFieldEmptiesTheTextBeforeTheNote) {
@@ -134,15 +139,23 @@ TEST(NewerAbc, AnInlineFieldEmptiesTheTextBeforeTheNote) {
 TEST(NewerAbc, KeyFieldsWithClefAndVoiceProperties) {
   struct Case {
     const char* key;
-    int sharps;      // 100: no key signature
-    int clef_type;   // 0 treble, 1 bass, 2 alto, 3 tenor
+    int sharps;     // 100: no key signature
+    int clef_type;  // 0 treble, 1 bass, 2 alto, 3 tenor
   };
   const Case cases[] = {
-      {"C clef=bass", 0, 1},       {"G bass", 1, 1},          {"D treble-8", 2, 0},
-      {"F clef=alto", -1, 2},      {"Bb tenor4", -2, 3},      {"Ador clef=perc", 1, 0},
-      {"clef=bass", 100, 1},       {"bass", 100, 1},          {"none", 100, 0},
-      {"exp ^f _b", 100, 0},       {"Am middle=c transpose=-2", 0, 0},
-      {"D ^g", 2, 0},              {"E minor t=2 octave=1 stafflines=5 m=B", 1, 0},
+      {"C clef=bass", 0, 1},
+      {"G bass", 1, 1},
+      {"D treble-8", 2, 0},
+      {"F clef=alto", -1, 2},
+      {"Bb tenor4", -2, 3},
+      {"Ador clef=perc", 1, 0},
+      {"clef=bass", 100, 1},
+      {"bass", 100, 1},
+      {"none", 100, 0},
+      {"exp ^f _b", 100, 0},
+      {"Am middle=c transpose=-2", 0, 0},
+      {"D ^g", 2, 0},
+      {"E minor t=2 octave=1 stafflines=5 m=B", 1, 0},
       {"C Clef=Bass staffscale=1", 0, 1},
   };
   for (const Case& c : cases) {
@@ -173,7 +186,7 @@ TEST(NewerAbc, Meters) {
     const char* meter;
     int upper_glyph;  // 0: no time signature
     int lower_glyph;
-    int unit;         // value code of a plain note
+    int unit;  // value code of a plain note
   };
   const Case cases[] = {{"none", 0, 0, 4}, {"2+3/8", 13, 16, 5}, {"(2+2+3)/8", 15, 16, 4}, {"3+3+2/8", 16, 16, 4}};
   for (const Case& c : cases) {
@@ -190,8 +203,8 @@ TEST(NewerAbc, Meters) {
 }
 
 TEST(NewerAbc, PlacementMarksOfAnnotations) {
-  for (const char* music : {"\"^Allegro\"B|", "\"_Allegro\"B|", "\"<Allegro\"B|", "\">Allegro\"B|",
-                            "\"@Allegro\"B|", "\"Allegro\"B|"}) {
+  for (const char* music :
+       {"\"^Allegro\"B|", "\"_Allegro\"B|", "\"<Allegro\"B|", "\">Allegro\"B|", "\"@Allegro\"B|", "\"Allegro\"B|"}) {
     SCOPED_TRACE(music);
     const NwFile file = ConvertToFile("K:C", music);
     EXPECT_EQ(Texts(file.staves[0], text_style::kAnnotation), "Allegro");

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "core/staff_draft.h"
-#include "support/record_view.h"
 #include "support/conversion.h"
+#include "support/record_view.h"
 
 namespace stavix {
 namespace {
@@ -68,17 +68,31 @@ TEST(StaffScan, PlacesClefKeyPipesMarkerAndTimeSignature) {
       {"Hp",
        "2/4",
        0,
-       {treble, {70, 165, 157, 1, 2, true}, {102, 150, 48, 7, 5, true}, {108, 165, 10, 2, 0, true},
+       {treble,
+        {70, 165, 157, 1, 2, true},
+        {102, 150, 48, 7, 5, true},
+        {108, 165, 10, 2, 0, true},
         {108, 177, 12, 2, 0, true}},
        133},
       {"C", "C|", 0, {treble, {70, 165, 157, 1, 0, true}, {102, 165, 20, 3, 1, true}}, 127},
       {"F", "", 0, {treble, {70, 165, 157, 1, -1, true}}, 102},
-      {"Bb", "6/8", 0, {treble, {70, 165, 157, 1, -2, true}, {102, 165, 14, 2, 0, true}, {102, 177, 16, 2, 0, true}},
+      {"Bb",
+       "6/8",
+       0,
+       {treble, {70, 165, 157, 1, -2, true}, {102, 165, 14, 2, 0, true}, {102, 177, 16, 2, 0, true}},
        127},
-      {"C#", "3/16", 0, {treble, {70, 165, 157, 1, 7, true}, {182, 165, 11, 2, 0, true}, {182, 177, 18, 2, 0, true}},
+      {"C#",
+       "3/16",
+       0,
+       {treble, {70, 165, 157, 1, 7, true}, {182, 165, 11, 2, 0, true}, {182, 177, 18, 2, 0, true}},
        207},
-      {"Cbloc", "12/8", 0,
-       {treble, {70, 165, 157, 1, -12, true}, {262, 165, 9, 2, 0, true}, {270, 165, 10, 2, 0, true},
+      {"Cbloc",
+       "12/8",
+       0,
+       {treble,
+        {70, 165, 157, 1, -12, true},
+        {262, 165, 9, 2, 0, true},
+        {270, 165, 10, 2, 0, true},
         {266, 177, 16, 2, 0, true}},
        295},
       {"", "3/0", 0, {treble}, 70},
@@ -174,8 +188,8 @@ TEST(StaffScan, TitleAndCreditsFollowTheTimeSignatureOnTheFirstStaffOnly) {
     std::vector<int> kinds;
     for (unsigned k = 1; k < counter; ++k) kinds.push_back(ObjectKind(state.draft, k));
     const std::vector<int> expected =
-        staff == 1 ? std::vector<int>{kind::kClef, kind::kTimeNumber, kind::kTimeNumber, kind::kText, kind::kText,
-                                      kind::kSymbol, kind::kText}
+        staff == 1 ? std::vector<int>{kind::kClef, kind::kTimeNumber, kind::kTimeNumber, kind::kText,
+                                      kind::kText, kind::kSymbol,     kind::kText}
                    : std::vector<int>{kind::kClef, kind::kTimeNumber, kind::kTimeNumber, kind::kSymbol, kind::kText};
     EXPECT_EQ(kinds, expected);
     EXPECT_TRUE(state.header.tempo_field.empty());
@@ -214,8 +228,8 @@ TEST(StaffScan, BarLinesAreFormedFromTheirNeighbours) {
     int style;
   };
   const Case cases[] = {
-      {"c||d", bar_style::kDouble},  {"c|]", bar_style::kFinal},        {"[|c", bar_style::kDouble},
-      {"c::d", bar_style::kDoubleRepeat}, {"c:|d", bar_style::kRepeatClose}, {"|:c", bar_style::kRepeatOpen},
+      {"c||d", bar_style::kDouble},        {"c|]", bar_style::kFinal},        {"[|c", bar_style::kDouble},
+      {"c::d", bar_style::kDoubleRepeat},  {"c:|d", bar_style::kRepeatClose}, {"|:c", bar_style::kRepeatOpen},
       {"c:|:d", bar_style::kDoubleRepeat},
   };
   for (const Case& c : cases) {
@@ -334,9 +348,8 @@ TEST(StaffScan, PrefixCarriesAccidentalsOnlyUpToTheNote) {
     bool sharp;  // the note gets a sharp
   };
   const Case cases[] = {
-      {"^f", true},          {"^ f", false},  {"^2f", false}, {"^/f", false},
-      {"^\"x\"f", false},    {"\"x\"^f", true}, {"^(f", true},  {"~^f", true},
-      {"^f f", true},  // the sharp goes with the first note only
+      {"^f", true},      {"^ f", false}, {"^2f", false}, {"^/f", false}, {"^\"x\"f", false},
+      {"\"x\"^f", true}, {"^(f", true},  {"~^f", true},  {"^f f", true},  // the sharp goes with the first note only
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -390,8 +403,8 @@ TEST(StaffScan, StaffBeginsAtItsFirstNoteRestOrBarLine) {
     unsigned count;  // 0: the line makes no staff
   };
   const Case cases[] = {
-      {"1 2  3 4", 0}, {"\"G\"", 0}, {"!trill! [L:1/4]", 0}, {"\"G\" c", 6}, {"z", 5}, {"|", 5}, {"::", 5},
-      {"[1", 0},       {"{g}", 5},   {"(3", 0},
+      {"1 2  3 4", 0}, {"\"G\"", 0}, {"!trill! [L:1/4]", 0}, {"\"G\" c", 6}, {"z", 5}, {"|", 5}, {"::", 5}, {"[1", 0},
+      {"{g}", 5},      {"(3", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);

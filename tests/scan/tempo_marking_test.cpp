@@ -5,8 +5,8 @@
 #include <string>
 
 #include "core/staff_draft.h"
-#include "support/record_view.h"
 #include "support/conversion.h"
+#include "support/record_view.h"
 
 namespace stavix {
 namespace {
@@ -28,9 +28,9 @@ bool EndsWith(const std::string& text, const std::string& end) {
 TEST(TempoMarking, HeaderTempoFields) {
   struct Case {
     const char* header;
-    std::uint8_t glyph;     // 0: the run stops with `message`
+    std::uint8_t glyph;  // 0: the run stops with `message`
     const char* text;
-    std::uint16_t note_x;   // x of the "B" after the marking
+    std::uint16_t note_x;  // x of the "B" after the marking
     const char* message;
   };
   const Case cases[] = {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "core/staff_draft.h"
-#include "support/record_view.h"
 #include "support/conversion.h"
+#include "support/record_view.h"
 
 namespace stavix {
 namespace {
@@ -196,9 +196,9 @@ TEST(AnnotationObjects, CentredAboveTheCursorAndMovable) {
 // Texts that start left of the page edge keep their x in two's complement.
 // Texts too long for their place start at the page's left edge.
 TEST(TextObjects, LongTextsStartAtThePageEdge) {
-  const std::string title(100, 't');        // 477 - 500 = -23
-  const std::string composer(100, 'c');     // 960 - 1000 = -40
-  const std::string annotation(30, 'a');    // 70 - 94 = -24
+  const std::string title(100, 't');      // 477 - 500 = -23
+  const std::string composer(100, 'c');   // 960 - 1000 = -40
+  const std::string annotation(30, 'a');  // 70 - 94 = -24
   const NwFile file = ConvertToFile("T:" + title + "\nC:" + composer, "\"" + annotation + "\"B|");
   const NwStaff& staff = file.staves[0];
   // 9 title pieces (2 to 10), 9 composer pieces (11 to 19), 3 annotation pieces, the note and the bar line.
@@ -261,8 +261,7 @@ TEST(TitleObjects, SecondTitleFieldIsASubtitle) {
       {"T:Kesh\nT:Jig", {{457, 4, 2, "Kesh"}, {465, 21, 3, "Jig"}}},
       {"T:Kesh\nT:Jig\nT:Third", {{457, 4, 2, "Kesh"}, {465, 21, 3, "Jig"}}},
       {"T:\nT:Kesh\nT:Jig", {{457, 4, 2, "Kesh"}, {465, 21, 3, "Jig"}}},
-      {"T:Kesh\nT:Rambler, The\nO:Ireland",
-       {{457, 4, 2, "Kesh"}, {433, 21, 3, "The Rambler"}, {904, 6, 3, "Ireland"}}},
+      {"T:Kesh\nT:Rambler, The\nO:Ireland", {{457, 4, 2, "Kesh"}, {433, 21, 3, "The Rambler"}, {904, 6, 3, "Ireland"}}},
       {"T:Kesh\nT:An Port Mor Caf\xC3\xA9 Jig\nC:Trad.",
        {{457, 4, 2, "Kesh"}, {397, 21, 3, "An Port Mor "}, {493, 21, 3, "Cafe Jig"}}},
       {"T:Kesh", {{457, 4, 2, "Kesh"}}},

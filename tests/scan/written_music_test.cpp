@@ -21,7 +21,7 @@ using testing::StaffSummary;
 struct Case {
   const char* header;  // the header's fields, K:C added when it has no K: line
   const char* music;
-  const char* staff;   // the first staff, as StaffSummary gives it
+  const char* staff;  // the first staff, as StaffSummary gives it
 };
 
 void ExpectStaves(std::span<const Case> cases) {
@@ -61,11 +61,8 @@ TEST(WrittenMusic, EveryOctaveMarkCounts) {
 
 TEST(WrittenMusic, DefaultUnitLengthUnderCutTime) {
   const Case cases[] = {
-      {"M:C|\n", "B2 c|", "B:3 c:4 |"},
-      {"M:2/2\n", "B2 c|", "B:3 c:4 |"},
-      {"M:C\n", "B2 c|", "B:3 c:4 |"},
-      {"M:2/4\n", "B2 c|", "B:4 c:5 |"},
-      {"M:C|\nL:1/4\n", "B2 c|", "B:2 c:3 |"},
+      {"M:C|\n", "B2 c|", "B:3 c:4 |"},  {"M:2/2\n", "B2 c|", "B:3 c:4 |"},       {"M:C\n", "B2 c|", "B:3 c:4 |"},
+      {"M:2/4\n", "B2 c|", "B:4 c:5 |"}, {"M:C|\nL:1/4\n", "B2 c|", "B:2 c:3 |"},
   };
   ExpectStaves(cases);
 }
@@ -88,7 +85,7 @@ TEST(WrittenMusic, ABlankAfterARestEndsTheBeam) {
     const char* beams;
   };
   const Beamed cases[] = {
-      {"D2z2 F2|", "D z F "},     {"D2z2F2|", "D> z F "},   {"D2 z2F2|", "D z F "},
+      {"D2z2 F2|", "D z F "},     {"D2z2F2|", "D> z F "},      {"D2 z2F2|", "D z F "},
       {"D2z2 z2F2|", "D z z F "}, {"D2z2F2 G2|", "D> z F G "}, {"D4z2 F2|", "D z F "},
   };
   for (const Beamed& c : cases) {
@@ -145,9 +142,8 @@ TEST(WrittenMusic, OneCharacterLinesAreMusic) {
 }
 
 TEST(WrittenMusic, TextBlocksAreText) {
-  const NwFile file = ConvertToFile(
-      "L:1/8\n%%begintext\nK:D\n%%endtext\nK:C",
-      "ABc|\n%%begintext\nA text: with words, and abc|\n\nK:G\n%%endtext\ndef|\n");
+  const NwFile file = ConvertToFile("L:1/8\n%%begintext\nK:D\n%%endtext\nK:C",
+                                    "ABc|\n%%begintext\nA text: with words, and abc|\n\nK:G\n%%endtext\ndef|\n");
   ASSERT_EQ(file.staves.size(), 2u);
   EXPECT_EQ(StaffSummary(file.staves[0]), "A:4 B:4 c:4 |");
   EXPECT_EQ(StaffSummary(file.staves[1]), "d:4 e:4 f:4 |");

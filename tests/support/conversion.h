@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "scan/scan_state.h"
 #include "driver/memory_run.h"
 #include "nwfile/nw_reader.h"
+#include "scan/scan_state.h"
 
 namespace stavix::testing {
 

@@ -14,7 +14,8 @@ std::vector<std::uint8_t> FileOfFarNotes(unsigned staves, unsigned heads, std::u
     for (unsigned index = 1; index <= heads; ++index) {
       NwNote quarter;
       quarter.value_code = 3;
-      staff.objects.push_back(MakeObject(page::kMusicStartX + 3 * static_cast<int>(index), y, glyph::kNoteHead, quarter));
+      staff.objects.push_back(
+          MakeObject(page::kMusicStartX + 3 * static_cast<int>(index), y, glyph::kNoteHead, quarter));
     }
   }
   return NwFileBytes(file);

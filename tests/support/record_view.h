@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "scan/scan_state.h"
 #include "core/nw_page.h"
 #include "nwfile/record_layout.h"
+#include "scan/scan_state.h"
 
 namespace stavix::testing {
 
@@ -24,7 +24,9 @@ struct RecordView {
   std::uint8_t glyph() const { return bytes[offset::kGlyph]; }
   std::uint8_t kind() const { return bytes[offset::kKind]; }
   std::uint8_t at(int record_offset) const { return bytes[static_cast<std::size_t>(record_offset)]; }
-  std::int16_t signed_word(int record_offset) const { return static_cast<std::int16_t>(ReadWord(bytes, record_offset)); }
+  std::int16_t signed_word(int record_offset) const {
+    return static_cast<std::int16_t>(ReadWord(bytes, record_offset));
+  }
   // The characters of a text piece.
   std::string text() const;
   // Note heads and rests.

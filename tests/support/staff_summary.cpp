@@ -11,12 +11,18 @@ namespace {
 
 std::string AccidentalMark(std::int8_t value) {
   switch (value) {
-    case -2: return "__";
-    case -1: return "_";
-    case 0: return "=";
-    case 1: return "^";
-    case 2: return "^^";
-    default: return "?";
+    case -2:
+      return "__";
+    case -1:
+      return "_";
+    case 0:
+      return "=";
+    case 1:
+      return "^";
+    case 2:
+      return "^^";
+    default:
+      return "?";
   }
 }
 

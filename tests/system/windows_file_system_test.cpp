@@ -3,9 +3,8 @@
 // anything, and names in any language and of any length work.
 #include "system/windows_file_system.h"
 
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <filesystem>
 #include <set>
@@ -136,10 +135,8 @@ TEST_F(WindowsFiles, NamesInAnyLanguageAndOfAnyLength) {
   }
   ASSERT_GT(long_folder.size(), static_cast<std::size_t>(MAX_PATH));
   const std::string names[] = {
-      Name("Caf\xC3\xA9 M\xC3\xBCller.nw"),
-      Name("\xE6\x97\xA5\xE6\x9C\xAC\xE3\x81\xAE\xE6\x9B\xB2.nw"),
-      Name("with blanks and.dots.nw"),
-      long_folder + "\\tune.nw",
+      Name("Caf\xC3\xA9 M\xC3\xBCller.nw"), Name("\xE6\x97\xA5\xE6\x9C\xAC\xE3\x81\xAE\xE6\x9B\xB2.nw"),
+      Name("with blanks and.dots.nw"),      long_folder + "\\tune.nw",
       long_folder + "/slashes/../tune2.nw",
   };
   for (const std::string& name : names) {

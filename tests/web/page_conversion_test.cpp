@@ -60,8 +60,8 @@ INSTANTIATE_TEST_SUITE_P(
         ListCase{"XLineWithoutANumberAndARepeatedNumber",
                  "X:\nT:Nameless\nK:C\nC\nX:3\nT:One\nK:C\nC\nX:3\nT:Two\nK:C\nC\n",
                  {{1, std::nullopt, "Nameless", "", "C"}, {5, 3, "One", "", "C"}, {9, 3, "Two", "", "C"}}},
-        ListCase{"CtrlZEndsTheFile", "X:1\nT:Kept\nK:C\nC\n\x1AX:2\nT:After the end\nK:C\nC\n",
-                 {{1, 1, "Kept", "", "C"}}},
+        ListCase{
+            "CtrlZEndsTheFile", "X:1\nT:Kept\nK:C\nC\n\x1AX:2\nT:After the end\nK:C\nC\n", {{1, 1, "Kept", "", "C"}}},
         ListCase{"NoTune", "T:Not a tune\nK:C\nCDE\n", {}}),
     [](const ::testing::TestParamInfo<ListCase>& info) { return std::string(info.param.name); });
 
