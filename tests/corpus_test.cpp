@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <sstream>
@@ -154,52 +155,49 @@ struct PageRules {
 
 // The page model the conversion builds is the file: written and read back, it
 // is the same page, and its bytes are those the program writes.
-TEST(Corpus, EveryPageReadsBackAsItWasBuilt) {
-  int pages = 0;
+// Calls `tune` with every tune of the corpus: its file, the file's ABC text and its number.
+void ForEachTune(const std::function<void(const fs::path&, const std::string&, std::uint16_t)>& tune) {
   for (const fs::path& file : Collections()) {
     std::ifstream in(file, std::ios::binary);
     std::stringstream bytes;
     bytes << in.rdbuf();
     const std::string abc = bytes.str();
     int malformed = 0;
-    for (const std::uint16_t number : ReferenceNumbers(abc, malformed)) {
-      const std::optional<NwFile> page = testing::ConvertToPage(abc, number);
-      if (!page) continue;
-      const std::vector<std::uint8_t> written = NwFileBytes(*page);
-      std::string error;
-      const std::optional<NwFile> read = ReadNwFile(written, error);
-      ASSERT_TRUE(read) << file.filename().string() << " X:" << number << ": " << error;
-      EXPECT_TRUE(*read == *page) << file.filename().string() << " X:" << number;
-      EXPECT_EQ(written, RunInMemory(abc, std::to_string(number)).output)
-          << file.filename().string() << " X:" << number;
-      ++pages;
-    }
+    for (const std::uint16_t number : ReferenceNumbers(abc, malformed)) tune(file, abc, number);
   }
+}
+
+TEST(Corpus, EveryPageReadsBackAsItWasBuilt) {
+  int pages = 0;
+  ForEachTune([&](const fs::path& file, const std::string& abc, std::uint16_t number) {
+    const std::optional<NwFile> page = testing::ConvertToPage(abc, number);
+    if (!page) return;
+    const std::string where = file.filename().string() + " X:" + std::to_string(number);
+    const std::vector<std::uint8_t> written = NwFileBytes(*page);
+    std::string error;
+    const std::optional<NwFile> read = ReadNwFile(written, error);
+    ASSERT_TRUE(read) << where << ": " << error;
+    EXPECT_TRUE(*read == *page) << where;
+    EXPECT_EQ(written, RunInMemory(abc, std::to_string(number)).output) << where;
+    ++pages;
+  });
   EXPECT_GT(pages, 1000);
 }
 
 TEST(Corpus, EveryPageCanBeRead) {
   int pages = 0;
-  for (const fs::path& file : Collections()) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    const std::string abc = bytes.str();
-    int malformed = 0;
-    for (const std::uint16_t number : ReferenceNumbers(abc, malformed)) {
-      const MemoryRun run = RunInMemory(abc, std::to_string(number));
-      if (run.status != 0) continue;
-      std::string error;
-      const std::optional<NwFile> page = ReadNwFile(run.output, error);
-      ASSERT_TRUE(page) << file.filename().string() << " X:" << number << ": " << error;
-      PageRules rules;
-      rules.Check(*page);
-      for (const std::string& rule : rules.broken) {
-        ADD_FAILURE() << file.filename().string() << " X:" << number << " " << rule;
-      }
-      ++pages;
-    }
-  }
+  ForEachTune([&](const fs::path& file, const std::string& abc, std::uint16_t number) {
+    const MemoryRun run = RunInMemory(abc, std::to_string(number));
+    if (run.status != 0) return;
+    const std::string where = file.filename().string() + " X:" + std::to_string(number);
+    std::string error;
+    const std::optional<NwFile> page = ReadNwFile(run.output, error);
+    ASSERT_TRUE(page) << where << ": " << error;
+    PageRules rules;
+    rules.Check(*page);
+    for (const std::string& rule : rules.broken) ADD_FAILURE() << where << " " << rule;
+    ++pages;
+  });
   EXPECT_GT(pages, 1000);
 }
 

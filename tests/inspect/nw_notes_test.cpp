@@ -11,6 +11,7 @@
 #include "nwfile/nw_reader.h"
 #include "nwfile/record_layout.h"
 #include "support/conversion.h"
+#include "support/nw_files.h"
 #include "support/record_view.h"
 
 namespace stavix {
@@ -269,21 +270,9 @@ TEST(PlayedNotes, ReadsAFileWhoseRecordsHoldAnyBytes) {
   const MemoryRun run =
       testing::Convert(testing::Tune("M:6/8\nL:1/8\nK:D", "|:(3d^ef {g}[Ac]2- [Ac]>B z|\n(cB) =c2-|\nc6|]"));
   const NwFile file = testing::ReadSuccessfulRun(run);
-  for (const std::uint8_t value : {std::uint8_t{0x80}, std::uint8_t{0xFF}, std::uint8_t{1}}) {
-    std::size_t record = 1 + file.staves.size();
-    for (std::size_t staff = 0; staff < file.staves.size(); ++staff) {
-      for (std::size_t k = 0; k < file.staves[staff].objects.size(); ++k, ++record) {
-        std::vector<std::uint8_t> bytes = run.output;
-        const auto start = bytes.begin() + static_cast<std::ptrdiff_t>(kRecordSize * record);
-        start[offset::kIndex] = value;
-        std::fill(start + offset::kParameters, start + kRecordSize, value);
-        std::string error;
-        const std::optional<NwFile> changed = ReadNwFile(bytes, error);
-        ASSERT_TRUE(changed.has_value()) << error;
-        EXPECT_EQ(ReadPlayedNotes(*changed).size(), file.staves.size());
-      }
-    }
-  }
+  testing::ForEachObjectWithAnyBytes(run.output, [&](const NwFile& changed, std::size_t, std::size_t, std::uint8_t) {
+    EXPECT_EQ(ReadPlayedNotes(changed).size(), file.staves.size());
+  });
   // Marks of tuplets of the most notes, stacked over one note, one after the
   // other: the lengths they make keep within their bounds.
   StaffOnPage stacked;

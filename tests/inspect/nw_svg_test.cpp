@@ -295,23 +295,12 @@ TEST(NwSvg, DrawsAFileWhoseRecordsHoldAnyBytes) {
   // Every file that reads as an NW file gets a picture, whatever its records
   // hold: here each object in turn gets extreme index and parameter bytes.
   const MemoryRun run = testing::Convert(ExampleTunes(), "2");
-  const NwFile file = testing::ReadSuccessfulRun(run);
-  for (const std::uint8_t value : {std::uint8_t{0x80}, std::uint8_t{0xFF}, std::uint8_t{1}}) {
-    std::size_t record = 1 + file.staves.size();
-    for (std::size_t staff = 0; staff < file.staves.size(); ++staff) {
-      for (std::size_t k = 0; k < file.staves[staff].objects.size(); ++k, ++record) {
-        std::vector<std::uint8_t> bytes = run.output;
-        const auto start = bytes.begin() + static_cast<std::ptrdiff_t>(kRecordSize * record);
-        start[offset::kIndex] = value;
-        std::fill(start + offset::kParameters, start + kRecordSize, value);
-        std::string error;
-        const std::optional<NwFile> changed = ReadNwFile(bytes, error);
-        ASSERT_TRUE(changed.has_value()) << error;
-        const std::string problem = XmlProblem(RenderSvg(*changed));
-        ASSERT_EQ(problem, "") << "staff " << staff + 1 << " object " << k + 1 << " bytes " << int(value);
-      }
-    }
-  }
+  testing::ReadSuccessfulRun(run);
+  testing::ForEachObjectWithAnyBytes(
+      run.output, [](const NwFile& changed, std::size_t staff, std::size_t object, std::uint8_t value) {
+        EXPECT_EQ(XmlProblem(RenderSvg(changed)), "")
+            << "staff " << staff + 1 << " object " << object + 1 << " bytes " << int{value};
+      });
 }
 
 // Heads far off their staff get ledger lines only within the staff's band
