@@ -15,7 +15,8 @@ constexpr int kOctaveLimit = 7 * 4096;
 
 bool IsNoteLetter(char c) { return (c >= 'a' && c <= 'g') || (c >= 'A' && c <= 'G'); }
 
-bool IsRestLetter(char c) { return c == 'z' || c == 'Z'; }
+// z and Z; x, an invisible rest, keeps its time as a rest does.
+bool IsRestLetter(char c) { return c == 'z' || c == 'Z' || c == 'x'; }
 
 bool IsAccidental(char c) { return c == '^' || c == '=' || c == '_'; }
 
@@ -25,6 +26,11 @@ bool IsBrokenMark(char c) { return c == '<' || c == '>'; }
 bool IsNoteSuffix(char c) { return c == ')' || IsBrokenMark(c) || c == ',' || c == '\'' || c == '/' || IsDigit(c); }
 
 bool IsLengthCharacter(char c) { return c == '/' || (c >= '1' && c <= '9'); }
+
+std::size_t RunEnd(std::string_view line, std::size_t at, bool (*joins)(char)) {
+  while (at < line.size() && joins(line[at])) ++at;
+  return at;
+}
 
 // Counts a broken-rhythm mark, after the character before it.
 void AddBrokenMark(BrokenMarks& marks, char mark, char previous) {
@@ -106,6 +112,9 @@ std::size_t ReadNoteTail(std::string_view line, std::size_t from, MusicToken& to
   std::size_t end = from;
   while (end < line.size() && IsNoteSuffix(line[end])) ++end;
   const std::string_view suffix = line.substr(from, end - from);
+  std::size_t marks = suffix.size();
+  while (marks > 0 && IsBrokenMark(suffix[marks - 1])) --marks;
+  token.note.marks_to_next = suffix.substr(marks);
   if (end < line.size()) {
     if (IsBlank(line[end])) {
       token.note.blank_after = true;
@@ -113,13 +122,16 @@ std::size_t ReadNoteTail(std::string_view line, std::size_t from, MusicToken& to
       std::size_t next = end;
       while (next < line.size() && IsBlank(line[next])) ++next;
       token.note.tie_after = next < line.size() && line[next] == '-';
+      if (next < line.size() && IsBrokenMark(line[next]) && token.note.marks_to_next.empty()) {
+        // Broken rhythm after blanks is the note's still: "G > G" is "G>G".
+        end = RunEnd(line, next, IsBrokenMark);
+        token.note.marks_to_next = line.substr(next, end - next);
+        token.note.broken = BrokenMarksIn(token.note.marks_to_next);
+      }
     } else {
       token.note.tie_after = line[end] == '-';
     }
   }
-  std::size_t marks = suffix.size();
-  while (marks > 0 && IsBrokenMark(suffix[marks - 1])) --marks;
-  token.note.marks_to_next = suffix.substr(marks);
   // Without its broken rhythm: every octave mark right after the letter counts
   // (G,, is two octaves below G), then the length's slashes and digits.
   char length[kLengthCharacters];
@@ -279,11 +291,6 @@ void Clear(MusicToken& token) {
   token.decoration = {};
   token.annotation = {};
   token.field = {};
-}
-
-std::size_t RunEnd(std::string_view line, std::size_t at, bool (*joins)(char)) {
-  while (at < line.size() && joins(line[at])) ++at;
-  return at;
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "finish/finish_staff.h"
 #include "finish/words_placement.h"
 #include "scan/accidentals.h"
+#include "scan/bar_time.h"
 #include "scan/field_application.h"
 #include "scan/staff_scan.h"
 #include "scan/staff_words.h"
@@ -35,6 +36,7 @@ void StartBody(ConversionState& state) {
   state.scan.pipes_mode = PipesMode::kNone;
   state.scan.waiting_text_count = 0;
   EndBarAccidentals(state.scan);
+  StartBar(state.scan);
 }
 
 // A field line that does not shape the staves: a part's label (P:) shows at

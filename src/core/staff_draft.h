@@ -38,6 +38,9 @@ struct SideRecord {
   // On the pieces of a text the music carries (a chord name, an annotation):
   // where the finishing pass places it.
   std::uint8_t text_place = 0;
+  // A later one of the tied notes that show a length no single note shows:
+  // it goes on sounding the note before it, and takes no syllable of a song.
+  std::uint8_t tied_on = 0;
 };
 
 namespace text_place {

@@ -29,24 +29,23 @@ double ScaledLength(double unit, NoteLength length) {
   return unit * length.numerator / length.denominator;
 }
 
-Duration ApplyBrokenRhythm(Duration value, BrokenRhythm broken) {
-  if (broken.direction == BrokenDirection::kNone) return value;
-  const double base = kUnitTable[value.value_code & 7];
-  double factor;
-  if (broken.direction == BrokenDirection::kLengthen) {
-    factor = broken.strength == BrokenStrength::kSingle ? 1.5 : 1.75;
-  } else {
-    factor = broken.strength == BrokenStrength::kSingle ? 0.5 : 0.25;
+double BrokenFactor(BrokenRhythm broken) {
+  const bool single = broken.strength == BrokenStrength::kSingle;
+  switch (broken.direction) {
+    case BrokenDirection::kLengthen:
+      return single ? 1.5 : 1.75;
+    case BrokenDirection::kShorten:
+      return single ? 0.5 : 0.25;
+    case BrokenDirection::kNone:
+      break;
   }
-  return LengthToValueCode(base * factor);
+  return 1;
 }
 
 Duration NoteDuration(std::uint8_t unit_length_code, NoteLength length, BrokenRhythm broken) {
-  Duration d{unit_length_code, 0};
-  if (length.numerator != 0 && length.denominator != 0) {
-    d = LengthToValueCode(kUnitTable[d.value_code & 7] * length.numerator / length.denominator);
-  }
-  return ApplyBrokenRhythm(d, broken);
+  double value = kUnitTable[unit_length_code & 7];
+  if (length.numerator != 0 && length.denominator != 0) value = value * length.numerator / length.denominator;
+  return LengthToValueCode(value * BrokenFactor(broken));
 }
 
 BrokenRhythm ReadBrokenRhythm(Text& prefix, BrokenMarks after) {

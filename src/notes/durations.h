@@ -29,17 +29,18 @@ inline constexpr double kUnitTable[8] = {2, 1, 0.5, 0.25, 0.125, 0.0625, 0.03125
 // The plain, dotted or double-dotted note value of a length in whole notes.
 Duration LengthToValueCode(double length);
 
-// The duration of a note from the unit length code, the length written after
-// it and the broken rhythm around it.
+// The note value nearest to the length of a note from the unit length code,
+// the length written after it and the broken rhythm around it, which
+// multiplies that length (note_lengths.h has the exact length).
 Duration NoteDuration(std::uint8_t unit_length_code, NoteLength length, BrokenRhythm broken);
 
 // The length in whole notes that a written length gives a note of `unit`
 // whole notes: the unit times its fraction, the unit alone when it names none.
 double ScaledLength(double unit, NoteLength length);
 
-// The plain note value of `value` lengthened or shortened by broken rhythm;
-// `value` unchanged without broken rhythm.
-Duration ApplyBrokenRhythm(Duration value, BrokenRhythm broken);
+// What broken rhythm multiplies a note's own length by: 3/2 or 1/2 for > and
+// <, 7/4 or 1/4 for >> and <<; 1 without broken rhythm.
+double BrokenFactor(BrokenRhythm broken);
 
 // The broken rhythm of a note from the marks '<' and '>' of the text before it,
 // which are removed from it, and those written after it.

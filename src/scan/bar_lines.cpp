@@ -7,6 +7,7 @@
 #include "core/fatal_error.h"
 #include "core/staff_draft.h"
 #include "scan/accidentals.h"
+#include "scan/bar_time.h"
 
 namespace stavix {
 
@@ -95,6 +96,7 @@ void PlaceBarLine(ConversionState& state, const MusicToken& token, unsigned& cou
     if (side->beam_state == BeamState::kGoesOn) side->beam_state = BeamState::kEnds;
   }
   EndBarAccidentals(state.scan);
+  StartBar(state.scan);
   PlaceObject(state.draft, counter, MakeObject(state.scan.x_cursor, baseline, glyph::kBarLine, NwBarLine{form->style}));
   ++counter;
   state.scan.x_cursor = static_cast<std::uint16_t>(state.scan.x_cursor + page::kBarLineAdvance);

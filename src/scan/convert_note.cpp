@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <iterator>
 #include <optional>
+#include <vector>
 
 #include "core/staff_draft.h"
 #include "notes/curves.h"
 #include "notes/durations.h"
+#include "notes/note_lengths.h"
 #include "scan/accidentals.h"
+#include "scan/bar_time.h"
 
 namespace stavix {
 
@@ -112,6 +115,27 @@ void AdvanceCursor(ScanState& scan, unsigned value_code, std::uint8_t dots) {
   scan.x_cursor = static_cast<std::uint16_t>(scan.x_cursor + advance);
 }
 
+namespace {
+
+// Where the pieces of a note stand: the first of the tied notes that show its
+// length carries its marks, the last its tie and the end of its slur.
+struct Piece {
+  Duration value;
+  bool first = true;
+  bool last = true;
+  bool ends_on_beat = false;  // a tied note that ends on a beat ends its beam there
+};
+
+// The beam a note takes part in: a note shorter than a quarter beams on to
+// the next unless a blank follows it or, tied on, it ends on a beat.
+BeamState NoteBeam(const Piece& piece, bool space_follows) {
+  if (piece.value.value_code <= 3) return BeamState::kNone;
+  if (piece.last) return space_follows ? BeamState::kEnds : BeamState::kGoesOn;
+  return piece.ends_on_beat ? BeamState::kEnds : BeamState::kGoesOn;
+}
+
+}  // namespace
+
 void ConvertNote(ConversionState& state, StaffModes& modes, const MusicToken& token, Text prefix, unsigned& counter) {
   const bool is_rest = token.kind == TokenKind::kRest;
   const char letter = token.letter;
@@ -127,96 +151,120 @@ void ConvertNote(ConversionState& state, StaffModes& modes, const MusicToken& to
       side->tuplet_notes = modes.pending_tuplet_notes;
     }
   }
-  if (SideRecord* side = MutableSideAt(state.draft, counter)) {
-    if (token.note.blank_after) side->space_follows = 1;
-    if (token.note.tie_after) side->tie_start = 1;
-  }
-  const unsigned note_index = counter;
   BrokenRhythm broken = ReadBrokenRhythm(prefix, token.note.broken);
 
   const int octave = token.note.octave;
-  Duration duration = NoteDuration(state.scan.unit_length_code, token.note.length, broken);
+  const Duration duration = NoteDuration(state.scan.unit_length_code, token.note.length, broken);
+  const Fraction written = WrittenLength(UnitLength(state.scan.unit_length_code), token.note.length);
   if (modes.chord_mode && !modes.grace_mode && !is_rest && modes.chord_first_note == 0) {
     // A chord takes the length written on its first note.
-    modes.chord_first_note = note_index;
+    modes.chord_first_note = counter;
     modes.chord_first_length = ScaledLength(kUnitTable[state.scan.unit_length_code & 7], token.note.length);
+    modes.chord_first_fraction = written;
+  }
+  // A note, rest or chord of its own takes time; a chord's time passes at its bracket.
+  const bool takes_time = !modes.chord_mode && !modes.grace_mode && !modes.tempo_note;
+  const Fraction length = BrokenLength(written, broken);
+  std::vector<Fraction> pieces{length};
+  std::optional<Fraction> start;
+  if (takes_time) {
+    start = PieceStart(state.scan, modes);
+    pieces = NotePieces(state.scan, length, start);
+    PassTime(state.scan, modes, length);
   }
 
   const auto position = static_cast<std::int8_t>(LetterPosition(letter) + octave + state.scan.clef_shift);
   const std::uint16_t note_y = NoteY(baseline, position);
   const bool stem_down = position >= 0 || state.scan.pipes_mode != PipesMode::kNone;
   const bool staccato = prefix.Contains('.');
-
   StaffDraft& draft = state.draft;
-  if (is_rest) {
-    NwNote rest;
-    rest.value_code = duration.value_code;
-    rest.dots = duration.dots;
-    rest.rest = true;
-    PlaceObject(draft, note_index, MakeObject(state.scan.x_cursor, baseline, glyph::kRest, rest));
-    // A blank after a rest ends the beam group, as a blank after a note does.
-    if (SideAt(draft, note_index).space_follows) {
-      if (SideRecord* before = MutableSideAt(draft, PreviousNote(draft, note_index));
-          before && before->beam_state == BeamState::kGoesOn) {
-        before->beam_state = BeamState::kEnds;
+
+  for (std::size_t k = 0; k < pieces.size(); ++k) {
+    Piece piece;
+    piece.value = pieces.size() == 1 ? duration : SingleValue(pieces[k]);
+    piece.first = k == 0;
+    piece.last = k + 1 == pieces.size();
+    if (start) start = Sum(*start, pieces[k]);  // where this piece ends
+    piece.ends_on_beat = start && FallsOnBeat(*start, state.scan.beat);
+    const unsigned note_index = counter;
+    if (SideRecord* side = MutableSideAt(draft, note_index)) {
+      if (piece.last && token.note.blank_after) side->space_follows = 1;
+      // Tied notes of one note are tied to each other; a tie after the note goes from the last.
+      if (piece.last ? token.note.tie_after : !is_rest) side->tie_start = 1;
+      side->tied_on = !piece.first && !is_rest;
+    }
+    if (is_rest) {
+      NwNote rest;
+      rest.value_code = piece.value.value_code;
+      rest.dots = piece.value.dots;
+      rest.rest = true;
+      PlaceObject(draft, note_index, MakeObject(state.scan.x_cursor, baseline, glyph::kRest, rest));
+      // A blank after a rest ends the beam group, as a blank after a note does.
+      if (SideAt(draft, note_index).space_follows) {
+        if (SideRecord* before = MutableSideAt(draft, PreviousNote(draft, note_index));
+            before && before->beam_state == BeamState::kGoesOn) {
+          before->beam_state = BeamState::kEnds;
+        }
+      }
+    } else if (modes.grace_mode) {
+      NwNote grace;
+      grace.value_code = kGraceValueCode;
+      grace.staff_position = position;
+      grace.stem_down = state.scan.pipes_mode != PipesMode::kNone;
+      grace.grace = true;
+      PlaceObject(draft, note_index, MakeObject(state.scan.x_cursor, note_y, glyph::kNoteHead, grace));
+    } else {
+      NwNote note;
+      note.value_code = piece.value.value_code;
+      note.staff_position = position;
+      note.dots = piece.value.dots;
+      note.stem_down = stem_down;
+      note.staccato = staccato && piece.first;
+      PlaceObject(draft, note_index, MakeObject(state.scan.x_cursor, note_y, glyph::kNoteHead, note));
+      if (SideRecord* side = MutableSideAt(draft, note_index)) {
+        side->beam_state = NoteBeam(piece, side->space_follows);
+        side->note = 1;
+        side->chord_member = modes.chord_mode;
       }
     }
-  } else if (modes.grace_mode) {
-    NwNote grace;
-    grace.value_code = kGraceValueCode;
-    grace.staff_position = position;
-    grace.stem_down = state.scan.pipes_mode != PipesMode::kNone;
-    grace.grace = true;
-    PlaceObject(draft, note_index, MakeObject(state.scan.x_cursor, note_y, glyph::kNoteHead, grace));
-  } else {
-    NwNote note;
-    note.value_code = duration.value_code;
-    note.staff_position = position;
-    note.dots = duration.dots;
-    note.stem_down = stem_down;
-    note.staccato = staccato;
-    PlaceObject(draft, note_index, MakeObject(state.scan.x_cursor, note_y, glyph::kNoteHead, note));
-    if (SideRecord* side = MutableSideAt(draft, note_index)) {
-      if (duration.value_code > 3) side->beam_state = side->space_follows ? BeamState::kEnds : BeamState::kGoesOn;
-      side->note = 1;
-      side->chord_member = modes.chord_mode;
+
+    if (piece.first && prefix.Contains('(') && !HasDigit(prefix)) {
+      modes.slur_open = 1;
+      modes.slur_start_note = note_index;
     }
-  }
+    counter = note_index + 1;
+    if (SideAt(draft, note_index).tie_start) counter += 3;  // room for the tie's curve
 
-  if (prefix.Contains('(') && !HasDigit(prefix)) {
-    modes.slur_open = 1;
-    modes.slur_start_note = note_index;
-  }
-  counter = note_index + 1;
-  if (SideAt(draft, note_index).tie_start) counter += 3;  // room for the tie's curve
+    if (piece.last && token.note.ends_slur && modes.slur_open) {
+      modes.slur_end_note = note_index;
+      modes.slur_open = 0;
+      PlaceCurve(state.draft, modes.slur_start_note, modes.slur_end_note, counter);
+    }
 
-  if (token.note.ends_slur && modes.slur_open) {
-    modes.slur_end_note = note_index;
-    modes.slur_open = 0;
-    PlaceCurve(state.draft, modes.slur_start_note, modes.slur_end_note, counter);
-  }
+    if (piece.first) {
+      std::optional<std::int8_t> accidental;
+      for (const AccidentalMark& entry : kAccidentals) {
+        if (prefix.Contains(entry.mark)) accidental = entry.value;
+      }
+      if (!is_rest) accidental = AccidentalToDraw(state.scan, LetterPosition(letter) + octave, position, accidental);
+      if (accidental) {
+        PlaceObject(draft, counter,
+                    MakeObject(state.scan.x_cursor, note_y, AccidentalGlyph(*accidental),
+                               NwAccidental{position, *accidental, modes.grace_mode != 0}));
+        ++counter;
+      }
 
-  std::optional<std::int8_t> accidental;
-  for (const AccidentalMark& entry : kAccidentals) {
-    if (prefix.Contains(entry.mark)) accidental = entry.value;
-  }
-  if (!is_rest) accidental = AccidentalToDraw(state.scan, LetterPosition(letter) + octave, position, accidental);
-  if (accidental) {
-    PlaceObject(draft, counter,
-                MakeObject(state.scan.x_cursor, note_y, AccidentalGlyph(*accidental),
-                           NwAccidental{position, *accidental, modes.grace_mode != 0}));
-    ++counter;
-  }
+      for (const SymbolMark& symbol : kSymbols) {
+        if (prefix.Contains(symbol.mark)) PlaceSymbol(state, symbol.glyph, baseline, note_y, counter);
+      }
+    }
 
-  for (const SymbolMark& symbol : kSymbols) {
-    if (prefix.Contains(symbol.mark)) PlaceSymbol(state, symbol.glyph, baseline, note_y, counter);
-  }
-
-  if (modes.chord_mode) return;
-  if (modes.grace_mode) {
-    state.scan.x_cursor = static_cast<std::uint16_t>(state.scan.x_cursor + page::kGraceStep);
-  } else {
-    AdvanceCursor(state.scan, duration.value_code, duration.dots);
+    if (modes.chord_mode) return;
+    if (modes.grace_mode) {
+      state.scan.x_cursor = static_cast<std::uint16_t>(state.scan.x_cursor + page::kGraceStep);
+    } else {
+      AdvanceCursor(state.scan, piece.value.value_code, piece.value.dots);
+    }
   }
 }
 

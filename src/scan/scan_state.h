@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "abc/key_signature.h"
 #include "abc/lyrics.h"
@@ -15,6 +16,7 @@
 #include "core/page_geometry.h"
 #include "core/staff_draft.h"
 #include "core/text_utilities.h"
+#include "notes/fraction.h"
 
 namespace stavix {
 
@@ -63,6 +65,13 @@ struct ScanState {
   BarAccidentals written_in_bar;
   BarAccidentals shown_in_bar;
   std::uint16_t x_cursor = 0;
+  // Where the music stands in its bar, in whole notes from the bar line: the
+  // time its notes, rests and chords take (in a tuplet, the time they sound);
+  // nothing once lengths of many primes make it grow past any bar.
+  std::optional<Fraction> bar_time = Fraction{};
+  // The beat and the upper number of the meter its time signature last showed.
+  Fraction beat{1, 4};
+  std::uint8_t meter_upper = 0;
   // Broken-rhythm marks written before a grace group, for the note after it.
   // They are kept until a group closes, not emptied at a new staff: those of
   // a group left open go to the note after the next '}', on a later staff

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "core/text_utilities.h"
+#include "notes/fraction.h"
 
 namespace stavix {
 
@@ -18,6 +19,7 @@ struct StaffModes {
   char chord_opening = 0;
   unsigned chord_first_note = 0;
   double chord_first_length = 0;
+  Fraction chord_first_fraction;  // the same length, exact
   Text chord_broken_marks;
   std::uint8_t grace_mode = 0;
   std::uint8_t slur_open = 0;
@@ -28,6 +30,12 @@ struct StaffModes {
   std::uint8_t tuplet_pending = 0;
   std::uint8_t pending_tuplet_count = 0;
   std::uint8_t pending_tuplet_notes = 0;
+  // The tuplet being played: its notes, rests and chords still to come, and
+  // the ratio of their sounding length to their written one.
+  std::uint8_t tuplet_left = 0;
+  Fraction tuplet_ratio{1, 1};
+  // The note of a tempo marking: placed as one note, taking no time of the bar.
+  bool tempo_note = false;
 };
 
 }  // namespace stavix

@@ -14,6 +14,7 @@
 #include "core/staff_draft.h"
 #include "scan/accidentals.h"
 #include "scan/bar_lines.h"
+#include "scan/bar_time.h"
 #include "scan/chords.h"
 #include "scan/convert_note.h"
 #include "scan/field_application.h"
@@ -69,6 +70,7 @@ void PlaceKeySignature(ConversionState& state, unsigned& counter, std::uint16_t 
 // meter changes within a line; once placed, the field is emptied.
 void PlaceTimeSignature(ConversionState& state, unsigned& counter, std::uint16_t baseline, bool at_staff_start) {
   const Meter meter = ReadMeter(state.header);
+  if (!state.header.meter_field.empty()) TakeMeter(state.scan, meter);
   if (meter.lower == kNoMeter) return;
   if (meter.lower == kCommonTime || meter.lower == kCutTime) {
     const bool cut = meter.lower == kCutTime;
@@ -256,8 +258,9 @@ void TakeToken(ConversionState& state, StaffScan& staff, const MusicToken& token
       PlaceBarLine(state, token, staff.counter);
       break;
     case TokenKind::kInvisibleBar:
-      // Nothing on the page, but the bar's accidentals end.
+      // Nothing on the page, but the bar's accidentals end, and a new bar starts.
       EndWrittenBar(state.scan);
+      StartBar(state.scan);
       break;
     case TokenKind::kEnding:
       state.scan.ending_start_x = LastBarLineX(state, staff.counter);
@@ -268,6 +271,7 @@ void TakeToken(ConversionState& state, StaffScan& staff, const MusicToken& token
       modes.pending_tuplet_count = token.tuplet.p;
       modes.pending_tuplet_notes = token.tuplet.r > 0 ? token.tuplet.r : token.tuplet.p;
       modes.tuplet_pending = 1;
+      StartTuplet(modes, token.tuplet, state.scan.meter_upper);
       break;
     case TokenKind::kGraceOpen:
       // Broken rhythm pairs the notes on either side of a grace group: c<{GdG}e.
@@ -308,8 +312,17 @@ void TakeToken(ConversionState& state, StaffScan& staff, const MusicToken& token
         TakeFieldWithinStaff(state, token.field, staff);
       }
       break;
+    case TokenKind::kBlank: {
+      // Broken rhythm reaches the note after blanks: "G> G"; the other marks do not.
+      Text marks;
+      for (char mark : prefix.view()) {
+        if (mark == '<' || mark == '>') marks.Append(mark);
+      }
+      prefix = marks;
+      return;
+    }
     default:
-      break;  // blanks, ties and what the staff reads over: the marks before them reach no note
+      break;  // ties and what the staff reads over: the marks before them reach no note
   }
   prefix.Clear();
 }

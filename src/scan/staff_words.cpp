@@ -24,6 +24,7 @@ StaffMusic MusicOf(const StaffDraft& draft, unsigned from, unsigned to) {
       music.elements.push_back(MusicElement::kBar);
       music.heads.push_back(0);
     } else if (object_kind == kind::kNote && SideAt(draft, j).note) {
+      if (SideAt(draft, j).tied_on) continue;  // sung on from the note before
       const bool chord_member =
           !music.heads.empty() && music.heads.back() != 0 && ObjectX(draft, music.heads.back()) == ObjectX(draft, j);
       if (chord_member) continue;

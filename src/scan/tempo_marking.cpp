@@ -36,6 +36,7 @@ std::uint8_t BeatOfNoteLetter(ConversionState& state, const Text& length_part, u
   MusicToken note;
   ReadMusicToken(reader, note);  // the letter and what follows it
   StaffModes modes;              // the staff's own modes are not the tempo's
+  modes.tempo_note = true;
   ConvertNote(state, modes, note, Text(), counter);
   counter = note_index;  // slots kept for a tie are given back
   const NwNote* placed = FieldsAt<NwNote>(state.draft, note_index);
