@@ -377,6 +377,38 @@ NoteLength EventLength(const RawEvent& e) {
   return WrittenLength(carrier->value_code, carrier->dots);
 }
 
+// Whether the notes of event `k` go on sounding those of the event before:
+// every note before tied, to as many notes, with no grace notes between.
+bool GoesOnSounding(const std::vector<RawEvent>& events, std::size_t k) {
+  if (k == 0 || events[k].kind != PlayedEvent::Kind::kNotes || !events[k].graces.empty()) return false;
+  const RawEvent& before = events[k - 1];
+  return before.kind == PlayedEvent::Kind::kNotes && before.heads.size() == events[k].heads.size() &&
+         std::all_of(before.heads.begin(), before.heads.end(), [](const Head& h) { return h.tied; });
+}
+
+// The p notes, chords or rests of a tuplet from event `first`; `with_tied`
+// counts notes tied on from the one before as part of it, not as notes of
+// their own.
+std::vector<std::size_t> TupletGroup(const std::vector<RawEvent>& events, std::size_t first, int p, bool with_tied) {
+  std::vector<std::size_t> group;
+  int counted = 0;
+  for (std::optional<std::size_t> k = first; k; k = NextMusic(events, *k)) {
+    const bool tied_on = with_tied && !group.empty() && *k == group.back() + 1 && GoesOnSounding(events, *k);
+    if (!tied_on && counted == p) break;
+    group.push_back(*k);
+    if (!tied_on) ++counted;
+  }
+  return group;
+}
+
+// Whether the number at x stands where the page sets it over the group: at
+// the middle of its first and last note, or a stem's side of it over beams.
+bool OverMiddle(const std::vector<RawEvent>& events, const std::vector<std::size_t>& group, int x) {
+  constexpr int kBeamedMarkShift = 4;
+  const int middle = (events[group.front()].heads.front().x + events[group.back()].heads.front().x) / 2;
+  return x == middle || x == middle - kBeamedMarkShift || x == middle + kBeamedMarkShift;
+}
+
 // A tuplet number stands on the index kept just before its group's first note
 // or rest, over the group: p notes, chords or rests played in the time of q.
 void ApplyTuplets(const NwStaff& staff, std::vector<RawEvent>& events) {
@@ -401,12 +433,15 @@ void ApplyTuplets(const NwStaff& staff, std::vector<RawEvent>& events) {
     const std::optional<std::size_t> first = member_of(static_cast<unsigned>(index + 1));
     if (!first) continue;
     const int p = text->characters[0] - '0';
-    std::vector<std::size_t> group;
-    for (std::optional<std::size_t> k = first; k && static_cast<int>(group.size()) < p; k = NextMusic(events, *k)) {
-      group.push_back(*k);
+    std::vector<std::size_t> group = TupletGroup(events, *first, p, false);
+    // A number over the middle of a group that holds tied notes of one note
+    // as well, and not over the p notes alone, stands over them all.
+    const int x = o.signed_x();
+    if (!OverMiddle(events, group, x)) {
+      std::vector<std::size_t> with_tied = TupletGroup(events, *first, p, true);
+      if (OverMiddle(events, with_tied, x)) group = std::move(with_tied);
     }
     // A number that does not stand over the group is some other text.
-    const int x = o.signed_x();
     if (x < events[group.front()].heads.front().x - 8 || x > events[group.back()].heads.front().x + 8) continue;
     const int q = TupletTimeOf(p, events[group.front()].meter_upper);
     for (std::size_t k : group) {

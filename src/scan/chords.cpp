@@ -64,6 +64,13 @@ void CloseChord(ConversionState& state, StaffModes& modes, const MusicToken& bra
   const Fraction length = BrokenLength(WrittenLength(modes.chord_first_fraction, bracket.note.length), broken);
   std::optional<Fraction> start = PieceStart(state.scan, modes);
   const std::vector<Fraction> pieces = NotePieces(state.scan, length, start);
+  const unsigned end = counter;
+  std::vector<unsigned> members;
+  for (unsigned member = first; member < end; ++member) {
+    const SideRecord& side = SideAt(state.draft, member);
+    if (side.note && side.chord_member) members.push_back(member);
+  }
+  WidenTupletMark(state.draft, modes, members.size() * (pieces.size() - 1));
   PassTime(state.scan, modes, length);
   const Duration chord =
       pieces.size() == 1
@@ -72,14 +79,10 @@ void CloseChord(ConversionState& state, StaffModes& modes, const MusicToken& bra
   const bool tied = pieces.size() > 1;
   if (start) start = Sum(*start, pieces.front());
   const bool first_ends_on_beat = tied && start && FallsOnBeat(*start, state.scan.beat);
-  const unsigned end = counter;
-  std::vector<unsigned> members;
   // Whether each member has a tie of its own, written in the chord.
   std::vector<bool> own_ties;
-  for (unsigned member = first; member < end; ++member) {
+  for (unsigned member : members) {
     SideRecord* side = MutableSideAt(state.draft, member);
-    if (side == nullptr || !side->note || !side->chord_member) continue;
-    members.push_back(member);
     own_ties.push_back(side->tie_start != 0);
     NwNote& note = *MutableFieldsAt<NwNote>(state.draft, member);
     note.value_code = chord.value_code;

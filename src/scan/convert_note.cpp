@@ -106,6 +106,13 @@ void PlaceSymbol(ConversionState& state, std::uint8_t glyph_code, std::uint16_t 
   ++counter;
 }
 
+void WidenTupletMark(StaffDraft& draft, const StaffModes& modes, std::size_t more) {
+  if (modes.tuplet_left == 0 || more == 0) return;
+  if (SideRecord* side = MutableSideAt(draft, modes.tuplet_first_note)) {
+    side->tuplet_notes = static_cast<std::uint8_t>(std::min<std::size_t>(side->tuplet_notes + more, 255));
+  }
+}
+
 void AdvanceCursor(ScanState& scan, unsigned value_code, std::uint8_t dots) {
   const auto width =
       static_cast<unsigned>(page::kNoteAdvance[std::min<std::size_t>(value_code, std::size(page::kNoteAdvance) - 1)]);
@@ -150,6 +157,7 @@ void ConvertNote(ConversionState& state, StaffModes& modes, const MusicToken& to
       side->tuplet_count = modes.pending_tuplet_count;
       side->tuplet_notes = modes.pending_tuplet_notes;
     }
+    modes.tuplet_first_note = counter;
   }
   BrokenRhythm broken = ReadBrokenRhythm(prefix, token.note.broken);
 
@@ -170,6 +178,7 @@ void ConvertNote(ConversionState& state, StaffModes& modes, const MusicToken& to
   if (takes_time) {
     start = PieceStart(state.scan, modes);
     pieces = NotePieces(state.scan, length, start);
+    WidenTupletMark(state.draft, modes, pieces.size() - 1);
     PassTime(state.scan, modes, length);
   }
 

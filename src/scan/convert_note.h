@@ -21,6 +21,10 @@ void ConvertNote(ConversionState& state, StaffModes& modes, const MusicToken& to
 void PlaceSymbol(ConversionState& state, std::uint8_t glyph, std::uint16_t baseline, std::uint16_t note_y,
                  unsigned& counter);
 
+// The tuplet playing holds `more` notes than it was written with: the tied
+// notes of a length no single note shows. Its mark stands over them all.
+void WidenTupletMark(StaffDraft& draft, const StaffModes& modes, std::size_t more);
+
 // Moves the x cursor on by the width of a note of this value and dots.
 void AdvanceCursor(ScanState& scan, unsigned value_code, std::uint8_t dots);
 

@@ -34,6 +34,7 @@ struct StaffModes {
   // the ratio of their sounding length to their written one.
   std::uint8_t tuplet_left = 0;
   Fraction tuplet_ratio{1, 1};
+  unsigned tuplet_first_note = 0;  // whose side record holds the mark's count of notes
   // The note of a tempo marking: placed as one note, taking no time of the bar.
   bool tempo_note = false;
 };

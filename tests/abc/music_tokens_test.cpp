@@ -55,7 +55,24 @@ TEST(TokenizeMusicLine, TheTokensOfAFragmentInTheirOrder) {
       {"c2-c2", {{K::kNote, 0, "c2"}, {K::kTie, 2, "-"}, {K::kNote, 3, "c2"}}},
       {"c2 -c2", {{K::kNote, 0, "c2"}, {K::kBlank, 2, " "}, {K::kTie, 3, "-"}, {K::kNote, 4, "c2"}}},
       {"A3>B", {{K::kNote, 0, "A3>"}, {K::kNote, 3, "B"}}},
-      {"A >B", {{K::kNote, 0, "A"}, {K::kBlank, 1, " "}, {K::kBrokenRhythm, 2, ">"}, {K::kNote, 3, "B"}}},
+      // Broken rhythm after blanks is the note's, as written right after it.
+      {"A >B", {{K::kNote, 0, "A >"}, {K::kNote, 3, "B"}}},
+      {"A > B", {{K::kNote, 0, "A >"}, {K::kBlank, 3, " "}, {K::kNote, 4, "B"}}},
+      {"A> B", {{K::kNote, 0, "A>"}, {K::kBlank, 2, " "}, {K::kNote, 3, "B"}}},
+      {"[CE] >> [DF]",
+       {{K::kChordOpen, 0, "["},
+        {K::kNote, 1, "C"},
+        {K::kNote, 2, "E"},
+        {K::kChordClose, 3, "] >>"},
+        {K::kBlank, 7, " "},
+        {K::kChordOpen, 8, "["},
+        {K::kNote, 9, "D"},
+        {K::kNote, 10, "F"},
+        {K::kChordClose, 11, "]"}}},
+      // Only one run of marks: the second, after blanks again, is a token of its own.
+      {"A> > B",
+       {{K::kNote, 0, "A>"}, {K::kBlank, 2, " "}, {K::kBrokenRhythm, 3, ">"}, {K::kBlank, 4, " "}, {K::kNote, 5, "B"}}},
+      {"| >B", {{K::kBarLine, 0, "|"}, {K::kBlank, 1, " "}, {K::kBrokenRhythm, 2, ">"}, {K::kNote, 3, "B"}}},
       {"[CEG]2",
        {{K::kChordOpen, 0, "["},
         {K::kNote, 1, "C"},
@@ -98,7 +115,9 @@ TEST(TokenizeMusicLine, TheTokensOfAFragmentInTheirOrder) {
       {"^^f=c", {{K::kNote, 0, "^^f"}, {K::kNote, 3, "=c"}}},
       // Accidentals apart from their letter wait for it all the same.
       {"^Tf", {{K::kAccidentals, 0, "^"}, {K::kDecoration, 1, "T"}, {K::kNote, 2, "f"}}},
-      {"xy12&Z", {{K::kOther, 0, "xy12&"}, {K::kRest, 5, "Z"}}},
+      // x is a rest the page keeps the time of; y is read over.
+      {"xy12&Z", {{K::kRest, 0, "x"}, {K::kOther, 1, "y12&"}, {K::kRest, 5, "Z"}}},
+      {"x2 cd", {{K::kRest, 0, "x2"}, {K::kBlank, 2, " "}, {K::kNote, 3, "c"}, {K::kNote, 4, "d"}}},
       {"! a", {{K::kOther, 0, "!"}, {K::kBlank, 1, " "}, {K::kNote, 2, "a"}}},
   };
   for (const Case& c : cases) ExpectTokens(c.line, c.tokens);
@@ -147,6 +166,10 @@ TEST(TokenizeMusicLine, WhatANoteWritesAroundItsLetter) {
       {"A>>", 'A', "", 0, 0, 0, false, true, true, ">>", false},
       {"A<2", 'A', "", 0, 2, 1, true, false, false, "", false},
       {"z3/4", 'z', "", 0, 3, 4, false, false, false, "", false},
+      {"x3/4", 'x', "", 0, 3, 4, false, false, false, "", false},
+      {"A3 > B", 'A', "", 0, 3, 1, false, true, false, ">", false},
+      {"A3  << B", 'A', "", 0, 3, 1, true, false, false, "<<", false},
+      {"A3< > B", 'A', "", 0, 3, 1, true, false, false, "<", false},
       {"A/", 'A', "", 0, 1, 2, false, false, false, "", false},
       {"A//", 'A', "", 0, 1, 4, false, false, false, "", false},
       {"A10", 'A', "", 0, 1, 1, false, false, false, "", false},  // 0 is no length digit
@@ -156,7 +179,7 @@ TEST(TokenizeMusicLine, WhatANoteWritesAroundItsLetter) {
   };
   for (const Case& c : cases) {
     const MusicToken token = TokenizeMusicLine(c.line).front();
-    EXPECT_EQ(token.kind, c.letter == 'z' ? K::kRest : K::kNote) << c.line;
+    EXPECT_EQ(token.kind, c.letter == 'z' || c.letter == 'x' ? K::kRest : K::kNote) << c.line;
     EXPECT_EQ(token.letter, c.letter) << c.line;
     EXPECT_EQ(token.note.accidentals, c.accidentals) << c.line;
     EXPECT_EQ(token.note.octave, c.octave) << c.line;
@@ -192,6 +215,9 @@ TEST(TokenizeMusicLine, ABlankOrATieAfterANote) {
       {"A2 \t -c", "A2", true, true},
       {"A2 c-", "A2", true, false},
       {"A2 |-", "A2", true, false},
+      // Broken rhythm after the blanks goes with the note, the blank stays after it.
+      {"A2 > B", "A2 >", true, false},
+      {"A2 \t<<B", "A2 \t<<", true, false},
   };
   for (const Case& c : cases) {
     const MusicToken token = TokenizeMusicLine(c.line).front();

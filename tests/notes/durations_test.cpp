@@ -82,15 +82,18 @@ TEST(NoteDuration, FromUnitLengthTextAndBrokenRhythm) {
       {kEighthUnit, "/16", kPlain, 7, 0},
       {kEighthUnit, "3/32", kPlain, 7, 0},
       {kEighthUnit, "///////", kPlain, 7, 0},
-      // Broken rhythm, from the plain value of the note.
+      // Broken rhythm multiplies the note's own length, dots and all.
       {kEighthUnit, "", kLengthen, 4, 1},
       {kEighthUnit, "", kShorten, 5, 0},
       {kEighthUnit, "", kLengthenTwice, 4, 2},
       {kEighthUnit, "", kShortenTwice, 6, 0},
       {kEighthUnit, "2", kLengthen, 3, 1},
-      {kEighthUnit, "3", kLengthen, 3, 1},
-      {kEighthUnit, "3", kShorten, 4, 0},
-      {kEighthUnit, "7", kShortenTwice, 4, 0},
+      {kEighthUnit, "3", kShorten, 4, 1},
+      {kEighthUnit, "3/2", kShortenTwice, 6, 1},
+      {kEighthUnit, "7", kShortenTwice, 4, 2},
+      // 9/16 has no single value: the nearest below it (the page shows it as
+      // tied notes, note_lengths_test).
+      {kEighthUnit, "3", kLengthen, 2, 0},
       {kQuarterUnit, "8", kLengthen, 0, 1},
       {kSixtyFourthUnit, "", kShorten, 7, 0},
   };
@@ -173,10 +176,20 @@ TEST(ReadBrokenRhythm, BetweenNotesOfAMusicLine) {
       {"A<<B", {{6, 0}, {4, 2}}},
       {"A>B>c", {{4, 1}, {4, 1}, {5, 0}}},
       {"A2>B", {{3, 1}, {5, 0}}},
-      // A blank on either side cuts the mark off from that side's note.
-      {"A >B", {{4, 0}, {5, 0}}},
-      {"A> B", {{4, 1}, {4, 0}}},
-      {"A > B", {{4, 0}, {4, 0}}},
+      // The note's own length, dotted or not: 9/16 is a half tied to a sixteenth.
+      {"A3>B", {{2, 0}, {5, 0}, {5, 0}}},
+      {"A3<B", {{4, 1}, {4, 1}}},
+      {"A>B3", {{4, 1}, {4, 1}}},
+      {"A3/2>>B", {{3, 0}, {5, 0}, {7, 0}, {6, 0}}},
+      // Blanks on either side of the mark, as hymns write it.
+      {"A >B", {{4, 1}, {5, 0}}},
+      {"A> B", {{4, 1}, {5, 0}}},
+      {"A > B", {{4, 1}, {5, 0}}},
+      {"A  <<  B", {{6, 0}, {4, 2}}},
+      // In a chord of eighths or shorter the notes off the stem show as quarters.
+      {"[CE] > [DF]", {{3, 1}, {4, 1}, {3, 0}, {5, 0}}},
+      // A mark after blanks before a bar line reaches no note after it.
+      {"A > |B", {{4, 1}, {4, 0}}},
   };
   for (const Case& c : cases) {
     const NwFile file = testing::ConvertToFile("K:C", c.line);
