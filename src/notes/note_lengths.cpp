@@ -26,6 +26,13 @@ Fraction FromSixtyFourths(std::int64_t n) { return *Reduced(n, kSixtyFourths); }
 
 bool IsSingleInSixtyFourths(std::int64_t n) { return IsSingleValue(FromSixtyFourths(n)); }
 
+// A value a length is split into: plain or dotted; a double dot would hide
+// the beat the tie shows.
+bool IsPieceInSixtyFourths(std::int64_t n) {
+  const Fraction length = FromSixtyFourths(n);
+  return IsSingleValue(length) && length.numerator != 7;
+}
+
 // The grid of each level of the bar, in sixty-fourths, coarsest first: the
 // beat, its thirds when it is dotted, then halves down to a sixty-fourth.
 struct BeatGrid {
@@ -57,13 +64,13 @@ std::int64_t PieceOnGrid(std::int64_t at, std::int64_t left, const BeatGrid& gri
     // Off the beat: tied where the next coarser level's step falls.
     const std::int64_t coarser = grid.steps[level - 1];
     const std::int64_t next = (at / coarser + 1) * coarser;
-    if (next <= end && IsSingleInSixtyFourths(next - at)) return next - at;
+    if (next <= end && IsPieceInSixtyFourths(next - at)) return next - at;
   }
   // On this level's grid: the longest value that ends on it, else a finer one.
   for (std::size_t j = level; j < grid.count; ++j) {
     const std::int64_t step = grid.steps[j];
     for (std::int64_t e = end / step * step; e > at; e -= step) {
-      if (IsSingleInSixtyFourths(e - at)) return e - at;
+      if (IsPieceInSixtyFourths(e - at)) return e - at;
     }
   }
   return kShortestValue;
@@ -71,7 +78,7 @@ std::int64_t PieceOnGrid(std::int64_t at, std::int64_t left, const BeatGrid& gri
 
 std::int64_t LongestSingleWithin(std::int64_t left) {
   for (std::int64_t n = left; n > kShortestValue; --n) {
-    if (IsSingleInSixtyFourths(n)) return n;
+    if (IsPieceInSixtyFourths(n)) return n;
   }
   return kShortestValue;
 }
