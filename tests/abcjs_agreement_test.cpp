@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <iostream>
 #include <map>
+#include <numeric>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -87,8 +88,97 @@ std::vector<std::string> BarItems(const std::string& body) {
 // A note without the syllables sung to it: "D4 1/4 \"Hap-\"" is "D4 1/4".
 std::string WithoutWords(const std::string& item) { return item.substr(0, item.find(" \"")); }
 
-// The notes of one tune in the plain form of `nwdump --notes`, in order,
-// with the syllables sung to them or without.
+// A note, chord or rest of a reading in its parts: "{G5} [D4- A4-] 3/8 \"la\"".
+struct ItemParts {
+  std::string graces;     // "{G5} ", or empty
+  std::string sounds;     // "[D4- A4-]", "F#4", "z"
+  std::string syllables;  // " \"la\"", or empty
+  std::int64_t numerator = 0;
+  std::int64_t denominator = 0;  // 0 for a length the reading cannot tell
+};
+
+ItemParts PartsOf(const std::string& item) {
+  ItemParts parts;
+  std::size_t at = 0;
+  if (!item.empty() && item.front() == '{') {
+    at = std::min(item.find("} "), item.size() - 1) + 2;
+    parts.graces = item.substr(0, at);
+  }
+  std::size_t end = item[at] == '[' ? item.find(']', at) + 1 : item.find(' ', at);
+  if (end == std::string::npos || end == 0) end = item.size();
+  parts.sounds = item.substr(at, end - at);
+  std::size_t length_end = item.find(' ', end + 1);
+  if (length_end == std::string::npos) length_end = item.size();
+  const std::string length = end < item.size() ? item.substr(end + 1, length_end - end - 1) : "";
+  parts.syllables = item.substr(length_end);
+  const std::size_t slash = length.find('/');
+  if (!length.empty() && length != "?") {
+    parts.numerator = std::atoll(length.c_str());
+    parts.denominator = slash == std::string::npos ? 1 : std::atoll(length.c_str() + slash + 1);
+  }
+  return parts;
+}
+
+std::string ItemText(const ItemParts& parts) {
+  std::int64_t n = parts.numerator;
+  std::int64_t d = parts.denominator;
+  const std::int64_t divisor = std::gcd(n, d);
+  n /= divisor;
+  d /= divisor;
+  const std::string length = d == 1 ? std::to_string(n) : std::to_string(n) + "/" + std::to_string(d);
+  return parts.graces + parts.sounds + " " + length + parts.syllables;
+}
+
+// Whether the '-' at k of "[D4- A4-]" marks a tie: it ends a pitch ("C-1" is an octave's sign).
+bool IsTieMark(const std::string& sounds, std::size_t k) {
+  return sounds[k] == '-' && (k + 1 == sounds.size() || sounds[k + 1] == ' ' || sounds[k + 1] == ']');
+}
+
+// The pitches without their ties: "[D4- A4]" is "[D4 A4]".
+std::string Untied(const std::string& sounds) {
+  std::string untied;
+  for (std::size_t k = 0; k < sounds.size(); ++k) {
+    if (!IsTieMark(sounds, k)) untied += sounds[k];
+  }
+  return untied;
+}
+
+// Whether every note of them is tied on.
+bool AllTied(const std::string& sounds) {
+  std::size_t ties = 0;
+  for (std::size_t k = 0; k < sounds.size(); ++k) ties += IsTieMark(sounds, k) ? 1 : 0;
+  return ties > 0 && ties == static_cast<std::size_t>(std::count(sounds.begin(), sounds.end(), ' ')) + 1;
+}
+
+// The notes as they sound: within a bar, notes tied on to the same notes are
+// one note and rests after each other one rest, their lengths added. A
+// length no single note shows is tied notes on the page (A5 in 6/8: a dotted
+// quarter tied to a quarter) and one note in abcjs's reading; "A3-A2" is two
+// in both, and one as it sounds.
+std::vector<Played> Sounding(const std::vector<Played>& played) {
+  std::vector<Played> sounding;
+  for (const Played& p : played) {
+    if (!sounding.empty() && sounding.back().staff == p.staff && sounding.back().bar == p.bar) {
+      ItemParts before = PartsOf(sounding.back().text);
+      const ItemParts after = PartsOf(p.text);
+      const bool rests = before.sounds == "z" && after.sounds == "z";
+      const bool tied_on =
+          AllTied(before.sounds) && Untied(after.sounds) == Untied(before.sounds) && after.syllables.empty();
+      if ((rests || tied_on) && after.graces.empty() && before.denominator != 0 && after.denominator != 0) {
+        before.numerator = before.numerator * after.denominator + after.numerator * before.denominator;
+        before.denominator *= after.denominator;
+        before.sounds = after.sounds;
+        sounding.back().text = ItemText(before);
+        continue;
+      }
+    }
+    sounding.push_back(p);
+  }
+  return sounding;
+}
+
+// The notes of one tune in the plain form of `nwdump --notes`, in order, as
+// they sound, with the syllables sung to them or without.
 std::vector<Played> ParseReading(const std::string& text, bool with_words = false) {
   std::vector<Played> played;
   std::istringstream lines(text);
@@ -120,7 +210,7 @@ std::vector<Played> ParseReading(const std::string& text, bool with_words = fals
       if (IsNoteItem(item)) played.push_back({with_words ? item : WithoutWords(item), staff, bar, bar_text, source});
     }
   }
-  return played;
+  return Sounding(played);
 }
 
 // What abcjs reads, tune by tune (the first tune of each X: number).

@@ -282,6 +282,52 @@ TEST(PlayedNotes, ReadsAFileWhoseRecordsHoldAnyBytes) {
   EXPECT_EQ(NotesOf(PageOf({stacked})), "staff 1: treble clef, no key signature\n  bar 1: C5 3/16\n");
 }
 
+// The time of lengths no single note shows, of broken rhythm and of
+// invisible rests, read back from the page: tied notes, rests, tuplets over
+// tied notes, syllables on the first of the tied notes only.
+TEST(PlayedNotes, TiedNotesRestsAndBrokenRhythmPlayTheTimeTheAbcWrites) {
+  struct Case {
+    const char* what;
+    const char* header;
+    const char* body;
+    const char* notes;
+  };
+  const Case cases[] = {
+      {"a length of five units in 6/8", "M:6/8\nL:1/8\nK:C", "A5 B|e9|",
+       "staff 1: treble clef, key no sharps or flats, time 6/8\n  bar 1: A4- 3/8, A4 1/4, B4 1/8 |\n"
+       "  bar 2: E5- 3/4, E5 3/8 |\n"},
+      {"the accidental of the first tied note sounds on", "M:6/8\nL:1/8\nK:C", "^c5 c|",
+       "staff 1: treble clef, key no sharps or flats, time 6/8\n  bar 1: C#5- 3/8, C#5 1/4, C#5 1/8 |\n"},
+      {"a chord", "M:6/8\nL:1/8\nK:C", "[CE]5 F|",
+       "staff 1: treble clef, key no sharps or flats, time 6/8\n  bar 1: [C4- E4-] 3/8, [C4 E4] 1/4, F4 1/8 |\n"},
+      {"rests and invisible rests", "M:4/4\nL:1/8\nK:C", "z5 c x2|x2 cd z2 cd|",
+       "staff 1: treble clef, key no sharps or flats, time 4/4\n  bar 1: z 1/2, z 1/8, C5 1/8, z 1/4 |\n"
+       "  bar 2: z 1/4, C5 1/8, D5 1/8, z 1/4, C5 1/8, D5 1/8 |\n"},
+      {"broken rhythm on a dotted note, and with blanks", "M:6/8\nL:1/8\nK:C", "A3>B c3<d|G > G D > C|",
+       "staff 1: treble clef, key no sharps or flats, time 6/8\n"
+       "  bar 1: A4- 3/8, A4 3/16, B4 1/16, C5 3/16, D5 3/16 |\n"
+       "  bar 2: G4 3/16, G4 1/16, D4 3/16, C4 1/16 |\n"},
+      {"a tuplet over a note of tied notes", "M:6/8\nL:1/8\nK:C", "(3A5Bc d|",
+       "staff 1: treble clef, key no sharps or flats, time 6/8\n"
+       "  bar 1: A4- 1/3, A4 1/12, B4 1/12, C5 1/12, D5 1/8 |\n"},
+      {"a tuplet ending on a note of tied notes", "M:4/4\nL:1/8\nK:C", "(3BcA5 d|",
+       "staff 1: treble clef, key no sharps or flats, time 4/4\n"
+       "  bar 1: B4 1/12, C5 1/12, A4- 1/3, A4 1/12, D5 1/8 |\n"},
+      {"a tie within a tuplet counts its notes as ever", "M:4/4\nL:1/8\nK:C", "(3A-AB c|",
+       "staff 1: treble clef, key no sharps or flats, time 4/4\n  bar 1: A4- 1/12, A4 1/12, B4 1/12, C5 1/8 |\n"},
+      {"a syllable to the first tied note only", "M:6/8\nL:1/8\nK:C", "A5 B|[CE]5 F|\nw:one two three four",
+       "staff 1: treble clef, key no sharps or flats, time 6/8\n"
+       "  bar 1: A4- 3/8 \"one\", A4 1/4, B4 1/8 \"two\" |\n"
+       "  bar 2: [C4- E4-] 3/8 \"three\", [C4 E4] 1/4, F4 1/8 \"four\" |\n"},
+      {"an invisible rest takes no syllable", "M:4/4\nL:1/4\nK:C", "c x d2|\nw:one two",
+       "staff 1: treble clef, key no sharps or flats, time 4/4\n"
+       "  bar 1: C5 1/4 \"one\", z 1/4, D5 1/2 \"two\" |\n"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(NotesOf(testing::ConvertToFile(c.header, c.body)), c.notes) << c.what;
+  }
+}
+
 TEST(PlayedNotes, PitchNamesAndLengths) {
   EXPECT_EQ(PitchName({28, 0, false}), "C4");
   EXPECT_EQ(PitchName({27, 1, false}), "B#3");
