@@ -106,9 +106,10 @@ std::string_view EndingNumber(std::string_view text, std::size_t length) {
 }
 
 // Reads what follows a note, or a chord's closing bracket, from `from`: its
-// suffix (octave marks, length, broken rhythm, slur's end), and whether a
-// blank or a tie comes after it. Returns where the suffix ends.
-std::size_t ReadNoteTail(std::string_view line, std::size_t from, MusicToken& token) {
+// suffix (octave marks, length, broken rhythm, slur's end), whether a blank
+// or a tie comes after it, and broken rhythm written after blanks (not in an
+// annotation's text). Returns where the suffix, or that broken rhythm, ends.
+std::size_t ReadNoteTail(std::string_view line, std::size_t from, MusicToken& token, bool in_annotation = false) {
   std::size_t end = from;
   while (end < line.size() && IsNoteSuffix(line[end])) ++end;
   const std::string_view suffix = line.substr(from, end - from);
@@ -122,8 +123,9 @@ std::size_t ReadNoteTail(std::string_view line, std::size_t from, MusicToken& to
       std::size_t next = end;
       while (next < line.size() && IsBlank(line[next])) ++next;
       token.note.tie_after = next < line.size() && line[next] == '-';
-      if (next < line.size() && IsBrokenMark(line[next]) && token.note.marks_to_next.empty()) {
-        // Broken rhythm after blanks is the note's still: "G > G" is "G>G".
+      if (next < line.size() && IsBrokenMark(line[next]) && token.note.marks_to_next.empty() && !in_annotation) {
+        // Broken rhythm after blanks is the note's still: "G > G" is "G>G";
+        // the text of an annotation is no music.
         end = RunEnd(line, next, IsBrokenMark);
         token.note.marks_to_next = line.substr(next, end - next);
         token.note.broken = BrokenMarksIn(token.note.marks_to_next);
@@ -239,7 +241,7 @@ bool ContinueAnnotation(MusicLineReader& reader, MusicToken& token) {
       token.text = line.substr(at, 1);
       token.letter = c;
       token.in_annotation = true;
-      if (!opens) ReadNoteTail(line, at + 1, token);
+      if (!opens) ReadNoteTail(line, at + 1, token, true);
       reader.older_chord_open = false;
       reader.at = at + 1;
       return true;

@@ -135,6 +135,9 @@ TEST(TokenizeMusicLine, BracketsInAnAnnotationComeBeforeIt) {
   EXPECT_EQ(tokens[1].note.length.numerator, 2u);  // the length after it, in the annotation's text
   EXPECT_EQ(tokens[2].annotation.text, "[c]2");
   EXPECT_TRUE(tokens[2].annotation.closed);
+  // Marks after blanks in its text are no broken rhythm of the bracket.
+  EXPECT_FALSE(First("\"[c] > d\"e", K::kChordClose).note.broken.greater);
+  EXPECT_TRUE(First("\"[c]> d\"e", K::kChordClose).note.broken.greater);
   // No bracket of a bar line or an ending: |] [| [1.
   ExpectTokens("\"|][|[1\"", {{K::kAnnotation, 0, "\"|][|[1\""}});
   const MusicToken open = First("c\"ab", K::kAnnotation);

@@ -3,7 +3,8 @@
 // STAVIX, and prints the notes of each tune's first voice in the plain form
 // of `nwdump --notes`, each tune after a line "X:N": sounding pitches (key
 // signature and the bar's accidentals applied), lengths in whole notes
-// (broken rhythm and tuplets applied), ties, rests and bar lines, one line
+// (broken rhythm and tuplets applied), ties, rests (an invisible rest x as a
+// rest: it keeps its time, and the page shows it so) and bar lines, one line
 // per bar. Only the first tune with each X: number is printed. With
 // --source every bar line ends with " % " and the ABC text of that bar; with
 // --lyrics every note is followed by the syllables abcjs sets to it, one
@@ -211,7 +212,7 @@ function tuneText(abc, withSource, withLyrics) {
       if (barStart < 0 && element.startChar >= 0) barStart = element.startChar;
       switch (element.el_type) {
         case 'note': {
-          if (element.rest && element.rest.type === 'spacer') break;
+          if (element.rest && element.rest.type === 'spacer') break; // y takes no time
           if (element.startTriplet) multiplier = element.tripletMultiplier;
           items.push(reading.noteText(element, multiplier) + (withLyrics && !element.rest ? lyricsText(element) : ''));
           if (element.endTriplet) multiplier = 1;
