@@ -115,6 +115,8 @@ std::size_t ReadNoteTail(std::string_view line, std::size_t from, MusicToken& to
       token.note.tie_after = next < line.size() && line[next] == '-';
     } else {
       token.note.tie_after = line[end] == '-';
+      // "A- B": the blank after the tie's dash ends the beam as one after the note does.
+      token.note.blank_after = token.note.tie_after && end + 1 < line.size() && IsBlank(line[end + 1]);
     }
   }
   std::size_t marks = suffix.size();

@@ -62,6 +62,7 @@ struct NoteWriting {
   int octave = 0;          // 7 steps up for each ', down for each , right after the letter
   BrokenMarks broken;      // broken rhythm written after it, for its own length
   bool ends_slur = false;  // a ')' follows it
+  // A blank follows it, or its tie's dash: the beam ends at it.
   bool blank_after = false;
   bool tie_after = false;  // a '-' follows it, blanks between or not
 };

@@ -192,6 +192,11 @@ TEST(TokenizeMusicLine, ABlankOrATieAfterANote) {
       {"A2 \t -c", "A2", true, true},
       {"A2 c-", "A2", true, false},
       {"A2 |-", "A2", true, false},
+      // A blank after the tie's dash counts as one after the note.
+      {"A- B", "A", true, true},
+      {"A2-\tB", "A2", true, true},
+      {"A2-|B", "A2", false, true},
+      {"A-", "A", false, true},
   };
   for (const Case& c : cases) {
     const MusicToken token = TokenizeMusicLine(c.line).front();
@@ -202,6 +207,8 @@ TEST(TokenizeMusicLine, ABlankOrATieAfterANote) {
   const MusicToken chord = First("[CE]2 -[CE]", K::kChordClose);
   EXPECT_EQ(chord.note.length.numerator, 2u);
   EXPECT_TRUE(chord.note.tie_after);
+  EXPECT_TRUE(First("[CE]- [CE]", K::kChordClose).note.blank_after);
+  EXPECT_FALSE(First("[CE][CE]", K::kChordClose).note.blank_after);
 }
 
 TEST(TokenizeMusicLine, BarLinesWithTheirNeighbours) {
