@@ -218,6 +218,7 @@ bool ContinueAnnotation(MusicLineReader& reader, MusicToken& token) {
       token.column = reader.annotation_start - 1;
       token.text = line.substr(token.column, at + 1 - token.column);
       token.annotation.text = line.substr(reader.annotation_start, at - reader.annotation_start);
+      token.annotation.blank_after = at + 1 < line.size() && IsBlank(line[at + 1]);
       reader.at = at + 1;
       reader.in_annotation = false;
       return true;

@@ -91,8 +91,9 @@ struct DecorationWriting {
 };
 
 struct AnnotationWriting {
-  std::string_view text;  // between the quotes
-  bool closed = true;     // closed on the line
+  std::string_view text;     // between the quotes
+  bool closed = true;        // closed on the line
+  bool blank_after = false;  // a blank follows its closing quote
 };
 
 // Each kind of token fills the fields of its own; the others keep their

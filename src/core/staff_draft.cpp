@@ -28,6 +28,11 @@ unsigned NextNote(const StaffDraft& draft, unsigned index, unsigned count) {
   return 0;
 }
 
+void EndBeamBefore(StaffDraft& draft, unsigned index) {
+  SideRecord* side = MutableSideAt(draft, PreviousNote(draft, index));
+  if (side != nullptr && side->beam_state == BeamState::kGoesOn) side->beam_state = BeamState::kEnds;
+}
+
 void ResetDraft(StaffDraft& draft) {
   std::fill_n(draft.objects.begin() + 1, draft.used, NwObject{});
   std::fill_n(draft.sides.begin() + 1, draft.used, SideRecord{});

@@ -124,6 +124,9 @@ unsigned PreviousNote(const StaffDraft& draft, unsigned index);
 // The nearest regular note after `index` up to `count`, 0 when there is none.
 unsigned NextNote(const StaffDraft& draft, unsigned index, unsigned count);
 
+// The beam of the nearest regular note before `index` ends at it.
+void EndBeamBefore(StaffDraft& draft, unsigned index);
+
 // Empties the draft for the next staff.
 void ResetDraft(StaffDraft& draft);
 

@@ -299,6 +299,8 @@ void TakeToken(ConversionState& state, StaffScan& staff, const MusicToken& token
       return;
     case TokenKind::kAnnotation:
       if (!TakeAnnotation(state, staff, token.annotation)) return;  // the marks before it wait on
+      // A blank after a chord name ends the beam of the notes before it: AcBc"Am" AcBc.
+      if (token.annotation.blank_after && staff.open) EndBeamBefore(state.draft, staff.counter);
       break;
     case TokenKind::kInlineField:
       if (UpperCaseLetter(token.letter) == 'V') {

@@ -211,6 +211,14 @@ TEST(TokenizeMusicLine, ABlankOrATieAfterANote) {
   EXPECT_FALSE(First("[CE][CE]", K::kChordClose).note.blank_after);
 }
 
+TEST(TokenizeMusicLine, ABlankAfterAnAnnotation) {
+  EXPECT_TRUE(First("c\"Am\" d", K::kAnnotation).annotation.blank_after);
+  EXPECT_TRUE(First("c\"Am\"\td", K::kAnnotation).annotation.blank_after);
+  EXPECT_FALSE(First("c\"Am\"d", K::kAnnotation).annotation.blank_after);
+  EXPECT_FALSE(First("c \"Am\"", K::kAnnotation).annotation.blank_after);
+  EXPECT_FALSE(First("c\"A m", K::kAnnotation).annotation.blank_after);  // not closed
+}
+
 TEST(TokenizeMusicLine, BarLinesWithTheirNeighbours) {
   struct Case {
     std::string_view line;
@@ -363,7 +371,8 @@ bool SameToken(const MusicToken& a, const MusicToken& b) {
          a.bar.ending == b.bar.ending && a.tuplet.p == b.tuplet.p && a.tuplet.q == b.tuplet.q &&
          a.tuplet.r == b.tuplet.r && a.decoration.mark == b.decoration.mark &&
          a.decoration.shown == b.decoration.shown && a.decoration.place == b.decoration.place &&
-         a.annotation.text == b.annotation.text && a.annotation.closed == b.annotation.closed && a.field == b.field;
+         a.annotation.text == b.annotation.text && a.annotation.closed == b.annotation.closed &&
+         a.annotation.blank_after == b.annotation.blank_after && a.field == b.field;
 }
 
 // A token read into again holds what its new kind writes only.

@@ -81,6 +81,22 @@ void ExpectGroups(const char* meter, const std::vector<Case>& cases) {
   }
 }
 
+TEST(Beams, ABlankAfterAChordNameEndsTheBeam) {
+  ExpectGroups("M:4/4", {
+                            {"AcBc\"Am\" AcBc|", "A=c=B=c A=c=B=c |"},
+                            {"AcBc \"Am\"AcBc|", "A=c=B=c A=c=B=c |"},
+                            // Written against the notes on both sides, it ends nothing.
+                            {"AcBc\"Am\"AcBc|", "A=c=B=c=A=c=B=c |"},
+                            {"c\"^text\" d\"_below\" e|", "c d e |"},
+                            {"c\"Am\"\"G\" d|", "c d |"},
+                            // After a rest, or after a quarter, there is no beam to end.
+                            {"cz\"Am\" d|", "c z d |"},
+                            {"cz\"Am\"d|", "c=z=d |"},
+                            {"c2\"Am\" d|", "c d |"},
+                        });
+  ExpectGroups("M:6/8", {{"ege\"G\" dBd|", "e=g=e d=B=d |"}});
+}
+
 TEST(Beams, ABlankAfterATieEndsTheBeam) {
   ExpectGroups("M:4/4", {
                             {"cBA- AG z4|", "c=B=A A=G z |"},
