@@ -37,9 +37,9 @@ void CloseChord(ConversionState& state, StaffModes& modes, const MusicToken& bra
     NwNote& note = *MutableFieldsAt<NwNote>(state.draft, member);
     note.value_code = chord.value_code;
     note.dots = chord.dots;
-    side->beam_state = chord.value_code <= 3 ? BeamState::kNone
-                       : side->space_follows ? BeamState::kEnds
-                                             : BeamState::kGoesOn;
+    // A blank after the bracket ends the beam, as one after a note does.
+    const bool blank_after = side->space_follows || (bracket.note.blank_after && !bracket.in_annotation);
+    side->beam_state = chord.value_code <= 3 ? BeamState::kNone : blank_after ? BeamState::kEnds : BeamState::kGoesOn;
     if (bracket.note.tie_after && !side->tie_start) {
       // The tie's curve goes after the chord: the indexes after the note hold its neighbours.
       side->tie_start = 1;

@@ -102,7 +102,30 @@ TEST(Beams, ABlankAfterATieEndsTheBeam) {
                             {"cBA- AG z4|", "c=B=A A=G z |"},
                             {"cBA-AG z4|", "c=B=A=A=G z |"},
                             {"cBA -AG z4|", "c=B=A A=G z |"},
+                            {"cB[CA]- [CA]G z4|", "c=B=[CA] [CA]=G z |"},
                             {"cBz- AG z4|", "c=B z A=G z |"},
+                        });
+}
+
+TEST(Beams, ChordsBeamAsNotesDo) {
+  ExpectGroups("M:4/4", {
+                            // Chords written together are beamed together, by the
+                            // notes at the far ends of their stems.
+                            {"[ce][df] [ce][df]|", "[ce]=[df] [ce]=[df] |"},
+                            {"A[GBd]c [dBG]A|", "A=[GBd]=c [dBG]=A |"},
+                            {"A[BGd]c|", "A=[BGd]=c |"},
+                            {"[CEG][EGc][GB]|", "[CEG]=[EGc]=[GB] |"},
+                            // A blank, a bar line, a rest with a blank, a longer note end the beam.
+                            {"G A [G,D] | B A|", "G A [G,D] | B A |"},
+                            {"G A [G,D]| B A|", "G A [G,D] | B A |"},
+                            {"[ce] [df]|", "[ce] [df] |"},
+                            {"[ce]z [df]|", "[ce] z [df] |"},
+                            {"[ce]z[df]|", "[ce]=z=[df] |"},
+                            {"[ce][d2f2]|", "[ce] [df] |"},
+                            // A blank before the closing bracket ends it too, one between the notes does not.
+                            {"[ce][c e ]d|", "[ce]=[ce] d |"},
+                            {"[ce][c e]d|", "[ce]=[ce]=d |"},
+                            {"[ce]\"C\" [df]|", "[ce] [df] |"},
                         });
 }
 
