@@ -12,6 +12,8 @@ namespace {
 constexpr std::size_t kLengthCharacters = 10;  // the characters of a length that count
 // More octave marks than a line holds are not counted.
 constexpr int kOctaveLimit = 7 * 4096;
+// More closing parentheses after one note than this are not counted.
+constexpr std::uint8_t kMaxSlurEnds = 255;
 
 bool IsNoteLetter(char c) { return (c >= 'a' && c <= 'g') || (c >= 'A' && c <= 'G'); }
 
@@ -132,7 +134,7 @@ std::size_t ReadNoteTail(std::string_view line, std::size_t from, MusicToken& to
     if (IsBrokenMark(c)) {
       AddBrokenMark(token.note.broken, c, previous);
     } else if (c == ')') {
-      token.note.ends_slur = true;
+      if (token.note.slur_ends < kMaxSlurEnds) ++token.note.slur_ends;
       octave_marks = false;
     } else if (octave_marks && (c == '\'' || c == ',')) {
       if (token.note.octave > -kOctaveLimit && token.note.octave < kOctaveLimit)

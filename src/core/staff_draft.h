@@ -38,6 +38,9 @@ struct SideRecord {
   // On the pieces of a text the music carries (a chord name, an annotation):
   // where the finishing pass places it.
   std::uint8_t text_place = 0;
+  // On the points of a slur's curve that runs on into the next staff: they
+  // follow the staff's last object, and the curve ends at that object.
+  std::uint8_t run_to_staff_end = 0;
 };
 
 namespace text_place {
@@ -118,6 +121,10 @@ inline int SignedY(const StaffDraft& draft, unsigned index) { return ObjectAt(dr
 inline std::uint8_t ObjectKind(const StaffDraft& draft, unsigned index) { return ObjectAt(draft, index).kind(); }
 void SetObjectX(StaffDraft& draft, unsigned index, int x);
 void SetFixedFlag(StaffDraft& draft, unsigned index);
+
+// The staff's last object but the points of the slurs that run on from it
+// into the next staff, of a staff whose last object is `count`.
+unsigned LastMusicObject(const StaffDraft& draft, unsigned count);
 
 // The nearest regular note before `index`, 0 when there is none.
 unsigned PreviousNote(const StaffDraft& draft, unsigned index);

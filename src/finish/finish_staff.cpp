@@ -46,12 +46,13 @@ unsigned TieEnd(const StaffDraft& draft, unsigned start, unsigned count) {
     }
     return note;
   }
-  for (unsigned tie = 1; tie <= count; ++tie) {
+  const unsigned last = LastMusicObject(draft, count);
+  for (unsigned tie = 1; tie <= last; ++tie) {
     const SideRecord& side = SideAt(draft, tie);
     const unsigned slot = side.tie_slot != 0 ? side.tie_slot : tie + 1;
-    if (side.tie_start && count >= slot && count <= slot + 2) return start;
+    if (side.tie_start && last >= slot && last <= slot + 2) return start;
   }
-  return count;
+  return last;
 }
 
 void PlaceTies(StaffDraft& draft, unsigned first, unsigned count) {

@@ -1,8 +1,10 @@
 #include "scan/chords.h"
 
 #include "core/staff_draft.h"
+#include "notes/curves.h"
 #include "notes/durations.h"
 #include "scan/convert_note.h"
+#include "scan/slurs.h"
 
 namespace stavix {
 
@@ -16,11 +18,60 @@ void OpenChord(StaffModes& modes, char opening, const Text& prefix) {
   }
 }
 
+namespace {
+
+// Where slurs meet the chord of the notes from `first` to before `end`: its
+// highest and lowest notes, and the stem the finishing pass gives it (down
+// when its notes stand on or above the middle line on average).
+struct ChordReach {
+  SlurEnd ends;
+  bool stem_down = false;
+};
+
+ChordReach ChordReachOf(const StaffDraft& draft, unsigned first, unsigned end) {
+  ChordReach reach{{first, first}, false};
+  int sum = 0;
+  int high = 0;
+  int low = 0;
+  for (unsigned member = first; member < end; ++member) {
+    const SideRecord& side = SideAt(draft, member);
+    const NwNote* note = FieldsAt<NwNote>(draft, member);
+    if (!side.note || !side.chord_member || note == nullptr) continue;
+    const int position = note->staff_position;
+    sum += position;
+    if (member == first || position > high) {
+      high = position;
+      reach.ends.high = member;
+    }
+    if (member == first || position < low) {
+      low = position;
+      reach.ends.low = member;
+    }
+  }
+  reach.stem_down = sum >= 0;
+  return reach;
+}
+
+// The slurs written around the chord: those opened before its bracket start
+// at it, those closed after it end at it.
+void TakeChordSlurs(ConversionState& state, StaffModes& modes, unsigned first, unsigned end, unsigned slur_opens,
+                    unsigned slur_ends, unsigned& counter) {
+  if (slur_opens == 0 && slur_ends == 0) return;
+  const ChordReach reach = ChordReachOf(state.draft, first, end);
+  const unsigned start = reach.stem_down ? reach.ends.high : reach.ends.low;
+  OpenSlurs(modes, start, reach.stem_down ? -kCurveBend : kCurveBend, slur_opens);
+  CloseSlurs(state, modes, reach.ends, slur_ends, counter);
+}
+
+}  // namespace
+
 void CloseChord(ConversionState& state, StaffModes& modes, const MusicToken& bracket, unsigned& counter) {
   modes.chord_mode = 0;
   modes.chord_opening = 0;
   const unsigned first = modes.chord_first_note;
   modes.chord_first_note = 0;
+  const unsigned slur_opens = modes.chord_slur_opens;
+  modes.chord_slur_opens = 0;
   Text marks = modes.chord_broken_marks;
   modes.chord_broken_marks.Clear();
   if (first == 0) {
@@ -47,6 +98,7 @@ void CloseChord(ConversionState& state, StaffModes& modes, const MusicToken& bra
       counter += 3;
     }
   }
+  if (!bracket.in_annotation) TakeChordSlurs(state, modes, first, end, slur_opens, bracket.note.slur_ends, counter);
   AdvanceCursor(state.scan, chord.value_code, chord.dots);
 }
 

@@ -8,6 +8,7 @@
 #include "notes/curves.h"
 #include "notes/durations.h"
 #include "scan/accidentals.h"
+#include "scan/slurs.h"
 
 namespace stavix {
 
@@ -79,13 +80,6 @@ constexpr SymbolMark kSymbols[] = {{'~', glyph::kRoll}, {'u', glyph::kUpBow}, {'
 
 std::uint16_t NoteY(std::uint16_t baseline, std::int8_t position) {
   return static_cast<std::uint16_t>(PositionY(baseline, position));
-}
-
-bool HasDigit(const Text& text) {
-  for (char c : text.view()) {
-    if (IsDigit(c)) return true;
-  }
-  return false;
 }
 
 // A symbol stands this far above the baseline, or on a note higher than this.
@@ -183,18 +177,10 @@ void ConvertNote(ConversionState& state, StaffModes& modes, const MusicToken& to
     }
   }
 
-  if (prefix.Contains('(') && !HasDigit(prefix)) {
-    modes.slur_open = 1;
-    modes.slur_start_note = note_index;
-  }
+  OpenSlurs(modes, note_index, CurveBendFrom(draft, note_index), SlurOpenings(prefix));
   counter = note_index + 1;
   if (SideAt(draft, note_index).tie_start) counter += 3;  // room for the tie's curve
-
-  if (token.note.ends_slur && modes.slur_open) {
-    modes.slur_end_note = note_index;
-    modes.slur_open = 0;
-    PlaceCurve(state.draft, modes.slur_start_note, modes.slur_end_note, counter);
-  }
+  CloseSlurs(state, modes, {note_index, note_index}, token.note.slur_ends, counter);
 
   std::optional<std::int8_t> accidental;
   for (const AccidentalMark& entry : kAccidentals) {

@@ -17,6 +17,7 @@
 #include "scan/chords.h"
 #include "scan/convert_note.h"
 #include "scan/field_application.h"
+#include "scan/slurs.h"
 #include "scan/tempo_marking.h"
 #include "scan/text_objects.h"
 
@@ -160,6 +161,7 @@ void BeginStaff(ConversionState& state, StaffScan& staff) {
   state.scan.x_cursor = page::kMusicStartX;
   state.scan.music_start_x = page::kMusicStartX;
   staff = StaffScan{};
+  TakeCarriedSlurs(state.scan, staff.modes);
 }
 
 namespace {
@@ -246,6 +248,7 @@ void TakeToken(ConversionState& state, StaffScan& staff, const MusicToken& token
     case TokenKind::kChordOpen:
       OpenChord(modes, token.letter, prefix);
       if (token.in_annotation) return;
+      modes.chord_slur_opens = static_cast<std::uint8_t>(std::min(SlurOpenings(prefix), 255u));
       break;
     case TokenKind::kChordClose:
       CloseChord(state, modes, token, staff.counter);
@@ -268,7 +271,8 @@ void TakeToken(ConversionState& state, StaffScan& staff, const MusicToken& token
       modes.pending_tuplet_count = token.tuplet.p;
       modes.pending_tuplet_notes = token.tuplet.r > 0 ? token.tuplet.r : token.tuplet.p;
       modes.tuplet_pending = 1;
-      break;
+      KeepSlurOpenings(prefix);
+      return;
     case TokenKind::kGraceOpen:
       // Broken rhythm pairs the notes on either side of a grace group: c<{GdG}e.
       state.scan.marks_before_grace.Clear();

@@ -132,27 +132,29 @@ TEST(TokenizeMusicLine, WhatANoteWritesAroundItsLetter) {
     unsigned numerator, denominator;  // 0 for the unit length
     bool less, greater, double_greater;
     std::string_view marks_to_next;
-    bool ends_slur;
+    int slur_ends;
   };
   const Case cases[] = {
-      {"c", 'c', "", 0, 0, 0, false, false, false, "", false},
-      {"__B,,", 'B', "__", -14, 0, 0, false, false, false, "", false},
-      {"c'2", 'c', "", 7, 2, 1, false, false, false, "", false},
-      {"c',", 'c', "", 0, 0, 0, false, false, false, "", false},
+      {"c", 'c', "", 0, 0, 0, false, false, false, "", 0},
+      {"__B,,", 'B', "__", -14, 0, 0, false, false, false, "", 0},
+      {"c'2", 'c', "", 7, 2, 1, false, false, false, "", 0},
+      {"c',", 'c', "", 0, 0, 0, false, false, false, "", 0},
       // Octave marks count right after the letter only; after the length they are read over.
-      {"A2,", 'A', "", 0, 2, 1, false, false, false, "", false},
-      {"c>,", 'c', "", -7, 0, 0, false, true, false, "", false},
-      {"A3/>)", 'A', "", 0, 3, 2, false, true, false, "", true},
-      {"A2>,>", 'A', "", 0, 2, 1, false, true, false, ">", false},
-      {"A>>", 'A', "", 0, 0, 0, false, true, true, ">>", false},
-      {"A<2", 'A', "", 0, 2, 1, true, false, false, "", false},
-      {"z3/4", 'z', "", 0, 3, 4, false, false, false, "", false},
-      {"A/", 'A', "", 0, 1, 2, false, false, false, "", false},
-      {"A//", 'A', "", 0, 1, 4, false, false, false, "", false},
-      {"A10", 'A', "", 0, 1, 1, false, false, false, "", false},  // 0 is no length digit
-      {"A0", 'A', "", 0, 0, 0, false, false, false, "", false},
+      {"A2,", 'A', "", 0, 2, 1, false, false, false, "", 0},
+      {"c>,", 'c', "", -7, 0, 0, false, true, false, "", 0},
+      {"A3/>)", 'A', "", 0, 3, 2, false, true, false, "", 1},
+      // Each ')' ends one slur: (ef(ga)) ends two at a.
+      {"a))", 'a', "", 0, 0, 0, false, false, false, "", 2},
+      {"A2>,>", 'A', "", 0, 2, 1, false, true, false, ">", 0},
+      {"A>>", 'A', "", 0, 0, 0, false, true, true, ">>", 0},
+      {"A<2", 'A', "", 0, 2, 1, true, false, false, "", 0},
+      {"z3/4", 'z', "", 0, 3, 4, false, false, false, "", 0},
+      {"A/", 'A', "", 0, 1, 2, false, false, false, "", 0},
+      {"A//", 'A', "", 0, 1, 4, false, false, false, "", 0},
+      {"A10", 'A', "", 0, 1, 1, false, false, false, "", 0},  // 0 is no length digit
+      {"A0", 'A', "", 0, 0, 0, false, false, false, "", 0},
       // The first ten length characters count: "1111111426" keeps 2 in its low 8 bits.
-      {"A1111111426/2", 'A', "", 0, 2, 1, false, false, false, "", false},
+      {"A1111111426/2", 'A', "", 0, 2, 1, false, false, false, "", 0},
   };
   for (const Case& c : cases) {
     const MusicToken token = TokenizeMusicLine(c.line).front();
@@ -166,7 +168,7 @@ TEST(TokenizeMusicLine, WhatANoteWritesAroundItsLetter) {
     EXPECT_EQ(token.note.broken.greater, c.greater) << c.line;
     EXPECT_EQ(token.note.broken.double_greater, c.double_greater) << c.line;
     EXPECT_EQ(token.note.marks_to_next, c.marks_to_next) << c.line;
-    EXPECT_EQ(token.note.ends_slur, c.ends_slur) << c.line;
+    EXPECT_EQ(token.note.slur_ends, c.slur_ends) << c.line;
   }
 }
 
@@ -366,7 +368,7 @@ bool SameToken(const MusicToken& a, const MusicToken& b) {
          a.note.marks_to_next == b.note.marks_to_next && a.note.length.numerator == b.note.length.numerator &&
          a.note.length.denominator == b.note.length.denominator && a.note.octave == b.note.octave &&
          a.note.broken.less == b.note.broken.less && a.note.broken.greater == b.note.broken.greater &&
-         a.note.ends_slur == b.note.ends_slur && a.note.blank_after == b.note.blank_after &&
+         a.note.slur_ends == b.note.slur_ends && a.note.blank_after == b.note.blank_after &&
          a.note.tie_after == b.note.tie_after && a.bar.before == b.bar.before && a.bar.after == b.bar.after &&
          a.bar.ending == b.bar.ending && a.tuplet.p == b.tuplet.p && a.tuplet.q == b.tuplet.q &&
          a.tuplet.r == b.tuplet.r && a.decoration.mark == b.decoration.mark &&

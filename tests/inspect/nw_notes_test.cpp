@@ -74,6 +74,12 @@ TEST(PlayedNotes, ConvertedTunesPlayWhatTheAbcSays) {
        "  bar 1: C#5 1/8 |\n"},
       {"a tie that nothing continues is no tie", "L:1/8\nK:C", "c4-|",
        "staff 1: treble clef, key no sharps or flats\n  bar 1: C5 1/2 |\n"},
+      {"a slur over a staff's end is no tie, though the next staff starts with its note", "L:1/8\nK:C", "(G4|\nG2 A2)|",
+       "staff 1: treble clef, key no sharps or flats\n  bar 1: G4 1/2 |\n"
+       "staff 2: treble clef, key no sharps or flats\n  bar 1: G4 1/4, A4 1/4 |\n"},
+      {"a tie and a slur over a staff's end from one note: the tie holds", "L:1/8\nK:C", "(G4-|\nG2 A2)|",
+       "staff 1: treble clef, key no sharps or flats\n  bar 1: G4- 1/2 |\n"
+       "staff 2: treble clef, key no sharps or flats\n  bar 1: G4 1/4, A4 1/4 |\n"},
       {"the syllables sung to each note, verse by verse, \"\" where a verse has none", "L:1/4\nK:C",
        "c [ce] d|\nw:Hap-py \"day\"\nw:* * night",
        "staff 1: treble clef, key no sharps or flats\n"
