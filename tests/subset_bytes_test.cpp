@@ -3,8 +3,8 @@
 // meters without a value, placement marks and text mnemonics. The bytes of
 // then are kept as one hash per tune in tests/data/subset-tunes.fnv; a tune
 // whose notes were read wrong then (a tie written "c2 -c2", a chord's length
-// after its bracket, a line holding only "|", ...) holds the hash of its
-// mended bytes.
+// after its bracket, a line holding only "|", chords written together left
+// unbeamed, ...) holds the hash of its mended bytes.
 #include <gtest/gtest.h>
 
 #include <cctype>

@@ -12,6 +12,8 @@ namespace {
 constexpr std::size_t kLengthCharacters = 10;  // the characters of a length that count
 // More octave marks than a line holds are not counted.
 constexpr int kOctaveLimit = 7 * 4096;
+// More closing parentheses after one note than this are not counted.
+constexpr std::uint8_t kMaxSlurEnds = 255;
 
 bool IsNoteLetter(char c) { return (c >= 'a' && c <= 'g') || (c >= 'A' && c <= 'G'); }
 
@@ -132,6 +134,8 @@ std::size_t ReadNoteTail(std::string_view line, std::size_t from, MusicToken& to
       }
     } else {
       token.note.tie_after = line[end] == '-';
+      // "A- B": the blank after the tie's dash ends the beam as one after the note does.
+      token.note.blank_after = token.note.tie_after && end + 1 < line.size() && IsBlank(line[end + 1]);
     }
   }
   // Without its broken rhythm: every octave mark right after the letter counts
@@ -144,7 +148,7 @@ std::size_t ReadNoteTail(std::string_view line, std::size_t from, MusicToken& to
     if (IsBrokenMark(c)) {
       AddBrokenMark(token.note.broken, c, previous);
     } else if (c == ')') {
-      token.note.ends_slur = true;
+      if (token.note.slur_ends < kMaxSlurEnds) ++token.note.slur_ends;
       octave_marks = false;
     } else if (octave_marks && (c == '\'' || c == ',')) {
       if (token.note.octave > -kOctaveLimit && token.note.octave < kOctaveLimit)
@@ -230,6 +234,7 @@ bool ContinueAnnotation(MusicLineReader& reader, MusicToken& token) {
       token.column = reader.annotation_start - 1;
       token.text = line.substr(token.column, at + 1 - token.column);
       token.annotation.text = line.substr(reader.annotation_start, at - reader.annotation_start);
+      token.annotation.blank_after = at + 1 < line.size() && IsBlank(line[at + 1]);
       reader.at = at + 1;
       reader.in_annotation = false;
       return true;

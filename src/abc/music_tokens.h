@@ -59,9 +59,10 @@ struct NoteWriting {
   std::string_view accidentals;    // ^ = _ right before the letter
   std::string_view marks_to_next;  // the broken rhythm it ends with, which the next note reads too
   NoteLength length;
-  int octave = 0;          // 7 steps up for each ', down for each , right after the letter
-  BrokenMarks broken;      // broken rhythm written after it, for its own length
-  bool ends_slur = false;  // a ')' follows it
+  int octave = 0;              // 7 steps up for each ', down for each , right after the letter
+  BrokenMarks broken;          // broken rhythm written after it, for its own length
+  std::uint8_t slur_ends = 0;  // the ')' that follow it: the slurs that end at it
+  // A blank follows it, or its tie's dash: the beam ends at it.
   bool blank_after = false;
   bool tie_after = false;  // a '-' follows it, blanks between or not
 };
@@ -90,8 +91,9 @@ struct DecorationWriting {
 };
 
 struct AnnotationWriting {
-  std::string_view text;  // between the quotes
-  bool closed = true;     // closed on the line
+  std::string_view text;     // between the quotes
+  bool closed = true;        // closed on the line
+  bool blank_after = false;  // a blank follows its closing quote
 };
 
 // Each kind of token fills the fields of its own; the others keep their

@@ -15,9 +15,11 @@
 #include "core/staff_draft.h"
 #include "finish/finish_staff.h"
 #include "finish/words_placement.h"
+#include "notes/curves.h"
 #include "scan/accidentals.h"
 #include "scan/bar_time.h"
 #include "scan/field_application.h"
+#include "scan/slurs.h"
 #include "scan/staff_scan.h"
 #include "scan/staff_words.h"
 #include "scan/text_objects.h"
@@ -221,6 +223,27 @@ struct DeferredFailure {
   }
 };
 
+// The curves, on the staff before, of the slurs carried over its end that
+// the staff just scanned has closed: from their start to that staff's last
+// object, as a tie runs to the staff's end, after its objects.
+void DrawSlursToStaffEnd(ScanState& scan, ScannedStaff& before) {
+  for (std::uint8_t k = 0; k < scan.slurs_closed_from_staff_before_count; ++k) {
+    const OpenSlur& slur = scan.slurs_closed_from_staff_before[k];
+    const std::size_t last = before.objects.size();
+    if (slur.start == 0 || slur.start > last || last + 3 > kMaxObjects) continue;
+    const NwObject& start = before.objects[slur.start - 1];
+    const NwObject& end = before.objects[last - 1];
+    for (const NwObject& point :
+         CurvePoints({start.x, start.y}, {end.x, end.y}, slur.bend, static_cast<unsigned>(last + 1))) {
+      before.objects.push_back(point);
+      SideRecord side;
+      side.run_to_staff_end = 1;
+      before.sides.push_back(side);
+    }
+  }
+  scan.slurs_closed_from_staff_before_count = 0;
+}
+
 // Reads the lines of the body into the staves of the voice being converted.
 void ScanVoice(ConversionState& state, AbcReader& input, ScannedBody& body) {
   BodyLineSource lines{&input, false, {}};
@@ -267,6 +290,8 @@ void ScanVoice(ConversionState& state, AbcReader& input, ScannedBody& body) {
     if (body.staves.size() == kMaxStaves) {
       FatalExit("Too many staves in song #" + std::to_string(state.header.reference_number) + ".");
     }
+    if (!body.staves.empty()) DrawSlursToStaffEnd(state.scan, body.staves.back());
+    CarrySlursOver(state.scan, staff.modes);
     ScannedStaff& scanned = body.staves.emplace_back();
     scanned.objects = FirstObjects(state.draft, n);
     scanned.sides = FirstSides(state.draft, n);

@@ -12,6 +12,12 @@ void SetFixedFlag(StaffDraft& draft, unsigned index) {
   if (SideRecord* side = MutableSideAt(draft, index)) side->fixed = 1;
 }
 
+unsigned LastMusicObject(const StaffDraft& draft, unsigned count) {
+  unsigned last = count;
+  while (last > 1 && SideAt(draft, last).run_to_staff_end) --last;
+  return last;
+}
+
 unsigned PreviousNote(const StaffDraft& draft, unsigned index) {
   if (index <= 1) return 0;
   for (unsigned k = std::min(index - 1, draft.used); k >= 1; --k) {
@@ -26,6 +32,11 @@ unsigned NextNote(const StaffDraft& draft, unsigned index, unsigned count) {
     if (draft.sides[k].note) return k;
   }
   return 0;
+}
+
+void EndBeamBefore(StaffDraft& draft, unsigned index) {
+  SideRecord* side = MutableSideAt(draft, PreviousNote(draft, index));
+  if (side != nullptr && side->beam_state == BeamState::kGoesOn) side->beam_state = BeamState::kEnds;
 }
 
 void ResetDraft(StaffDraft& draft) {

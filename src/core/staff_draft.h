@@ -41,6 +41,9 @@ struct SideRecord {
   // A later one of the tied notes that show a length no single note shows:
   // it goes on sounding the note before it, and takes no syllable of a song.
   std::uint8_t tied_on = 0;
+  // On the points of a slur's curve that runs on into the next staff: they
+  // follow the staff's last object, and the curve ends at that object.
+  std::uint8_t run_to_staff_end = 0;
 };
 
 namespace text_place {
@@ -122,10 +125,17 @@ inline std::uint8_t ObjectKind(const StaffDraft& draft, unsigned index) { return
 void SetObjectX(StaffDraft& draft, unsigned index, int x);
 void SetFixedFlag(StaffDraft& draft, unsigned index);
 
+// The staff's last object but the points of the slurs that run on from it
+// into the next staff, of a staff whose last object is `count`.
+unsigned LastMusicObject(const StaffDraft& draft, unsigned count);
+
 // The nearest regular note before `index`, 0 when there is none.
 unsigned PreviousNote(const StaffDraft& draft, unsigned index);
 // The nearest regular note after `index` up to `count`, 0 when there is none.
 unsigned NextNote(const StaffDraft& draft, unsigned index, unsigned count);
+
+// The beam of the nearest regular note before `index` ends at it.
+void EndBeamBefore(StaffDraft& draft, unsigned index);
 
 // Empties the draft for the next staff.
 void ResetDraft(StaffDraft& draft);

@@ -46,12 +46,13 @@ unsigned TieEnd(const StaffDraft& draft, unsigned start, unsigned count) {
     }
     return note;
   }
-  for (unsigned tie = 1; tie <= count; ++tie) {
+  const unsigned last = LastMusicObject(draft, count);
+  for (unsigned tie = 1; tie <= last; ++tie) {
     const SideRecord& side = SideAt(draft, tie);
     const unsigned slot = side.tie_slot != 0 ? side.tie_slot : tie + 1;
-    if (side.tie_start && count >= slot && count <= slot + 2) return start;
+    if (side.tie_start && last >= slot && last <= slot + 2) return start;
   }
-  return count;
+  return last;
 }
 
 void PlaceTies(StaffDraft& draft, unsigned first, unsigned count) {
@@ -75,6 +76,7 @@ void SettleChord(StaffDraft& draft, std::span<const unsigned> members) {
     if (StaffPosition(draft, m) < StaffPosition(draft, low)) low = m;
   }
   const bool stem_down = sum >= 0;
+  const BeamState last_state = SideAt(draft, members.back()).beam_state;
   const std::uint8_t value = FieldsAt<NwNote>(draft, high)->value_code;
   const std::uint8_t member_value = value <= 2 ? value : 3;
   for (unsigned m : members) {
@@ -85,7 +87,11 @@ void SettleChord(StaffDraft& draft, std::span<const unsigned> members) {
   }
   const unsigned carrier = stem_down ? low : high;
   MutableFieldsAt<NwNote>(draft, carrier)->value_code = value;
-  if (value > 3) MutableSideAt(draft, carrier)->beam_state = BeamState::kGoesOn;
+  // What ends the beam after the chord (a blank, a bar line) has ended it at
+  // the chord's last note.
+  if (value > 3) {
+    MutableSideAt(draft, carrier)->beam_state = last_state == BeamState::kEnds ? BeamState::kEnds : BeamState::kGoesOn;
+  }
 }
 
 void SettleChords(StaffDraft& draft, unsigned first, unsigned count) {
@@ -96,19 +102,45 @@ void SettleChords(StaffDraft& draft, unsigned first, unsigned count) {
   });
 }
 
+// The previous note that stands at another x: of a chord, the note before it.
+unsigned PreviousNoteElsewhere(const StaffDraft& draft, unsigned start) {
+  unsigned note = PreviousNote(draft, start);
+  if (!SideAt(draft, start).chord_member) return note;
+  while (note != 0 && ObjectX(draft, note) == ObjectX(draft, start)) note = PreviousNote(draft, note);
+  return note;
+}
+
+// The note of the chord at `note` that takes part in beams (the one at the
+// far end of its stem), found from `note` on in index order by `step`; `note`
+// itself when it stands in no chord or no note of its chord takes part.
+template <typename Step>
+unsigned BeamCarrier(const StaffDraft& draft, unsigned note, Step step) {
+  if (note == 0 || !SideAt(draft, note).chord_member) return note;
+  for (unsigned member = note;
+       member != 0 && ObjectX(draft, member) == ObjectX(draft, note) && SideAt(draft, member).chord_member;
+       member = step(member)) {
+    if (SideAt(draft, member).beam_state != BeamState::kNone) return member;
+  }
+  return note;
+}
+
+// Links each beamable note to the notes or chords beamed with it, the
+// chords by the notes that carry their beams.
 void LinkBeams(StaffDraft& draft, unsigned count) {
+  const auto forward = [&](unsigned k) { return NextNote(draft, k, count); };
+  const auto backward = [&](unsigned k) { return PreviousNote(draft, k); };
   for (unsigned i = 1; i <= count; ++i) {
     const BeamState beam = SideAt(draft, i).beam_state;
     if (beam == BeamState::kNone) continue;
     NwNote* note = MutableFieldsAt<NwNote>(draft, i);
     if (note == nullptr) continue;
-    unsigned next = NextNote(draft, i, count);
+    const unsigned next = BeamCarrier(draft, NextNoteElsewhere(draft, i, count), forward);
     if (beam == BeamState::kGoesOn && next != 0 && SideAt(draft, next).beam_state != BeamState::kNone) {
       note->next_beam = static_cast<ObjectIndex>(next);
       NwNote* next_note = MutableFieldsAt<NwNote>(draft, next);
       if (!SideAt(draft, next).chord_member && next_note != nullptr) next_note->stem_down = note->stem_down;
     }
-    unsigned previous = PreviousNote(draft, i);
+    const unsigned previous = BeamCarrier(draft, PreviousNoteElsewhere(draft, i), backward);
     if (previous != 0 && SideAt(draft, previous).beam_state == BeamState::kGoesOn) {
       note->previous_beam = static_cast<ObjectIndex>(previous);
     }

@@ -88,8 +88,10 @@ void JustifyStaff(StaffDraft& draft, bool last, unsigned first, unsigned count) 
     }
     object->x = static_cast<std::uint16_t>(moved & 0xFFFF);
   }
-  if (const NwBarLine* bar = FieldsAt<NwBarLine>(draft, count); bar != nullptr && bar->style == bar_style::kSingle) {
-    SetObjectX(draft, count, page::kFinalSingleBarX);
+  const unsigned final_object = LastMusicObject(draft, count);
+  if (const NwBarLine* bar = FieldsAt<NwBarLine>(draft, final_object);
+      bar != nullptr && bar->style == bar_style::kSingle) {
+    SetObjectX(draft, final_object, page::kFinalSingleBarX);
   }
 }
 
@@ -98,7 +100,9 @@ void ShortenStaff(StaffDraft& draft, bool last_staff, unsigned count) {
   // A text the music carries after its last note or bar line is placed
   // within the staff's end later; the staff ends after the music.
   unsigned last = count;
-  while (last > 1 && SideAt(draft, last).text_place != text_place::kNone) --last;
+  while (last > 1 && (SideAt(draft, last).text_place != text_place::kNone || SideAt(draft, last).run_to_staff_end)) {
+    --last;
+  }
   const int x = SignedX(draft, last);
   if (x < page::kShortStaffLimit) draft.end_x = static_cast<std::uint16_t>((x + page::kShortStaffEndGap) & 0xFFFF);
 }

@@ -39,7 +39,6 @@ struct Head {
   int step = 0;
   int alteration = 0;
   bool tied = false;
-  bool tied_off = false;  // a curve from it runs to the staff's end
 };
 
 struct Accidental {
@@ -50,8 +49,19 @@ struct Accidental {
   bool used = false;
 };
 
+// A curve's ends at the note heads it joins, and which way it bends out
+// from them: down (+) or up (-).
 struct Curve {
   std::uint16_t start_x, start_y, end_x, end_y;
+  int out;
+};
+
+// A curve from a note head that runs to the staff's end: a tie into the next
+// staff, unless a slur goes on there.
+struct RunOff {
+  std::size_t event;
+  std::size_t head;
+  int out;
 };
 
 // One event of the staff with the objects it was read from.
@@ -149,7 +159,7 @@ std::vector<Curve> ReadCurves(const NwStaff& staff) {
     const auto ends_middle = static_cast<std::uint16_t>((first.y + last.y) & 0xFFFF) / 2;
     const int out = static_cast<std::int16_t>(middle.y - ends_middle) >= 0 ? kCurveOffset : -kCurveOffset;
     curves.push_back(
-        {first.x, static_cast<std::uint16_t>(first.y - out), last.x, static_cast<std::uint16_t>(last.y - out)});
+        {first.x, static_cast<std::uint16_t>(first.y - out), last.x, static_cast<std::uint16_t>(last.y - out), out});
   }
   return curves;
 }
@@ -288,9 +298,11 @@ bool OtherHeadAt(const std::vector<RawEvent>& events, const Head& start, std::ui
 // A curve is a tie when it joins a note head to the head of the same staff
 // position in the next note or chord. One that starts at the staff's last
 // notes and runs to the staff's end (or stays at its note) is a tie into the
-// next staff, when that staff starts with the same note. Any other curve is
-// a slur and changes nothing that is played.
-void MarkTies(std::vector<RawEvent>& events, const std::vector<Curve>& curves) {
+// next staff, when that staff starts with the same note and no slur goes on
+// there; those are returned. Any other curve is a slur and changes nothing
+// that is played.
+std::vector<RunOff> MarkTies(std::vector<RawEvent>& events, const std::vector<Curve>& curves) {
+  std::vector<RunOff> run_offs;
   for (const Curve& curve : curves) {
     for (std::size_t k = 0; k < events.size(); ++k) {
       if (events[k].kind != PlayedEvent::Kind::kNotes) continue;
@@ -301,27 +313,64 @@ void MarkTies(std::vector<RawEvent>& events, const std::vector<Curve>& curves) {
             events[*next].kind == PlayedEvent::Kind::kNotes ? HeadAt(events[*next], curve.end_x, curve.end_y) : nullptr;
         if (end != nullptr && end->position == start->position) start->tied = true;
       } else if (curve.end_x >= curve.start_x && !OtherHeadAt(events, *start, curve.end_x, curve.end_y)) {
-        start->tied_off = true;
+        run_offs.push_back({k, static_cast<std::size_t>(start - events[k].heads.data()), curve.out});
       }
       break;
     }
   }
+  return run_offs;
 }
 
-// Ties that run off a staff hold when the next staff starts with the same note.
-void MarkTiesIntoNextStaff(std::vector<RawEvent>& events, const std::vector<RawEvent>* next_staff) {
+bool AtAnyHead(const std::vector<RawEvent>& events, std::uint16_t x, std::uint16_t y) {
+  const auto at = [&](const Head& h) { return h.x == x && h.y == y; };
+  return std::any_of(events.begin(), events.end(), [&](const RawEvent& e) {
+    return std::any_of(e.heads.begin(), e.heads.end(), at) || std::any_of(e.graces.begin(), e.graces.end(), at);
+  });
+}
+
+// The slurs that come into the staff from before its first note, from no
+// note head, and go on past that note: the slurs of the staff before that
+// run on over its end. Returned as the way each bends out.
+std::vector<int> SlursFromStaffBefore(const std::vector<RawEvent>& events, const std::vector<Curve>& curves) {
+  std::vector<int> slurs;
+  const auto first = std::find_if(events.begin(), events.end(), [](const RawEvent& e) { return IsMusic(e.kind); });
+  if (first == events.end()) return slurs;
+  const std::uint16_t first_x = first->heads.front().x;
+  for (const Curve& curve : curves) {
+    if (curve.start_x >= first_x || AtAnyHead(events, curve.start_x, curve.start_y)) continue;
+    const bool past_first = std::any_of(first + 1, events.end(), [&](const RawEvent& e) {
+      return std::any_of(e.heads.begin(), e.heads.end(),
+                         [&](const Head& h) { return h.x == curve.end_x && h.y == curve.end_y; });
+    });
+    if (past_first) slurs.push_back(curve.out);
+  }
+  return slurs;
+}
+
+// Ties that run off a staff hold when the next staff starts with the same
+// note; a curve that a slur coming into the next staff goes on from (one
+// for each, bending the same way) is that slur.
+void MarkTiesIntoNextStaff(std::vector<RawEvent>& events, const std::vector<RunOff>& run_offs,
+                           const std::vector<RawEvent>* next_staff, const std::vector<int>& slurs_going_on) {
   const RawEvent* first = nullptr;
   if (next_staff != nullptr) {
     const auto music =
         std::find_if(next_staff->begin(), next_staff->end(), [](const RawEvent& e) { return IsMusic(e.kind); });
     if (music != next_staff->end() && music->kind == PlayedEvent::Kind::kNotes) first = &*music;
   }
-  for (RawEvent& e : events) {
-    for (Head& h : e.heads) {
-      if (!h.tied_off) continue;
-      h.tied = first != nullptr &&
-               std::any_of(first->heads.begin(), first->heads.end(), [&](const Head& n) { return n.step == h.step; });
+  std::vector<bool> slur(run_offs.size(), false);
+  for (int out : slurs_going_on) {
+    for (std::size_t k = 0; k < run_offs.size(); ++k) {
+      if (slur[k] || run_offs[k].out != out) continue;
+      slur[k] = true;
+      break;
     }
+  }
+  for (std::size_t k = 0; k < run_offs.size(); ++k) {
+    if (slur[k]) continue;
+    Head& h = events[run_offs[k].event].heads[run_offs[k].head];
+    h.tied = h.tied || (first != nullptr && std::any_of(first->heads.begin(), first->heads.end(),
+                                                        [&](const Head& n) { return n.step == h.step; }));
   }
 }
 
@@ -527,19 +576,25 @@ std::vector<PlayedStaff> ReadPlayedNotes(const NwFile& file) {
   std::vector<PlayedStaff> staves(file.staves.size());
   std::vector<std::vector<RawEvent>> events(file.staves.size());
   std::vector<std::vector<Accidental>> accidentals(file.staves.size());
+  std::vector<std::vector<RunOff>> run_offs(file.staves.size());
+  std::vector<std::vector<int>> slurs_going_on(file.staves.size());
   int meter_upper = 0;  // a meter holds from staff to staff until another is shown
   for (std::size_t k = 0; k < file.staves.size(); ++k) {
     events[k] = ReadEvents(file.staves[k], staves[k], meter_upper, accidentals[k]);
     for (RawEvent& e : events[k]) {
       if (IsMusic(e.kind)) e.length = EventLength(e);
     }
-    MarkTies(events[k], ReadCurves(file.staves[k]));
+    const std::vector<Curve> curves = ReadCurves(file.staves[k]);
+    run_offs[k] = MarkTies(events[k], curves);
+    slurs_going_on[k] = SlursFromStaffBefore(events[k], curves);
     ApplyTuplets(file.staves[k], events[k]);
     ReadWords(file.staves[k], events[k], staves[k]);
   }
   std::map<int, int> tied_from;
   for (std::size_t k = 0; k < file.staves.size(); ++k) {
-    MarkTiesIntoNextStaff(events[k], k + 1 < events.size() ? &events[k + 1] : nullptr);
+    const bool last = k + 1 == events.size();
+    MarkTiesIntoNextStaff(events[k], run_offs[k], last ? nullptr : &events[k + 1],
+                          last ? std::vector<int>{} : slurs_going_on[k + 1]);
     ApplyAccidentals(events[k], accidentals[k], tied_from);
     for (const RawEvent& e : events[k]) {
       PlayedEvent event;

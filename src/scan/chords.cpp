@@ -3,10 +3,12 @@
 #include <vector>
 
 #include "core/staff_draft.h"
+#include "notes/curves.h"
 #include "notes/durations.h"
 #include "notes/note_lengths.h"
 #include "scan/bar_time.h"
 #include "scan/convert_note.h"
+#include "scan/slurs.h"
 
 namespace stavix {
 
@@ -47,6 +49,52 @@ BeamState ChordBeam(Duration value, bool space_follows) {
   return space_follows ? BeamState::kEnds : BeamState::kGoesOn;
 }
 
+// Where slurs meet the chord of the notes from `first` to before `end`: its
+// highest and lowest notes, and the stem the finishing pass gives it (down
+// when its notes stand on or above the middle line on average).
+struct ChordReach {
+  SlurEnd ends;
+  bool stem_down = false;
+};
+
+ChordReach ChordReachOf(const StaffDraft& draft, unsigned first, unsigned end) {
+  ChordReach reach{{first, first}, false};
+  int sum = 0;
+  int high = 0;
+  int low = 0;
+  for (unsigned member = first; member < end; ++member) {
+    const SideRecord& side = SideAt(draft, member);
+    const NwNote* note = FieldsAt<NwNote>(draft, member);
+    if (!side.note || !side.chord_member || note == nullptr) continue;
+    const int position = note->staff_position;
+    sum += position;
+    if (member == first || position > high) {
+      high = position;
+      reach.ends.high = member;
+    }
+    if (member == first || position < low) {
+      low = position;
+      reach.ends.low = member;
+    }
+  }
+  reach.stem_down = sum >= 0;
+  return reach;
+}
+
+// The slurs written around the chord: those opened before its bracket start
+// at it, those closed after it end at it.
+// A chord tied on into further pieces opens its slurs at the first piece,
+// from `first` to before `end`, and closes them at the last, from `last_first`
+// to before `last_end`.
+void TakeChordSlurs(ConversionState& state, StaffModes& modes, unsigned first, unsigned end, unsigned last_first,
+                    unsigned last_end, unsigned slur_opens, unsigned slur_ends, unsigned& counter) {
+  if (slur_opens == 0 && slur_ends == 0) return;
+  const ChordReach opening = ChordReachOf(state.draft, first, end);
+  const unsigned start = opening.stem_down ? opening.ends.high : opening.ends.low;
+  OpenSlurs(modes, start, opening.stem_down ? -kCurveBend : kCurveBend, slur_opens);
+  CloseSlurs(state, modes, ChordReachOf(state.draft, last_first, last_end).ends, slur_ends, counter);
+}
+
 }  // namespace
 
 void CloseChord(ConversionState& state, StaffModes& modes, const MusicToken& bracket, unsigned& counter) {
@@ -54,6 +102,8 @@ void CloseChord(ConversionState& state, StaffModes& modes, const MusicToken& bra
   modes.chord_opening = 0;
   const unsigned first = modes.chord_first_note;
   modes.chord_first_note = 0;
+  const unsigned slur_opens = modes.chord_slur_opens;
+  modes.chord_slur_opens = 0;
   Text marks = modes.chord_broken_marks;
   modes.chord_broken_marks.Clear();
   if (first == 0) {
@@ -87,7 +137,9 @@ void CloseChord(ConversionState& state, StaffModes& modes, const MusicToken& bra
     NwNote& note = *MutableFieldsAt<NwNote>(state.draft, member);
     note.value_code = chord.value_code;
     note.dots = chord.dots;
-    side->beam_state = ChordBeam(chord, side->space_follows && !tied);
+    // A blank after the bracket ends the beam, as one after a note does.
+    const bool blank_after = side->space_follows || (bracket.note.blank_after && !bracket.in_annotation);
+    side->beam_state = ChordBeam(chord, blank_after && !tied);
     if (tied && first_ends_on_beat && side->beam_state == BeamState::kGoesOn) side->beam_state = BeamState::kEnds;
     if ((tied || bracket.note.tie_after) && !side->tie_start) {
       // The tie's curve goes after the chord: the indexes after the note hold its neighbours.
@@ -97,24 +149,32 @@ void CloseChord(ConversionState& state, StaffModes& modes, const MusicToken& bra
     }
   }
   AdvanceCursor(state.scan, chord.value_code, chord.dots);
+  unsigned last_first = first;
+  unsigned last_end = end;
   // A length no single chord shows: the chord again for each further piece, every note tied on.
   for (std::size_t k = 1; k < pieces.size(); ++k) {
     const Duration value = SingleValue(pieces[k]);
     const bool last = k + 1 == pieces.size();
     if (start) start = Sum(*start, pieces[k]);
     const bool ends_on_beat = start && FallsOnBeat(*start, state.scan.beat);
+    last_first = counter;
     for (std::size_t m = 0; m < members.size(); ++m) {
       const unsigned index = PlaceTiedMember(state, members[m], value, counter);
       SideRecord* side = MutableSideAt(state.draft, index);
-      const bool space_follows = last ? SideAt(state.draft, members[m]).space_follows != 0 : ends_on_beat;
+      const bool space_follows = last ? SideAt(state.draft, members[m]).space_follows != 0 ||
+                                            (bracket.note.blank_after && !bracket.in_annotation)
+                                      : ends_on_beat;
       if (side != nullptr) side->beam_state = ChordBeam(value, space_follows);
       if (!last || own_ties[m] || bracket.note.tie_after) {
         if (side != nullptr) side->tie_start = 1;
         counter += 3;
       }
     }
+    last_end = counter;
     AdvanceCursor(state.scan, value.value_code, value.dots);
   }
+  if (!bracket.in_annotation)
+    TakeChordSlurs(state, modes, first, end, last_first, last_end, slur_opens, bracket.note.slur_ends, counter);
 }
 
 void EndChord(ConversionState& state, unsigned index) {

@@ -11,6 +11,7 @@
 #include "notes/note_lengths.h"
 #include "scan/accidentals.h"
 #include "scan/bar_time.h"
+#include "scan/slurs.h"
 
 namespace stavix {
 
@@ -82,13 +83,6 @@ constexpr SymbolMark kSymbols[] = {{'~', glyph::kRoll}, {'u', glyph::kUpBow}, {'
 
 std::uint16_t NoteY(std::uint16_t baseline, std::int8_t position) {
   return static_cast<std::uint16_t>(PositionY(baseline, position));
-}
-
-bool HasDigit(const Text& text) {
-  for (char c : text.view()) {
-    if (IsDigit(c)) return true;
-  }
-  return false;
 }
 
 // A symbol stands this far above the baseline, or on a note higher than this.
@@ -237,18 +231,11 @@ void ConvertNote(ConversionState& state, StaffModes& modes, const MusicToken& to
       }
     }
 
-    if (piece.first && prefix.Contains('(') && !HasDigit(prefix)) {
-      modes.slur_open = 1;
-      modes.slur_start_note = note_index;
-    }
+    if (piece.first) OpenSlurs(modes, note_index, CurveBendFrom(draft, note_index), SlurOpenings(prefix));
     counter = note_index + 1;
     if (SideAt(draft, note_index).tie_start) counter += 3;  // room for the tie's curve
 
-    if (piece.last && token.note.ends_slur && modes.slur_open) {
-      modes.slur_end_note = note_index;
-      modes.slur_open = 0;
-      PlaceCurve(state.draft, modes.slur_start_note, modes.slur_end_note, counter);
-    }
+    if (piece.last) CloseSlurs(state, modes, {note_index, note_index}, token.note.slur_ends, counter);
 
     if (piece.first) {
       std::optional<std::int8_t> accidental;

@@ -17,6 +17,7 @@
 #include "core/staff_draft.h"
 #include "core/text_utilities.h"
 #include "notes/fraction.h"
+#include "scan/staff_modes.h"
 
 namespace stavix {
 
@@ -97,6 +98,13 @@ struct ScanState {
   // start of the next staff; further ones are left out.
   std::array<WaitingText, 16> waiting_texts;
   std::size_t waiting_text_count = 0;
+  // The slurs the last staff scanned left open, the innermost last, which go
+  // on open into the next staff; and those of them the staff being scanned
+  // has closed, whose curves on the staff before are still to be drawn.
+  std::array<OpenSlur, kMaxOpenSlurs> carried_slurs{};
+  std::uint8_t carried_slur_count = 0;
+  std::array<OpenSlur, kMaxOpenSlurs> slurs_closed_from_staff_before{};
+  std::uint8_t slurs_closed_from_staff_before_count = 0;
 };
 
 struct ConversionState {

@@ -4,12 +4,27 @@
 // tempo's note) read none of them.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "core/text_utilities.h"
 #include "notes/fraction.h"
 
 namespace stavix {
+
+// A slur opened and not yet closed. Record indexes are kept wider than a byte
+// so that an index beyond 255 stays beyond 255 (the staff is rejected later,
+// and nothing reads a wrong record).
+struct OpenSlur {
+  unsigned start = 0;  // the note its curve starts at; on the staff before for one carried over its end
+  int bend = 0;        // how its curve bends: away from the start's stem
+  bool from_staff_before = false;
+};
+
+// At most this many slurs are open at once: a further one takes the place of
+// the oldest.
+inline constexpr std::size_t kMaxOpenSlurs = 8;
 
 struct StaffModes {
   std::uint8_t chord_mode = 0;
@@ -21,12 +36,12 @@ struct StaffModes {
   double chord_first_length = 0;
   Fraction chord_first_fraction;  // the same length, exact
   Text chord_broken_marks;
+  // The '(' written before the chord being written: the slurs that start at it.
+  std::uint8_t chord_slur_opens = 0;
   std::uint8_t grace_mode = 0;
-  std::uint8_t slur_open = 0;
-  // Record indexes are kept wider than a byte so that an index beyond 255
-  // stays beyond 255 (the staff is rejected later, and nothing reads a wrong record).
-  unsigned slur_start_note = 0;
-  unsigned slur_end_note = 0;
+  // The slurs opened and not yet closed, the innermost last.
+  std::array<OpenSlur, kMaxOpenSlurs> open_slurs{};
+  std::uint8_t open_slur_count = 0;
   std::uint8_t tuplet_pending = 0;
   std::uint8_t pending_tuplet_count = 0;
   std::uint8_t pending_tuplet_notes = 0;

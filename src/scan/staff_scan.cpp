@@ -18,6 +18,7 @@
 #include "scan/chords.h"
 #include "scan/convert_note.h"
 #include "scan/field_application.h"
+#include "scan/slurs.h"
 #include "scan/tempo_marking.h"
 #include "scan/text_objects.h"
 
@@ -162,6 +163,7 @@ void BeginStaff(ConversionState& state, StaffScan& staff) {
   state.scan.x_cursor = page::kMusicStartX;
   state.scan.music_start_x = page::kMusicStartX;
   staff = StaffScan{};
+  TakeCarriedSlurs(state.scan, staff.modes);
 }
 
 namespace {
@@ -248,6 +250,7 @@ void TakeToken(ConversionState& state, StaffScan& staff, const MusicToken& token
     case TokenKind::kChordOpen:
       OpenChord(modes, token.letter, prefix);
       if (token.in_annotation) return;
+      modes.chord_slur_opens = static_cast<std::uint8_t>(std::min(SlurOpenings(prefix), 255u));
       break;
     case TokenKind::kChordClose:
       CloseChord(state, modes, token, staff.counter);
@@ -272,12 +275,14 @@ void TakeToken(ConversionState& state, StaffScan& staff, const MusicToken& token
       modes.pending_tuplet_notes = token.tuplet.r > 0 ? token.tuplet.r : token.tuplet.p;
       modes.tuplet_pending = 1;
       StartTuplet(modes, token.tuplet, state.scan.meter_upper);
-      break;
+      KeepSlurOpenings(prefix);
+      return;
     case TokenKind::kGraceOpen:
-      // Broken rhythm pairs the notes on either side of a grace group: c<{GdG}e.
+      // Broken rhythm pairs the notes on either side of a grace group: c<{GdG}e;
+      // a slur opened before the group starts at the note after it: ({g}a b).
       state.scan.marks_before_grace.Clear();
       for (char mark : prefix.view()) {
-        if (mark == '<' || mark == '>') state.scan.marks_before_grace.Append(mark);
+        if (mark == '<' || mark == '>' || mark == '(') state.scan.marks_before_grace.Append(mark);
       }
       modes.grace_mode = 1;
       break;
@@ -303,6 +308,8 @@ void TakeToken(ConversionState& state, StaffScan& staff, const MusicToken& token
       return;
     case TokenKind::kAnnotation:
       if (!TakeAnnotation(state, staff, token.annotation)) return;  // the marks before it wait on
+      // A blank after a chord name ends the beam of the notes before it: AcBc"Am" AcBc.
+      if (token.annotation.blank_after && staff.open) EndBeamBefore(state.draft, staff.counter);
       break;
     case TokenKind::kInlineField:
       if (UpperCaseLetter(token.letter) == 'V') {

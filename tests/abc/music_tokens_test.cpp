@@ -154,31 +154,33 @@ TEST(TokenizeMusicLine, WhatANoteWritesAroundItsLetter) {
     unsigned numerator, denominator;  // 0 for the unit length
     bool less, greater, double_greater;
     std::string_view marks_to_next;
-    bool ends_slur;
+    int slur_ends;
   };
   const Case cases[] = {
-      {"c", 'c', "", 0, 0, 0, false, false, false, "", false},
-      {"__B,,", 'B', "__", -14, 0, 0, false, false, false, "", false},
-      {"c'2", 'c', "", 7, 2, 1, false, false, false, "", false},
-      {"c',", 'c', "", 0, 0, 0, false, false, false, "", false},
+      {"c", 'c', "", 0, 0, 0, false, false, false, "", 0},
+      {"__B,,", 'B', "__", -14, 0, 0, false, false, false, "", 0},
+      {"c'2", 'c', "", 7, 2, 1, false, false, false, "", 0},
+      {"c',", 'c', "", 0, 0, 0, false, false, false, "", 0},
       // Octave marks count right after the letter only; after the length they are read over.
-      {"A2,", 'A', "", 0, 2, 1, false, false, false, "", false},
-      {"c>,", 'c', "", -7, 0, 0, false, true, false, "", false},
-      {"A3/>)", 'A', "", 0, 3, 2, false, true, false, "", true},
-      {"A2>,>", 'A', "", 0, 2, 1, false, true, false, ">", false},
-      {"A>>", 'A', "", 0, 0, 0, false, true, true, ">>", false},
-      {"A<2", 'A', "", 0, 2, 1, true, false, false, "", false},
-      {"z3/4", 'z', "", 0, 3, 4, false, false, false, "", false},
-      {"x3/4", 'x', "", 0, 3, 4, false, false, false, "", false},
-      {"A3 > B", 'A', "", 0, 3, 1, false, true, false, ">", false},
-      {"A3  << B", 'A', "", 0, 3, 1, true, false, false, "<<", false},
-      {"A3< > B", 'A', "", 0, 3, 1, true, false, false, "<", false},
-      {"A/", 'A', "", 0, 1, 2, false, false, false, "", false},
-      {"A//", 'A', "", 0, 1, 4, false, false, false, "", false},
-      {"A10", 'A', "", 0, 1, 1, false, false, false, "", false},  // 0 is no length digit
-      {"A0", 'A', "", 0, 0, 0, false, false, false, "", false},
+      {"A2,", 'A', "", 0, 2, 1, false, false, false, "", 0},
+      {"c>,", 'c', "", -7, 0, 0, false, true, false, "", 0},
+      {"A3/>)", 'A', "", 0, 3, 2, false, true, false, "", 1},
+      // Each ')' ends one slur: (ef(ga)) ends two at a.
+      {"a))", 'a', "", 0, 0, 0, false, false, false, "", 2},
+      {"A2>,>", 'A', "", 0, 2, 1, false, true, false, ">", 0},
+      {"A>>", 'A', "", 0, 0, 0, false, true, true, ">>", 0},
+      {"A<2", 'A', "", 0, 2, 1, true, false, false, "", 0},
+      {"z3/4", 'z', "", 0, 3, 4, false, false, false, "", 0},
+      {"x3/4", 'x', "", 0, 3, 4, false, false, false, "", 0},
+      {"A3 > B", 'A', "", 0, 3, 1, false, true, false, ">", 0},
+      {"A3  << B", 'A', "", 0, 3, 1, true, false, false, "<<", 0},
+      {"A3< > B", 'A', "", 0, 3, 1, true, false, false, "<", 0},
+      {"A/", 'A', "", 0, 1, 2, false, false, false, "", 0},
+      {"A//", 'A', "", 0, 1, 4, false, false, false, "", 0},
+      {"A10", 'A', "", 0, 1, 1, false, false, false, "", 0},  // 0 is no length digit
+      {"A0", 'A', "", 0, 0, 0, false, false, false, "", 0},
       // The first ten length characters count: "1111111426" keeps 2 in its low 8 bits.
-      {"A1111111426/2", 'A', "", 0, 2, 1, false, false, false, "", false},
+      {"A1111111426/2", 'A', "", 0, 2, 1, false, false, false, "", 0},
   };
   for (const Case& c : cases) {
     const MusicToken token = TokenizeMusicLine(c.line).front();
@@ -192,7 +194,7 @@ TEST(TokenizeMusicLine, WhatANoteWritesAroundItsLetter) {
     EXPECT_EQ(token.note.broken.greater, c.greater) << c.line;
     EXPECT_EQ(token.note.broken.double_greater, c.double_greater) << c.line;
     EXPECT_EQ(token.note.marks_to_next, c.marks_to_next) << c.line;
-    EXPECT_EQ(token.note.ends_slur, c.ends_slur) << c.line;
+    EXPECT_EQ(token.note.slur_ends, c.slur_ends) << c.line;
   }
 }
 
@@ -221,6 +223,11 @@ TEST(TokenizeMusicLine, ABlankOrATieAfterANote) {
       // Broken rhythm after the blanks goes with the note, the blank stays after it.
       {"A2 > B", "A2 >", true, false},
       {"A2 \t<<B", "A2 \t<<", true, false},
+      // A blank after the tie's dash counts as one after the note.
+      {"A- B", "A", true, true},
+      {"A2-\tB", "A2", true, true},
+      {"A2-|B", "A2", false, true},
+      {"A-", "A", false, true},
   };
   for (const Case& c : cases) {
     const MusicToken token = TokenizeMusicLine(c.line).front();
@@ -231,6 +238,16 @@ TEST(TokenizeMusicLine, ABlankOrATieAfterANote) {
   const MusicToken chord = First("[CE]2 -[CE]", K::kChordClose);
   EXPECT_EQ(chord.note.length.numerator, 2u);
   EXPECT_TRUE(chord.note.tie_after);
+  EXPECT_TRUE(First("[CE]- [CE]", K::kChordClose).note.blank_after);
+  EXPECT_FALSE(First("[CE][CE]", K::kChordClose).note.blank_after);
+}
+
+TEST(TokenizeMusicLine, ABlankAfterAnAnnotation) {
+  EXPECT_TRUE(First("c\"Am\" d", K::kAnnotation).annotation.blank_after);
+  EXPECT_TRUE(First("c\"Am\"\td", K::kAnnotation).annotation.blank_after);
+  EXPECT_FALSE(First("c\"Am\"d", K::kAnnotation).annotation.blank_after);
+  EXPECT_FALSE(First("c \"Am\"", K::kAnnotation).annotation.blank_after);
+  EXPECT_FALSE(First("c\"A m", K::kAnnotation).annotation.blank_after);  // not closed
 }
 
 TEST(TokenizeMusicLine, BarLinesWithTheirNeighbours) {
@@ -380,12 +397,13 @@ bool SameToken(const MusicToken& a, const MusicToken& b) {
          a.note.marks_to_next == b.note.marks_to_next && a.note.length.numerator == b.note.length.numerator &&
          a.note.length.denominator == b.note.length.denominator && a.note.octave == b.note.octave &&
          a.note.broken.less == b.note.broken.less && a.note.broken.greater == b.note.broken.greater &&
-         a.note.ends_slur == b.note.ends_slur && a.note.blank_after == b.note.blank_after &&
+         a.note.slur_ends == b.note.slur_ends && a.note.blank_after == b.note.blank_after &&
          a.note.tie_after == b.note.tie_after && a.bar.before == b.bar.before && a.bar.after == b.bar.after &&
          a.bar.ending == b.bar.ending && a.tuplet.p == b.tuplet.p && a.tuplet.q == b.tuplet.q &&
          a.tuplet.r == b.tuplet.r && a.decoration.mark == b.decoration.mark &&
          a.decoration.shown == b.decoration.shown && a.decoration.place == b.decoration.place &&
-         a.annotation.text == b.annotation.text && a.annotation.closed == b.annotation.closed && a.field == b.field;
+         a.annotation.text == b.annotation.text && a.annotation.closed == b.annotation.closed &&
+         a.annotation.blank_after == b.annotation.blank_after && a.field == b.field;
 }
 
 // A token read into again holds what its new kind writes only.

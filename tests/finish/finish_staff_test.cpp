@@ -83,9 +83,18 @@ TEST(FinishStaff, ChordsStemsAndBeams) {
       {"[Gd2]", "L:1/8", {{2, 4, true, 0, 0}, {3, 3, true, 0, 0}}},
       // Halves and longer keep the value on every member.
       {"[C4E2]", "L:1/8", {{2, 2, false, 0, 0}, {3, 2, false, 0, 0}}},
-      // The flag carrier beams on past a blank or a bar line after its chord.
-      {"[CEG] B", "L:1/8", {{2, 3, false, 0, 0}, {3, 3, false, 0, 0}, {4, 4, false, 0, 5}, {5, 4, false, 4, 0}}},
-      {"[CEG]|B", "L:1/8", {{2, 3, false, 0, 0}, {3, 3, false, 0, 0}, {4, 4, false, 0, 6}, {6, 4, false, 4, 0}}},
+      // A blank or a bar line after a chord ends its beam, as after a note.
+      {"[CEG] B", "L:1/8", {{2, 3, false, 0, 0}, {3, 3, false, 0, 0}, {4, 4, false, 0, 0}, {5, 4, true, 0, 0}}},
+      {"[CEG]|B", "L:1/8", {{2, 3, false, 0, 0}, {3, 3, false, 0, 0}, {4, 4, false, 0, 0}, {6, 4, true, 0, 0}}},
+      {"G A [G,D] | B A",
+       "L:1/8",
+       {{2, 4, false, 0, 0},
+        {3, 4, false, 0, 0},
+        {4, 3, false, 0, 0},
+        {5, 4, false, 0, 0},
+        {7, 4, true, 0, 0},
+        {8, 4, false, 0, 0}}},
+      {"[CEG]B", "L:1/8", {{2, 3, false, 0, 0}, {3, 3, false, 0, 0}, {4, 4, false, 0, 5}, {5, 4, false, 4, 0}}},
       // A beam reaches into a chord at its first member, out of it at its last;
       // a chord member keeps its chord's stem.
       {"A[GBd]", "L:1/8", {{2, 4, false, 0, 3}, {3, 4, true, 2, 0}, {4, 3, true, 0, 0}, {5, 3, true, 0, 0}}},

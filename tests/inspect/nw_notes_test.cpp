@@ -74,6 +74,12 @@ TEST(PlayedNotes, ConvertedTunesPlayWhatTheAbcSays) {
        "  bar 1: C#5 1/8 |\n"},
       {"a tie that nothing continues is no tie", "L:1/8\nK:C", "c4-|",
        "staff 1: treble clef, key no sharps or flats\n  bar 1: C5 1/2 |\n"},
+      {"a slur over a staff's end is no tie, though the next staff starts with its note", "L:1/8\nK:C", "(G4|\nG2 A2)|",
+       "staff 1: treble clef, key no sharps or flats\n  bar 1: G4 1/2 |\n"
+       "staff 2: treble clef, key no sharps or flats\n  bar 1: G4 1/4, A4 1/4 |\n"},
+      {"a tie and a slur over a staff's end from one note: the tie holds", "L:1/8\nK:C", "(G4-|\nG2 A2)|",
+       "staff 1: treble clef, key no sharps or flats\n  bar 1: G4- 1/2 |\n"
+       "staff 2: treble clef, key no sharps or flats\n  bar 1: G4 1/4, A4 1/4 |\n"},
       {"the syllables sung to each note, verse by verse, \"\" where a verse has none", "L:1/4\nK:C",
        "c [ce] d|\nw:Hap-py \"day\"\nw:* * night",
        "staff 1: treble clef, key no sharps or flats\n"
@@ -216,6 +222,20 @@ TEST(PlayedNotes, ReadsThePageByWhatItShows) {
                    .Note(190, 3, 3)
                    .Curve(190, 1, 190, 3)}),
        "staff 1: treble clef, no key signature\n  bar 1: C5- 1/4, C5 1/4, z 1/4, [C5 E5] 1/4\n"},
+      {"a curve off a staff's end is a tie into the next staff's same note, unless a slur comes in there before "
+       "that note and goes on past it",
+       PageOf({StaffOnPage(1).Clef(0).Note(100, -2, 2).Bar(200).Curve(100, -2, 200, 0),
+               StaffOnPage(2).Clef(0).Note(100, -2, 3).Note(130, -1, 3).Curve(80, -1, 130, -1).Bar(160),
+               StaffOnPage(3).Clef(0).Note(100, -2, 2).Bar(200).Curve(100, -2, 200, 0).Curve(100, -2, 200, 0),
+               StaffOnPage(4).Clef(0).Note(100, -2, 3).Note(130, -1, 3).Curve(80, -1, 130, -1).Bar(160),
+               StaffOnPage(5).Clef(0).Note(100, -2, 2).Bar(200).Curve(100, -2, 200, 0),
+               StaffOnPage(6).Clef(0).Note(100, -2, 3).Note(130, -1, 3).Curve(80, -1, 130, -1, true)}),
+       "staff 1: treble clef, no key signature\n  bar 1: G4 1/2 |\n"
+       "staff 2: treble clef, no key signature\n  bar 1: G4 1/4, A4 1/4 |\n"
+       "staff 3: treble clef, no key signature\n  bar 1: G4- 1/2 |\n"
+       "staff 4: treble clef, no key signature\n  bar 1: G4 1/4, A4 1/4 |\n"
+       "staff 5: treble clef, no key signature\n  bar 1: G4- 1/2 |\n"
+       "staff 6: treble clef, no key signature\n  bar 1: G4 1/4, A4 1/4\n"},
       {"five in the time of three in a compound meter, of two in a simple one",
        PageOf({StaffOnPage()
                    .Clef(0)

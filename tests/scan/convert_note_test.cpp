@@ -222,9 +222,9 @@ TEST(ConvertNote, SlurCurveFollowsTheClosingNoteAndItsTieSlots) {
   StaffModes modes;
   unsigned counter = 2;
   Convert(state, modes, 'G', "(", "", counter);
-  EXPECT_EQ(modes.slur_open, 1);
+  EXPECT_EQ(modes.open_slur_count, 1);
   Convert(state, modes, 'B', "^", ")-", counter);
-  EXPECT_EQ(modes.slur_open, 0);
+  EXPECT_EQ(modes.open_slur_count, 0);
   // G at x 70, y 81, stem up; B at x 99 (after an eighth), y 75.
   const unsigned f = 7;  // after B at 3 and its tie slots 4 to 6
   struct Point {
@@ -484,7 +484,7 @@ TEST(ConvertNote, ObjectsPastTheLastIndexAreCountedNotStored) {
   // A note beyond 255 has no side record to hold its tie: no slots are kept.
   Convert(state, modes, 'B', "", ")-", counter);  // note 259, curve 260 to 262
   EXPECT_EQ(counter, 263u);
-  EXPECT_EQ(modes.slur_open, 0);
+  EXPECT_EQ(modes.open_slur_count, 0);
   EXPECT_EQ(state.scan.x_cursor, kStartX + 58);
   for (unsigned index = 255; index <= kMaxObjects; ++index) EXPECT_EQ(ObjectAt(state.draft, index), NwObject{});
 }

@@ -201,7 +201,7 @@ TEST(StaffScan, StaffStartResetsTheModesOfTheScan) {
   StaffScan staff;
   staff.modes.chord_mode = 1;
   staff.modes.grace_mode = 1;
-  staff.modes.slur_open = 1;
+  staff.modes.open_slur_count = 1;
   staff.modes.tuplet_pending = 1;
   staff.counter = 9;
   staff.open = true;
@@ -210,7 +210,7 @@ TEST(StaffScan, StaffStartResetsTheModesOfTheScan) {
   EXPECT_FALSE(staff.open);
   EXPECT_EQ(staff.modes.chord_mode, 0);
   EXPECT_EQ(staff.modes.grace_mode, 0);
-  EXPECT_EQ(staff.modes.slur_open, 0);
+  EXPECT_EQ(staff.modes.open_slur_count, 0);
   EXPECT_EQ(staff.modes.tuplet_pending, 0);
 }
 
@@ -271,7 +271,7 @@ TEST(StaffScan, OpeningParenthesisStartsATupletOrASlur) {
     EXPECT_EQ(SideAt(state.draft, 2).fixed, 1);
     EXPECT_EQ(SideAt(state.draft, 3).tuplet_count, n);
     EXPECT_EQ(staff.modes.tuplet_pending, 0);
-    EXPECT_EQ(staff.modes.slur_open, 0);
+    EXPECT_EQ(staff.modes.open_slur_count, 0);
   }
   struct Case {
     const char* line;
@@ -287,9 +287,9 @@ TEST(StaffScan, OpeningParenthesisStartsATupletOrASlur) {
     EXPECT_EQ(ObjectCount(staff), c.count);  // no slot for a tuplet mark
     EXPECT_EQ(staff.modes.tuplet_pending, 0);
     EXPECT_EQ(SideAt(state.draft, 2).tuplet_count, 0);
-    EXPECT_EQ(staff.modes.slur_open, c.slur_open);
+    EXPECT_EQ(staff.modes.open_slur_count, c.slur_open);
     if (c.slur_open) {
-      EXPECT_EQ(staff.modes.slur_start_note, 2u);
+      EXPECT_EQ(staff.modes.open_slurs[0].start, 2u);
     }
   }
 }
