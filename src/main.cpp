@@ -12,5 +12,5 @@ int main(int argc, char** argv) {
   stavix::StdoutConsole console;
   const int status = stavix::RunStavix(arguments, files, console).status;
   stavix::ReleaseSignalGuard();
-  return status;
+  return stavix::ProgramStatus("stavix", status);
 }

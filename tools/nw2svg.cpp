@@ -64,10 +64,11 @@ int main(int argc, char** argv) {
     stavix::WriteStandardError(kUsage);
     return 2;
   }
+  int status = 1;
   try {
-    return Draw(arguments[0], arguments[1]);
+    status = Draw(arguments[0], arguments[1]);
   } catch (const std::bad_alloc&) {
     stavix::WriteStandardError("nw2svg: Out of memory.\n");
-    return 1;
   }
+  return stavix::ProgramStatus("nw2svg", status);
 }

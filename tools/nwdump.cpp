@@ -74,10 +74,11 @@ int main(int argc, char** argv) {
     stavix::WriteStandardError(kUsage);
     return 2;
   }
+  int status = 1;
   try {
-    return Dump(mode, path);
+    status = Dump(mode, path);
   } catch (const std::bad_alloc&) {
     stavix::WriteStandardError("nwdump: Out of memory.\n");
-    return 1;
   }
+  return stavix::ProgramStatus("nwdump", status);
 }

@@ -48,16 +48,7 @@ void Advance(Progress& progress) {
   progress.drawn = progress.done;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  stavix::OpenClosedStandardStreams();
-  const std::vector<std::string> arguments = stavix::ProgramArguments(argc, argv);
-  if (arguments.size() != 2) {
-    stavix::WriteStandardError(kUsage);
-    return 2;
-  }
-  stavix::InstallSignalGuard();
+int ConvertAll(const std::vector<std::string>& arguments) {
   const std::string input_name = stavix::WithDefaultExtension(arguments[0], ".abc");
   const std::string& folder = arguments[1];
   stavix::NativeFileSystem files;
@@ -99,4 +90,17 @@ int main(int argc, char** argv) {
     PrintError("Out of memory.");
     return 1;
   }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  stavix::OpenClosedStandardStreams();
+  const std::vector<std::string> arguments = stavix::ProgramArguments(argc, argv);
+  if (arguments.size() != 2) {
+    stavix::WriteStandardError(kUsage);
+    return 2;
+  }
+  stavix::InstallSignalGuard();
+  return stavix::ProgramStatus("stavix-all", ConvertAll(arguments));
 }

@@ -78,6 +78,7 @@ struct ChildSetup {
   std::string unwritable_folder;         // checked, as the child, before stavix starts
   std::vector<std::string> environment;  // NAME=value, over the test's own
   bool errors_to_output = false;         // standard error goes where standard output goes
+  std::string output_file;               // standard output opened on this file, standard error on the pipe
 };
 
 struct Process {
@@ -159,6 +160,10 @@ class Faults : public testing::TempFolderTest {
     // The child: only calls that are safe after a fork from here on.
     if (::dup2(output, STDOUT_FILENO) < 0 || ::chdir(folder.c_str()) != 0) ::_exit(kSetupFailed);
     if (setup.errors_to_output && ::dup2(output, STDERR_FILENO) < 0) ::_exit(kSetupFailed);
+    if (!setup.output_file.empty()) {
+      const int file = ::open(setup.output_file.c_str(), O_WRONLY);
+      if (file < 0 || ::dup2(output, STDERR_FILENO) < 0 || ::dup2(file, STDOUT_FILENO) < 0) ::_exit(kSetupFailed);
+    }
     if (setup.file_size_limit != RLIM_INFINITY) {
       struct rlimit limit;
       if (::getrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(kSetupFailed);
@@ -387,6 +392,42 @@ TEST_F(Faults, NwToolsOnInputsThatAskForTooMuch) {
   }
   EXPECT_LT(fs::file_size(folder_ / "far.svg"), 400'000u);
   for (const char* name : {"1.svg", "2.svg", "3.svg", "4.svg", "5.svg"}) EXPECT_FALSE(fs::exists(folder_ / name));
+}
+
+// Output that cannot be written is never reported as success: a program
+// whose standard output fails says so on standard error and ends with 1. A
+// file stavix has written all the same is whole.
+TEST_F(Faults, StandardOutputThatCannotBeWritten) {
+  if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+  const MemoryRun whole = RunInMemory(kTune, "1");
+  ASSERT_EQ(RunProblem(whole), "");
+  const std::string nw(whole.output.begin(), whole.output.end());
+  WriteFile("tune.nw", nw);
+  const std::string lost = ": cannot write to standard output: No space left on device\n";
+  struct Case {
+    std::string program;
+    std::vector<std::string> arguments;
+    std::string error;
+  };
+  const Case cases[] = {
+      {STAVIX_NWDUMP_BINARY, {"tune.nw"}, "nwdump" + lost},
+      {STAVIX_NWDUMP_BINARY, {"--json", "tune.nw"}, "nwdump" + lost},
+      {STAVIX_NWDUMP_BINARY, {"--notes", "tune.nw"}, "nwdump" + lost},
+      {STAVIX_NWDUMP_BINARY, {"--check", "tune.nw"}, "nwdump" + lost},
+      {STAVIX_BINARY, {"tune", "out", "1"}, "stavix" + lost},
+      {STAVIX_ALL_BINARY, {"tune.abc", "all"}, "stavix-all" + lost},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program + " " + c.arguments.front());
+    ChildSetup setup;
+    setup.program = c.program;
+    setup.output_file = "/dev/full";
+    const Process process = Run(c.arguments, setup);
+    EXPECT_EQ(process.status, 1);
+    EXPECT_EQ(process.output, c.error);
+  }
+  EXPECT_EQ(ReadFile("out.nw"), nw);
+  EXPECT_EQ(ReadFile("all/1.nw"), nw);
 }
 
 // An input that cannot be rewound is copied into an unnamed temporary file,
