@@ -9,6 +9,7 @@
 #include "driver/collection_report.h"
 #include "driver/command_line.h"
 #include "driver/driver.h"
+#include "system/console.h"
 #include "system/program_shell.h"
 #include "system/signal_guard.h"
 #include "system/stdout_console.h"
@@ -21,7 +22,10 @@ constexpr const char* kUsage =
 
 constexpr const char* kReadError = "Error reading from .ABC file.";
 
-void PrintError(const std::string& text) { stavix::WriteStandardError("stavix-all: " + text + "\n"); }
+// One line on standard error; the names in it show control characters as '?'.
+void PrintError(const std::string& text) {
+  stavix::WriteStandardError(stavix::ConsoleSafe("stavix-all: " + text) + "\n");
+}
 
 // The progress bar on standard error, drawn only when it is a terminal.
 struct Progress {

@@ -313,7 +313,8 @@ class TunePipeline {
     if (naming != Naming::kNamed) {
       files_.Remove(path);
       job.tune.outcome = naming == Naming::kNameTaken ? TuneOutcome::kSkipped : TuneOutcome::kFailed;
-      job.tune.message = naming == Naming::kNameTaken ? OutputAlreadyFound(path).message : "Error writing to file!";
+      job.tune.message =
+          naming == Naming::kNameTaken ? ConsoleSafe(OutputAlreadyFound(path).message) : "Error writing to file!";
       job.title_wanted = true;
     }
     Finished(*job.batch);

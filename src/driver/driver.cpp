@@ -50,7 +50,7 @@ StavixOutcome RunConverter(std::span<const std::string> arguments, FileSystem& f
   } catch (const FatalError& error) {
     return FailureExit(console, error);
   }
-  PrintLine(console, "ABC file opened successfully. Creating file: \"" + output_name + "\"");
+  PrintLine(console, "ABC file opened successfully. Creating file: \"" + ConsoleSafe(output_name) + "\"");
 
   std::optional<std::uint16_t> reference = ReadReferenceArgument(arguments[2]);
   if (!reference) {

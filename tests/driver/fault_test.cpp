@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -428,6 +429,73 @@ TEST_F(Faults, StandardOutputThatCannotBeWritten) {
   }
   EXPECT_EQ(ReadFile("out.nw"), nw);
   EXPECT_EQ(ReadFile("all/1.nw"), nw);
+}
+
+// Names from the command line reach the terminal as texts of the ABC file
+// do: control characters show as '?', in every program's lines.
+TEST_F(Faults, ControlCharactersOfFileNamesNeverReachTheTerminal) {
+  const std::string hostile = "e\x1b]0;owned\x07\x1b[2J";  // retitles and clears a terminal
+  const std::string shown = "e?]0;owned??[2J";
+  const MemoryRun whole = RunInMemory(kTune, "1");
+  ASSERT_EQ(RunProblem(whole), "");
+  WriteFile(hostile + ".nw", std::string(whole.output.begin(), whole.output.end()));
+  WriteFile(hostile + ".svg", "keep");
+  WriteFile(hostile + ".abc", kTune);
+  fs::create_directory(folder_ / hostile);
+  WriteFile(hostile + "/1.nw", "keep");
+  struct Case {
+    std::string program;
+    std::vector<std::string> arguments;
+    int status;
+    std::string line;  // the run's last line
+  };
+  const Case cases[] = {
+      {STAVIX_BINARY, {"tune", hostile + "-out", "1"}, 0, "Done! File successfully written."},
+      {STAVIX_BINARY, {"tune", hostile, "1"}, 1, "Output file already found: \"" + shown + ".nw\"  Not overwriting!"},
+      {STAVIX_BINARY,
+       {"missing" + hostile, "out", "1"},
+       1,
+       "Error opening file (may not exist): missing" + shown + ".abc"},
+      {STAVIX_NWDUMP_BINARY,
+       {"missing" + hostile},
+       1,
+       "nwdump: cannot open missing" + shown + ": No such file or directory"},
+      {STAVIX_NWDUMP_BINARY, {"--check", hostile + ".nw"}, 0, shown + ".nw: sound NW file"},
+      {STAVIX_NWDUMP_BINARY,
+       {hostile + ".abc"},
+       1,
+       "nwdump: " + shown + ".abc: not an NW file: its header bytes are not those of an NW file"},
+      {STAVIX_NW2SVG_BINARY,
+       {"missing" + hostile, "1.svg"},
+       1,
+       "nw2svg: cannot open missing" + shown + ": No such file or directory"},
+      {STAVIX_NW2SVG_BINARY,
+       {hostile + ".nw", hostile + ".svg"},
+       1,
+       "nw2svg: " + shown + ".svg already exists; it is left as it is"},
+      {STAVIX_ALL_BINARY,
+       {"missing" + hostile, "all"},
+       1,
+       "stavix-all: Error opening file (may not exist): missing" + shown + ".abc"},
+      {STAVIX_ALL_BINARY,
+       {"tune.abc", "missing/" + hostile},
+       1,
+       "stavix-all: cannot create folder missing/" + shown + ": No such file or directory"},
+      {STAVIX_ALL_BINARY, {hostile + ".abc", hostile}, 1, "1 tune: 0 converted, 0 failed, 1 skipped."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program + " " + c.arguments.front());
+    ChildSetup setup;
+    setup.program = c.program;
+    setup.errors_to_output = true;
+    const Process process = Run(c.arguments, setup);
+    EXPECT_EQ(process.status, c.status) << process.output;
+    EXPECT_EQ(LastLine(process.output), c.line);
+    EXPECT_TRUE(std::all_of(process.output.begin(), process.output.end(), [](char k) {
+      return k == '\n' || static_cast<unsigned char>(k) >= 32;
+    })) << process.output;
+  }
+  EXPECT_EQ(ReadFile(hostile + "-out.nw"), std::string(whole.output.begin(), whole.output.end()));
 }
 
 // An input that cannot be rewound is copied into an unnamed temporary file,
