@@ -46,6 +46,7 @@ StavixOutcome RunConverter(std::span<const std::string> arguments, FileSystem& f
   std::unique_ptr<ByteSource> input;
   try {
     input = OpenInput(files, input_name);
+    if (!NamesAFile(arguments[1])) throw CannotCreate(arguments[1], "no file name");
     output = CreateOutput(files, output_name);
   } catch (const FatalError& error) {
     return FailureExit(console, error);
@@ -102,8 +103,17 @@ FatalError OutputAlreadyFound(const std::string& output_name) {
   return {"Output file already found: \"" + output_name + "\"  Not overwriting!", true};
 }
 
+FatalError CannotCreate(const std::string& output_name, const std::string& reason) {
+  std::string message = "Error creating file: " + output_name;
+  if (!reason.empty()) message += " (" + reason + ")";
+  return {std::move(message)};
+}
+
 std::unique_ptr<OutputFile> CreateOutput(FileSystem& files, const std::string& output_name) {
-  if (files.Exists(output_name)) throw OutputAlreadyFound(output_name);
+  const FileSystem::LookUpResult found = files.LookUp(output_name);
+  if (found.exists) throw OutputAlreadyFound(output_name);
+  // A name that cannot be given is refused now, not after the conversion.
+  if (!found.fault.empty()) throw CannotCreate(output_name, found.fault);
   return CreateOutputFile(files, output_name);
 }
 
@@ -112,7 +122,7 @@ std::unique_ptr<OutputFile> CreateOutputFile(FileSystem& files, const std::strin
   std::unique_ptr<OutputFile> output = files.CreateNew(output_name, fault);
   if (output) return output;
   if (fault.already_exists) throw OutputAlreadyFound(output_name);
-  FatalExit("Error creating file: " + output_name);
+  throw CannotCreate(output_name, fault.reason);
 }
 
 namespace {

@@ -57,6 +57,14 @@ class FileSystem {
   }
   // Whether a directory entry of any kind has this name (a dangling link included).
   virtual bool Exists(const std::string& path) = 0;
+  // The same, and when there is no entry, why no file could be created under
+  // the name either, as far as a look-up tells without making one (a name too
+  // long, a folder on its way that is a file), in the system's words.
+  struct LookUpResult {
+    bool exists = false;
+    std::string fault;  // empty when none is known before the create
+  };
+  virtual LookUpResult LookUp(const std::string& path) { return {Exists(path), {}}; }
   // Creates a new file, never replacing an existing entry: nullptr with the
   // fault when it makes none, already_exists when it finds an entry of the
   // name. A file layer that names its files only when they are complete may

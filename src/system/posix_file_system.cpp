@@ -444,6 +444,13 @@ bool PosixFileSystem::Exists(const std::string& path) {
   return ::lstat(path.c_str(), &info) == 0;
 }
 
+FileSystem::LookUpResult PosixFileSystem::LookUp(const std::string& path) {
+  struct stat info;
+  if (::lstat(path.c_str(), &info) == 0) return {true, {}};
+  if (errno == ENOENT) return {false, {}};
+  return {false, std::strerror(errno)};
+}
+
 std::unique_ptr<OutputFile> PosixFileSystem::CreateNew(const std::string& path, FileFault& fault) {
   const std::string folder = FolderOf(path);
 #ifdef O_TMPFILE

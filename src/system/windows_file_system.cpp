@@ -10,6 +10,7 @@
 #include "core/fatal_error.h"
 #include "system/signal_guard.h"
 #include "system/slurped_source.h"
+#include "system/wide_text.h"
 #include "system/windows_system.h"
 
 namespace stavix {
@@ -223,6 +224,21 @@ HANDLE OpenToRead(const std::string& path, FileFault& fault) {
   return handle;
 }
 
+// Why Windows cannot hold the file name that ends the path, or 0: a
+// character it refuses (a ':' would name a stream of another file), or more
+// than 255 characters.
+DWORD FileNameFault(const std::string& path) {
+  std::size_t start = path.find_last_of("/\\");
+  start = start == std::string::npos ? (path.size() >= 2 && path[1] == ':' ? 2 : 0) : start + 1;
+  const std::string_view name = std::string_view(path).substr(start);
+  for (const char c : name) {
+    if (static_cast<unsigned char>(c) < 32 || std::string_view("\"*:<>?|").find(c) != std::string_view::npos) {
+      return ERROR_INVALID_NAME;
+    }
+  }
+  return WideText(name).size() > 255 ? ERROR_FILENAME_EXCED_RANGE : 0;
+}
+
 }  // namespace
 
 std::unique_ptr<ByteSource> WindowsFileSystem::OpenForReading(const std::string& path, FileFault& fault) {
@@ -239,13 +255,32 @@ std::unique_ptr<ByteSource> WindowsFileSystem::OpenForReadingOnce(const std::str
   return std::make_unique<FileSource>(handle);
 }
 
-bool WindowsFileSystem::Exists(const std::string& path) {
+bool WindowsFileSystem::Exists(const std::string& path) { return LookUp(path).exists; }
+
+FileSystem::LookUpResult WindowsFileSystem::LookUp(const std::string& path) {
+  if (const DWORD error = FileNameFault(path); error != 0) return {false, ErrorText(error)};
   // Attributes of the entry itself: a link is not followed, so a link to nothing exists too.
-  if (GetFileAttributesW(WidePath(path).c_str()) != INVALID_FILE_ATTRIBUTES) return true;
-  return GetLastError() == ERROR_SHARING_VIOLATION;
+  if (GetFileAttributesW(WidePath(path).c_str()) != INVALID_FILE_ATTRIBUTES) return {true, {}};
+  const DWORD error = GetLastError();
+  switch (error) {
+    case ERROR_SHARING_VIOLATION:
+      return {true, {}};
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_PATHNAME:
+    case ERROR_FILENAME_EXCED_RANGE:
+    case ERROR_DIRECTORY:
+      return {false, ErrorText(error)};
+    default:
+      return {false, {}};
+  }
 }
 
 std::unique_ptr<OutputFile> WindowsFileSystem::CreateNew(const std::string& path, FileFault& fault) {
+  // The file is made under another name: one Windows cannot give would fail only when it is complete.
+  if (const DWORD error = FileNameFault(path); error != 0) {
+    fault.reason = ErrorText(error);
+    return nullptr;
+  }
   if (Exists(path)) {  // the exclusive create's answer; one that appears later is found when publishing
     fault.already_exists = true;
     fault.reason = ErrorText(ERROR_FILE_EXISTS);

@@ -613,7 +613,7 @@ TEST_F(Faults, AnOutputFolderWithoutWritePermission) {
     GTEST_SKIP() << "user " << kNobody << " cannot reach the test folder or the stavix binary";
   }
   EXPECT_EQ(process.status, 1) << process.output;
-  EXPECT_EQ(LastLine(process.output), "Error creating file: locked/out.nw");
+  EXPECT_EQ(LastLine(process.output), "Error creating file: locked/out.nw (Permission denied)");
   EXPECT_EQ(Entries(), (std::set<std::string>{"locked", "tune.abc"}));
 }
 

@@ -15,6 +15,7 @@
 #include "driver/memory_run.h"
 #include "support/temp_folder.h"
 #include "system/wide_text.h"
+#include "system/windows_system.h"
 
 namespace stavix {
 namespace {
@@ -155,7 +156,7 @@ TEST_F(WindowsProgram, NamesInAnyLanguageAsTyped) {
        {"Caf\xC3\xA9 M\xC3\xBCller", "Sortie \xC3\xA9t\xC3\xA9", "1"},
        "Sortie \xC3\xA9t\xC3\xA9.nw"},
       {"\xE6\x97\xA5\xE6\x9C\xAC.abc", {"\xE6\x97\xA5\xE6\x9C\xAC.abc", "\xE6\x9B\xB2", "$1"}, "\xE6\x9B\xB2.nw"},
-      {"tune.abc", {"tune", "with \"quote\" and trailing\\", "1"}, ""},
+      {"tune.abc", {"tune", "with \"quote\" and trailing\\x", "1"}, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments[1]);
@@ -163,7 +164,8 @@ TEST_F(WindowsProgram, NamesInAnyLanguageAsTyped) {
     const Process process = Run(c.arguments);
     if (c.created.empty()) {  // no Windows name holds a quote
       EXPECT_EQ(process.status, 1u);
-      EXPECT_EQ(LastLine(process.output), "Error creating file: " + c.arguments[1] + ".nw");
+      EXPECT_EQ(LastLine(process.output),
+                "Error creating file: " + c.arguments[1] + ".nw (" + ErrorText(ERROR_INVALID_NAME) + ")");
       continue;
     }
     EXPECT_EQ(process.status, 0u) << process.output;
@@ -185,7 +187,7 @@ TEST_F(WindowsProgram, ExistingEntriesMissingFoldersAndUsage) {
   const Case cases[] = {
       {{"tune", "taken", "1"}, 1, "Output file already found: \"taken.nw\"  Not overwriting!"},
       {{"tune", "folder.nw", "1"}, 1, "Output file already found: \"folder.nw\"  Not overwriting!"},
-      {{"tune", "missing\\out", "1"}, 1, "Error creating file: missing\\out.nw"},
+      {{"tune", "missing\\out", "1"}, 1, "Error creating file: missing\\out.nw (No such file or directory)"},
       {{"missing", "out", "1"}, 1, "Error opening file (may not exist): missing.abc"},
       {{"tune", "out", "7"}, 1, "Finding X: reference for song...No reference found for song #7."},
       {{"tune", "out", "one"}, 0, "<ABC Reference Number> is the ABC numeric X: reference."},
@@ -198,6 +200,39 @@ TEST_F(WindowsProgram, ExistingEntriesMissingFoldersAndUsage) {
     EXPECT_EQ(LastLine(process.output), c.last_line) << process.output;
     EXPECT_EQ(Entries(), (std::set<std::string>{"folder.nw", "taken.nw", "tune.abc"}));
     EXPECT_EQ(ReadFile("taken.nw"), "keep me");
+  }
+}
+
+// A name Windows cannot hold, or one with no file part, is refused before
+// the conversion, with the reason; none leaves a file.
+TEST_F(WindowsProgram, NamesNoFileCanHaveAreRefusedFirst) {
+  fs::create_directory(folder_ / "dir");
+  const std::string invalid = " (" + ErrorText(ERROR_INVALID_NAME) + ")";
+  const std::string long_name(300, 'x');
+  struct Case {
+    std::string output;
+    std::string last_line;
+  };
+  const Case cases[] = {
+      {"x?", "Error creating file: x?.nw" + invalid},
+      {"x*", "Error creating file: x*.nw" + invalid},
+      {"x<", "Error creating file: x<.nw" + invalid},
+      {"x>", "Error creating file: x>.nw" + invalid},
+      {"x|", "Error creating file: x|.nw" + invalid},
+      {"x\"", "Error creating file: x\".nw" + invalid},
+      {"dir\\x:y", "Error creating file: dir\\x:y.nw" + invalid},
+      {long_name, "Error creating file: " + long_name + ".nw (File name too long)"},
+      {"", "Error creating file:  (no file name)"},
+      {"dir\\", "Error creating file: dir\\ (no file name)"},
+      {"dir/", "Error creating file: dir/ (no file name)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("\"" + c.output + "\"");
+    const Process process = Run({"tune", c.output, "1"});
+    EXPECT_EQ(process.status, 1u);
+    EXPECT_EQ(LastLine(process.output), c.last_line);
+    EXPECT_EQ(process.output.find("Finding X:"), std::string::npos) << process.output;
+    EXPECT_EQ(Entries(), (std::set<std::string>{"dir", "tune.abc"}));
   }
 }
 
