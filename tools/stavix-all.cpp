@@ -20,8 +20,6 @@ constexpr const char* kUsage =
     "usage: stavix-all FILE.abc OUTDIR\n"
     "Converts every tune of FILE.abc: tune X into OUTDIR/X.nw, as `stavix FILE.abc OUTDIR/X.nw X` would.\n";
 
-constexpr const char* kReadError = "Error reading from .ABC file.";
-
 // One line on standard error; the names in it show control characters as '?'.
 void PrintError(const std::string& text) {
   stavix::WriteStandardError(stavix::ConsoleSafe("stavix-all: " + text) + "\n");
@@ -84,10 +82,7 @@ int ConvertAll(const std::vector<std::string>& arguments) {
   } catch (const stavix::FatalError& error) {
     ClearBar(progress);
     // A read fault says why, in the system's words.
-    std::string message = error.message;
-    const std::string reason = input ? input->Fault() : fault.reason;
-    if (message == kReadError && !reason.empty()) message += " (" + reason + ")";
-    PrintError(message);
+    PrintError(stavix::WithReadFault(error, input ? input->Fault() : fault.reason).message);
     return 1;
   } catch (const std::bad_alloc&) {
     ClearBar(progress);

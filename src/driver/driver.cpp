@@ -16,6 +16,7 @@ namespace stavix {
 
 namespace {
 
+constexpr const char* kReadError = "Error reading from .ABC file.";
 constexpr int kSuccess = 0;
 constexpr int kFailure = 1;
 
@@ -44,12 +45,13 @@ StavixOutcome RunConverter(std::span<const std::string> arguments, FileSystem& f
   const std::string output_name = WithDefaultExtension(arguments[1], ".nw");
 
   std::unique_ptr<ByteSource> input;
+  FileFault input_fault;
   try {
-    input = OpenInput(files, input_name);
+    input = OpenInput(files, input_name, input_fault);
     if (!NamesAFile(arguments[1])) throw CannotCreate(arguments[1], "no file name");
     output = CreateOutput(files, output_name);
   } catch (const FatalError& error) {
-    return FailureExit(console, error);
+    return FailureExit(console, WithReadFault(error, input ? std::string() : input_fault.reason));
   }
   PrintLine(console, "ABC file opened successfully. Creating file: \"" + ConsoleSafe(output_name) + "\"");
 
@@ -65,7 +67,7 @@ StavixOutcome RunConverter(std::span<const std::string> arguments, FileSystem& f
   AbcReader reader(*input);
   TuneFileRun run = WriteTuneFile(state, reader, TuneStart::kSearch, *output, files, output_name);
   console.Write(StepsText(run, TuneStart::kSearch, state.header));
-  if (run.failure) return FailureExit(console, std::move(*run.failure));
+  if (run.failure) return FailureExit(console, WithReadFault(std::move(*run.failure), input->Fault()));
   PrintLine(console);
   PrintLine(console, "Done! File successfully written.");
   return {kSuccess, std::nullopt};
@@ -97,6 +99,11 @@ std::unique_ptr<ByteSource> OpenInput(FileSystem& files, const std::string& inpu
 std::unique_ptr<ByteSource> OpenInput(FileSystem& files, const std::string& input_name) {
   FileFault fault;
   return OpenInput(files, input_name, fault);
+}
+
+FatalError WithReadFault(FatalError error, const std::string& reason) {
+  if (error.message == kReadError && !reason.empty()) error.message += " (" + reason + ")";
+  return error;
 }
 
 FatalError OutputAlreadyFound(const std::string& output_name) {

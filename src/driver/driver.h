@@ -28,6 +28,11 @@ StavixOutcome RunStavix(std::span<const std::string> arguments, FileSystem& file
 std::unique_ptr<ByteSource> OpenInput(FileSystem& files, const std::string& input_name, FileFault& fault);
 std::unique_ptr<ByteSource> OpenInput(FileSystem& files, const std::string& input_name);
 
+// A failure to read the input, with the reason when there is one, in the
+// system's words: "Error reading from .ABC file. (Input/output error)".
+// Other failures are returned as they are.
+FatalError WithReadFault(FatalError error, const std::string& reason);
+
 // The failure of an output whose name is taken by an entry of any kind.
 FatalError OutputAlreadyFound(const std::string& output_name);
 

@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "core/fatal_error.h"
+#include "system/input_copy.h"
 #include "system/signal_guard.h"
-#include "system/slurped_source.h"
 
 namespace stavix {
 
@@ -102,45 +102,40 @@ int OpenUnnamedTemporary() {
   return fd;
 }
 
-// Whether the file system of the temporary copy keeps room for others: a
-// tenth of it stays free, so that an endless input (/dev/zero) never fills it.
-bool RoomLeft(int fd) {
-  struct statvfs info;
-  if (::fstatvfs(fd, &info) != 0) return true;
-  return info.f_bavail >= info.f_blocks / 10;
-}
+// The unnamed temporary file an input is copied into.
+class TemporaryCopy final : public CopyTarget {
+ public:
+  explicit TemporaryCopy(int fd) : fd_(fd) {}
+  bool Append(std::span<const std::uint8_t> bytes, std::string& reason) override {
+    int error = 0;
+    WriteAll(fd_, bytes, error);
+    if (error != 0) reason = std::strerror(error);
+    return error == 0;
+  }
+  bool Room(std::uint64_t& total, std::uint64_t& free) override {
+    struct statvfs info;
+    if (::fstatvfs(fd_, &info) != 0 || info.f_frsize == 0) return false;
+    total = std::uint64_t{info.f_blocks} * info.f_frsize;
+    free = std::uint64_t{info.f_bavail} * info.f_frsize;
+    return true;
+  }
+
+ private:
+  int fd_;
+};
 
 // Copies a stream to its end into an unnamed temporary file and reads from
-// there. A read fault throws FatalError with its reason in `fault`, and so
-// does a copy the temporary folder cannot hold.
+// there (see CopyInput for its bounds). A fault throws FatalError with its
+// reason in `fault`.
 std::unique_ptr<ByteSource> CopyIntoTemporary(FileSource& stream, FileFault& fault) {
   const int copy = OpenUnnamedTemporary();
-  const std::string cannot = "cannot make a temporary copy of the input: ";
   if (copy < 0) {
-    fault.reason = cannot + std::strerror(errno);
+    fault.reason = std::string("cannot make a temporary copy of the input: ") + std::strerror(errno);
     FatalExit(kReadError);
   }
   auto source = std::make_unique<FileSource>(copy);
-  constexpr std::size_t kBlock = 64 * 1024;
-  constexpr std::size_t kBlocksBetweenRoomChecks = 256;  // 16 MiB
-  std::vector<std::uint8_t> block(kBlock);
-  try {
-    for (std::size_t blocks = 1; const std::size_t n = stream.Read(block); ++blocks) {
-      int error = 0;
-      WriteAll(copy, std::span(block).first(n), error);
-      if (error != 0) {
-        fault.reason = cannot + std::strerror(error);
-        FatalExit(kReadError);
-      }
-      if (blocks % kBlocksBetweenRoomChecks == 0 && !RoomLeft(copy)) {
-        fault.reason = cannot + "the temporary folder is nearly full";
-        FatalExit(kReadError);
-      }
-    }
-  } catch (const FatalError&) {
-    if (fault.reason.empty()) fault.reason = stream.Fault();
-    throw;
-  }
+  TemporaryCopy target(copy);
+  CopyInput(stream, target, fault);
   if (!source->SeekTo(0)) {
     fault.reason = std::strerror(errno);
     FatalExit(kReadError);

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "core/fatal_error.h"
+#include "system/input_copy.h"
 #include "system/signal_guard.h"
-#include "system/slurped_source.h"
 #include "system/wide_text.h"
 #include "system/windows_system.h"
 
@@ -90,13 +90,14 @@ class FileSource final : public ByteSource {
  public:
   explicit FileSource(HANDLE handle) : handle_(handle) {}
   ~FileSource() override { CloseHandle(handle_); }
-  // What is there; 0 at the end. A pipe's writer closing it is its end.
+  // What is there; 0 at the end. A pipe's writer closing it, or a named
+  // pipe's server letting it go, is its end.
   std::size_t Read(std::span<std::uint8_t> into) override {
     const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(into.size(), 1u << 30));
     DWORD read = 0;
     if (ReadFile(handle_, into.data(), wanted, &read, nullptr)) return read;
     const DWORD error = GetLastError();
-    if (error == ERROR_HANDLE_EOF || error == ERROR_BROKEN_PIPE) return 0;
+    if (error == ERROR_HANDLE_EOF || error == ERROR_BROKEN_PIPE || error == ERROR_PIPE_NOT_CONNECTED) return 0;
     fault_ = ErrorText(error);
     FatalExit("Error reading from .ABC file.");
   }
@@ -210,6 +211,81 @@ std::string TemporaryName(const std::string& name, std::uint64_t id, unsigned at
 
 namespace {
 
+constexpr const char* kCannotCopy = "cannot make a temporary copy of the input: ";
+
+// A hidden file in the temporary folder that is gone once its handle closes,
+// however the run ends; INVALID_HANDLE_VALUE with the error.
+HANDLE OpenTemporary(std::wstring& folder, DWORD& error) {
+  folder.assign(MAX_PATH + 1, L'\0');
+  const DWORD length = GetTempPathW(static_cast<DWORD>(folder.size()), folder.data());
+  if (length == 0 || length > folder.size()) {
+    error = length == 0 ? GetLastError() : ERROR_FILENAME_EXCED_RANGE;
+    return INVALID_HANDLE_VALUE;
+  }
+  folder.resize(length);
+  static std::uint64_t last = 0;
+  for (unsigned attempt = 0; attempt < 100; ++attempt) {
+    const std::string leaf =
+        "stavix-input-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++last) + ".tmp";
+    const std::wstring name = folder + std::wstring(leaf.begin(), leaf.end());
+    const HANDLE handle =
+        CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                    FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (handle != INVALID_HANDLE_VALUE) return handle;
+    error = GetLastError();
+    if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return INVALID_HANDLE_VALUE;
+  }
+  return INVALID_HANDLE_VALUE;
+}
+
+// The temporary file an input is copied into.
+class TemporaryCopy final : public CopyTarget {
+ public:
+  TemporaryCopy(HANDLE handle, std::wstring folder) : handle_(handle), folder_(std::move(folder)) {}
+  bool Append(std::span<const std::uint8_t> bytes, std::string& reason) override {
+    while (!bytes.empty()) {
+      DWORD written = 0;
+      if (!WriteFile(handle_, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) || written == 0) {
+        reason = ErrorText(written == 0 && GetLastError() == 0 ? ERROR_DISK_FULL : GetLastError());
+        return false;
+      }
+      bytes = bytes.subspan(written);
+    }
+    return true;
+  }
+  bool Room(std::uint64_t& total, std::uint64_t& free) override {
+    ULARGE_INTEGER available, size;
+    if (!GetDiskFreeSpaceExW(folder_.c_str(), &available, &size, nullptr)) return false;
+    total = size.QuadPart;
+    free = available.QuadPart;
+    return true;
+  }
+
+ private:
+  HANDLE handle_;
+  std::wstring folder_;
+};
+
+// Copies a pipe or a device to its end into a temporary file and reads from
+// there (see CopyInput for its bounds), so that it is never held in memory.
+std::unique_ptr<ByteSource> CopyIntoTemporary(FileSource& stream, FileFault& fault) {
+  std::wstring folder;
+  DWORD error = 0;
+  const HANDLE copy = OpenTemporary(folder, error);
+  if (copy == INVALID_HANDLE_VALUE) {
+    fault.reason = kCannotCopy + ErrorText(error);
+    FatalExit("Error reading from .ABC file.");
+  }
+  auto source = std::make_unique<FileSource>(copy);
+  TemporaryCopy target(copy, folder);
+  CopyInput(stream, target, fault);
+  if (!source->SeekTo(0)) {
+    fault.reason = kCannotCopy + ErrorText(GetLastError());
+    FatalExit("Error reading from .ABC file.");
+  }
+  return source;
+}
+
 // The file opened to be read; INVALID_HANDLE_VALUE with the fault when it cannot be.
 HANDLE OpenToRead(const std::string& path, FileFault& fault) {
   const HANDLE handle =
@@ -246,7 +322,7 @@ std::unique_ptr<ByteSource> WindowsFileSystem::OpenForReading(const std::string&
   if (handle == INVALID_HANDLE_VALUE) return nullptr;
   if (GetFileType(handle) == FILE_TYPE_DISK) return std::make_unique<FileSource>(handle);
   FileSource stream(handle);
-  return ReadWholeStream(stream, fault);
+  return CopyIntoTemporary(stream, fault);
 }
 
 std::unique_ptr<ByteSource> WindowsFileSystem::OpenForReadingOnce(const std::string& path, FileFault& fault) {

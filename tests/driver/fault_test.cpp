@@ -6,16 +6,20 @@
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -51,6 +55,7 @@ constexpr int kSetupFailed = 125;
 constexpr int kCannotSwitchUser = 124;
 constexpr int kFolderStillWritable = 123;
 constexpr int kExecFailed = 127;
+constexpr int kCannotMount = 122;
 
 constexpr uid_t kNobody = 65534;
 
@@ -80,6 +85,9 @@ struct ChildSetup {
   std::vector<std::string> environment;  // NAME=value, over the test's own
   bool errors_to_output = false;         // standard error goes where standard output goes
   std::string output_file;               // standard output opened on this file, standard error on the pipe
+  // A file system of its own of this many bytes, mounted on the folder's
+  // "tmp" for the run only (in a mount namespace of its own); 0 for none.
+  std::size_t small_temporary_folder = 0;
 };
 
 struct Process {
@@ -141,6 +149,34 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
   return pointers;
 }
 
+// What the child needs to mount a small file system for itself, made before the fork.
+struct SmallFolderMount {
+  std::string folder;
+  std::string size_option;
+  std::string uid_map;
+  std::string gid_map;
+};
+
+bool WriteWhole(const char* path, const std::string& text) {
+  const int fd = ::open(path, O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  return ::close(fd) == 0 && written;
+}
+
+// In the child: a mount namespace of its own (in a user namespace of its
+// own when it may not make one otherwise), then a tmpfs on the folder.
+bool MountSmallFolder(const SmallFolderMount& mount) {
+  if (::unshare(CLONE_NEWNS) != 0) {
+    if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0 || !WriteWhole("/proc/self/setgroups", "deny") ||
+        !WriteWhole("/proc/self/uid_map", mount.uid_map) || !WriteWhole("/proc/self/gid_map", mount.gid_map)) {
+      return false;
+    }
+  }
+  return ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+         ::mount("tmpfs", mount.folder.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, mount.size_option.c_str()) == 0;
+}
+
 class Faults : public testing::TempFolderTest {
  protected:
   void SetUp() override {
@@ -156,8 +192,15 @@ class Faults : public testing::TempFolderTest {
     std::vector<char*> argv = Pointers(argument_strings);
     std::vector<char*> envp = Pointers(environment);
     const std::string folder = folder_.string();
+    SmallFolderMount small_folder;
+    if (setup.small_temporary_folder != 0) {
+      fs::create_directory(folder_ / "tmp");
+      small_folder = {(folder_ / "tmp").string(), "size=" + std::to_string(setup.small_temporary_folder),
+                      "0 " + std::to_string(::getuid()) + " 1", "0 " + std::to_string(::getgid()) + " 1"};
+    }
     const pid_t child = ::fork();
     if (child != 0) return child;
+    if (setup.small_temporary_folder != 0 && !MountSmallFolder(small_folder)) ::_exit(kCannotMount);
     // The child: only calls that are safe after a fork from here on.
     if (::dup2(output, STDOUT_FILENO) < 0 || ::chdir(folder.c_str()) != 0) ::_exit(kSetupFailed);
     if (setup.errors_to_output && ::dup2(output, STDERR_FILENO) < 0) ::_exit(kSetupFailed);
@@ -520,7 +563,11 @@ TEST_F(Faults, AbcInputsThatCannotBeRewoundCostLittleMemory) {
   const Case cases[] = {
       {STAVIX_BINARY, {"pipe.abc", "out.nw", "1"}, true, 0, "Done! File successfully written."},
       {STAVIX_ALL_BINARY, {"pipe.abc", "all"}, true, 0, "1 tune: 1 converted, 0 failed, 0 skipped."},
-      {STAVIX_BINARY, {"zero.abc", "zero.nw", "1"}, false, 1, copy_fails},
+      {STAVIX_BINARY,
+       {"zero.abc", "zero.nw", "1"},
+       false,
+       1,
+       copy_fails + " (cannot make a temporary copy of the input: File too large)"},
       {STAVIX_ALL_BINARY,
        {"zero.abc", "zero"},
        false,
@@ -558,6 +605,133 @@ TEST_F(Faults, AbcInputsThatCannotBeRewoundCostLittleMemory) {
   EXPECT_EQ(ReadFile("all/1.nw"), std::string(whole.output.begin(), whole.output.end()));
   // The collection's folder is made only once its input is taken in.
   EXPECT_EQ(Entries(), (std::set<std::string>{"all", "all/1.nw", "out.nw", "pipe.abc", "tune.abc", "zero.abc"}));
+}
+
+// Feeds a FIFO from a thread of its own: the tune, then comment lines, up to
+// `length` bytes or without end, until the reader closes it.
+class PipeFeeder {
+ public:
+  static constexpr std::size_t kEndless = SIZE_MAX;
+
+  PipeFeeder(const fs::path& fifo, std::size_t length) : thread_([this, fifo, length] { Feed(fifo, length); }) {}
+  // Ends the feeding (a run that never opened the FIFO included); the bytes written.
+  std::size_t Stop() {
+    stopping_ = true;
+    thread_.join();
+    return written_;
+  }
+
+ private:
+  std::atomic<bool> stopping_{false};
+  std::size_t written_ = 0;
+  std::thread thread_;
+
+  void Feed(const fs::path& fifo, std::size_t length) {
+    sigset_t pipe_signal;
+    sigemptyset(&pipe_signal);
+    sigaddset(&pipe_signal, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe_signal, nullptr);  // a reader that stops gives EPIPE
+    int fd = -1;
+    while (fd < 0 && !stopping_) {
+      fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);  // ENXIO until the run opens it
+      if (fd < 0) ::usleep(1000);
+    }
+    if (fd < 0) return;
+    ::fcntl(fd, F_SETFL, 0);
+    const std::string tune = std::string(kTune) + "\n";
+    const std::string filler = std::string(1023, '%') + "\n";
+    for (std::string_view piece = tune; written_ < length; piece = filler) {
+      piece = piece.substr(0, std::min(piece.size(), length - written_));
+      const ssize_t n = ::write(fd, piece.data(), piece.size());
+      if (n <= 0) break;
+      written_ += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+  }
+};
+
+// What is taken from an input that cannot be read twice is bounded: a test
+// build of the programs takes at most 1 MiB (the programs 1 GiB) and stops at
+// once past it, for a pipe without end and for /dev/zero.
+TEST_F(Faults, AnInputThatCannotBeReadTwiceIsTakenUpToItsBound) {
+  constexpr std::size_t kBound = std::size_t{1} << 20;
+  const std::string too_long =
+      "Error reading from .ABC file. (the input holds more than 1 MiB, the most taken from a pipe or a device)";
+  ASSERT_EQ(::mkfifo((folder_ / "pipe.abc").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", folder_ / "zero.abc");
+  struct Case {
+    std::string program;
+    std::vector<std::string> arguments;
+    std::size_t piped;  // bytes through the FIFO; 0 for /dev/zero
+    int status;
+    std::string last_line;
+  };
+  const Case cases[] = {
+      {STAVIX_SMALL_INPUT_BINARY, {"pipe.abc", "out1", "1"}, kBound, 0, "Done! File successfully written."},
+      {STAVIX_SMALL_INPUT_BINARY, {"pipe.abc", "out2", "1"}, kBound + 1, 1, too_long},
+      {STAVIX_ALL_SMALL_INPUT_BINARY, {"pipe.abc", "all"}, PipeFeeder::kEndless, 1, "stavix-all: " + too_long},
+      {STAVIX_SMALL_INPUT_BINARY, {"zero.abc", "out3", "1"}, 0, 1, too_long},
+      {STAVIX_ALL_SMALL_INPUT_BINARY, {"zero.abc", "zero"}, 0, 1, "stavix-all: " + too_long},
+      {STAVIX_BINARY, {"pipe.abc", "out4", "1"}, kBound + 1, 0, "Done! File successfully written."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program + " " + c.arguments.front() + " " + std::to_string(c.piped));
+    ChildSetup setup;
+    setup.program = c.program;
+    setup.errors_to_output = true;
+    setup.environment = {"TMPDIR=" + folder_.string()};
+    std::optional<PipeFeeder> feeder;
+    if (c.piped != 0) feeder.emplace(folder_ / "pipe.abc", c.piped);
+    const Process process = Run(c.arguments, setup);
+    const std::size_t fed = feeder ? feeder->Stop() : 0;
+    EXPECT_EQ(process.status, c.status) << process.output;
+    EXPECT_EQ(LastLine(process.output), c.last_line);
+    // Past the bound it reads no further: a block and what the pipe holds at most.
+    if (c.piped == PipeFeeder::kEndless) {
+      EXPECT_LT(fed, kBound + (std::size_t{1} << 20));
+    }
+  }
+  EXPECT_EQ(Entries(), (std::set<std::string>{"out1.nw", "out4.nw", "pipe.abc", "tune.abc", "zero.abc"}));
+}
+
+// The copy never leaves its file system less than a tenth free, however
+// small it is: checked before each block, not every 16 MiB.
+TEST_F(Faults, AnInputCopyLeavesItsFileSystemATenthFree) {
+  constexpr std::size_t kFolderSize = std::size_t{8} << 20;
+  const std::string no_room =
+      "Error reading from .ABC file. (cannot make a temporary copy of the input: it would leave the temporary "
+      "folder's file system less than a tenth free)";
+  ASSERT_EQ(::mkfifo((folder_ / "pipe.abc").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", folder_ / "zero.abc");
+  struct Case {
+    std::string program;
+    std::vector<std::string> arguments;
+    std::size_t piped;  // bytes through the FIFO; 0 for /dev/zero
+    int status;
+    std::string last_line;
+  };
+  const Case cases[] = {
+      {STAVIX_BINARY, {"pipe.abc", "out1", "1"}, std::size_t{6} << 20, 0, "Done! File successfully written."},
+      {STAVIX_BINARY, {"pipe.abc", "out2", "1"}, kFolderSize - kFolderSize / 20, 1, no_room},
+      {STAVIX_ALL_BINARY, {"pipe.abc", "all"}, PipeFeeder::kEndless, 1, "stavix-all: " + no_room},
+      {STAVIX_BINARY, {"zero.abc", "out3", "1"}, 0, 1, no_room},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program + " " + c.arguments.front() + " " + std::to_string(c.piped));
+    ChildSetup setup;
+    setup.program = c.program;
+    setup.errors_to_output = true;
+    setup.small_temporary_folder = kFolderSize;
+    setup.environment = {"TMPDIR=" + (folder_ / "tmp").string()};
+    std::optional<PipeFeeder> feeder;
+    if (c.piped != 0) feeder.emplace(folder_ / "pipe.abc", c.piped);
+    const Process process = Run(c.arguments, setup);
+    if (feeder) feeder->Stop();
+    if (process.status == kCannotMount) GTEST_SKIP() << "no file system of its own can be mounted for a run";
+    EXPECT_EQ(process.status, c.status) << process.output;
+    EXPECT_EQ(LastLine(process.output), c.last_line);
+  }
+  EXPECT_EQ(Entries(), (std::set<std::string>{"out1.nw", "pipe.abc", "tmp", "tune.abc", "zero.abc"}));
 }
 
 // nw2svg killed at any moment leaves the whole picture or none, never a

@@ -4,9 +4,16 @@
 // control event erasing the unfinished output.
 #include <gtest/gtest.h>
 #include <windows.h>
+// clang-format off
+#include <psapi.h>
+// clang-format on
 
+#include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -33,9 +40,15 @@ std::wstring Wide(std::string_view text) {
 
 fs::path FromUtf8(const std::string& text) { return fs::path(std::u8string(text.begin(), text.end())); }
 
-// The program, found while the working folder is still the build's.
+// The programs, found while the working folder is still the build's.
 const std::wstring& StavixProgram() {
   static const std::wstring program = fs::absolute(STAVIX_BINARY).wstring();
+  return program;
+}
+
+// stavix built to take at most 1 MiB from a pipe (tests/driver/small_input_limit.cpp).
+const std::wstring& SmallInputProgram() {
+  static const std::wstring program = fs::absolute(STAVIX_SMALL_INPUT_BINARY).wstring();
   return program;
 }
 
@@ -101,8 +114,9 @@ class WindowsProgram : public testing::TempFolderTest {
 
   // Starts stavix in the folder, in a process group of its own, its standard
   // output on `output`.
-  PROCESS_INFORMATION Start(const std::vector<std::string>& arguments, HANDLE output) const {
-    std::wstring command = Quoted(StavixProgram());
+  PROCESS_INFORMATION Start(const std::vector<std::string>& arguments, HANDLE output,
+                            const std::wstring& program = StavixProgram()) const {
+    std::wstring command = Quoted(program);
     for (const std::string& argument : arguments) command += L" " + Quoted(Wide(argument));
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
@@ -132,9 +146,9 @@ class WindowsProgram : public testing::TempFolderTest {
     return status;
   }
 
-  Process Run(const std::vector<std::string>& arguments) const {
+  Process Run(const std::vector<std::string>& arguments, const std::wstring& program = StavixProgram()) const {
     Pipe console(64 * 1024);
-    const PROCESS_INFORMATION started = Start(arguments, console.write);
+    const PROCESS_INFORMATION started = Start(arguments, console.write, program);
     console.CloseWrite();
     Process process;
     process.output = console.ReadToEnd();
@@ -234,6 +248,118 @@ TEST_F(WindowsProgram, NamesNoFileCanHaveAreRefusedFirst) {
     EXPECT_EQ(process.output.find("Finding X:"), std::string::npos) << process.output;
     EXPECT_EQ(Entries(), (std::set<std::string>{"dir", "tune.abc"}));
   }
+}
+
+// The server end of a named pipe, fed from a thread of its own: the tune,
+// then comment lines, `length` bytes in all, until the reader closes it.
+// With every byte sent it measures the memory of the process that reads them.
+class NamedPipeFeeder {
+ public:
+  NamedPipeFeeder(const std::wstring& name, std::size_t length)
+      : pipe_(CreateNamedPipeW(name.c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 64 * 1024, 0, 0,
+                               nullptr)),
+        name_(name) {
+    if (pipe_ != INVALID_HANDLE_VALUE) thread_ = std::thread([this, length] { Feed(length); });
+  }
+  bool made() const { return pipe_ != INVALID_HANDLE_VALUE; }
+  // The process whose memory is measured.
+  void Watch(HANDLE reader) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    reader_ = reader;
+    watched_.notify_all();
+  }
+  // Ends the feeding, a run that never opened the pipe included.
+  void Stop() {
+    if (!thread_.joinable()) return;
+    Watch(nullptr);
+    // A reader of our own lets a wait for one end; closed at once, it stops the writes.
+    const HANDLE reader = CreateFileW(name_.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (reader != INVALID_HANDLE_VALUE) CloseHandle(reader);
+    thread_.join();
+  }
+  ~NamedPipeFeeder() {
+    Stop();
+    if (pipe_ != INVALID_HANDLE_VALUE) CloseHandle(pipe_);
+  }
+  // The memory the reader had committed once every byte was sent, in bytes.
+  std::size_t memory_when_sent() const { return memory_; }
+
+ private:
+  HANDLE pipe_;
+  std::wstring name_;
+  std::thread thread_;
+  std::mutex mutex_;
+  std::condition_variable watched_;
+  std::optional<HANDLE> reader_;
+  std::size_t memory_ = 0;
+
+  void Feed(std::size_t length) {
+    if (!ConnectNamedPipe(pipe_, nullptr) && GetLastError() != ERROR_PIPE_CONNECTED) return;
+    const std::string tune = std::string(kTune) + "\n";
+    const std::string filler = std::string(1023, '%') + "\n";
+    std::size_t written = 0;
+    for (std::string_view piece = tune; written < length; piece = filler) {
+      piece = piece.substr(0, std::min(piece.size(), length - written));
+      DWORD n = 0;
+      if (!WriteFile(pipe_, piece.data(), static_cast<DWORD>(piece.size()), &n, nullptr) || n == 0) return;
+      written += n;
+    }
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      watched_.wait(lock, [&] { return reader_.has_value(); });
+      PROCESS_MEMORY_COUNTERS memory = {};
+      if (*reader_ != nullptr && GetProcessMemoryInfo(*reader_, &memory, sizeof memory)) {
+        memory_ = memory.PagefileUsage;
+      }
+    }
+    FlushFileBuffers(pipe_);  // every byte read before the end
+    DisconnectNamedPipe(pipe_);
+  }
+};
+
+// A pipe is copied into a temporary file, not taken into memory: 64 MiB of
+// it cost a few MiB; and what is taken from it is bounded, as on Linux (1 MiB
+// in a test build of stavix, 1 GiB in the program).
+TEST_F(WindowsProgram, APipeIsCopiedAndBounded) {
+  const MemoryRun expected = RunInMemory(kTune, "1");
+  ASSERT_EQ(expected.status, 0);
+  constexpr std::size_t kMiB = std::size_t{1} << 20;
+  const std::string too_long =
+      "Error reading from .ABC file. (the input holds more than 1 MiB, the most taken from a pipe or a device)";
+  struct Case {
+    const std::wstring* program;
+    std::size_t piped;
+    DWORD status;
+    std::string last_line;
+  };
+  const Case cases[] = {
+      {&StavixProgram(), 64 * kMiB, 0, "Done! File successfully written."},
+      {&SmallInputProgram(), kMiB, 0, "Done! File successfully written."},
+      {&SmallInputProgram(), kMiB + 1, 1, too_long},
+  };
+  int run = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.piped) + " bytes");
+    const std::string pipe =
+        "\\\\.\\pipe\\stavix-test-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++run);
+    NamedPipeFeeder feeder(Wide(pipe), c.piped);
+    ASSERT_TRUE(feeder.made()) << GetLastError();
+    const std::string output = "out" + std::to_string(run);
+    Pipe console(64 * 1024);
+    const PROCESS_INFORMATION started = Start({pipe, output, "1"}, console.write, *c.program);
+    console.CloseWrite();
+    feeder.Watch(started.hProcess);
+    const std::string text = console.ReadToEnd();
+    EXPECT_EQ(Finish(started), c.status) << text;
+    feeder.Stop();
+    EXPECT_EQ(LastLine(text), c.last_line);
+    EXPECT_LT(feeder.memory_when_sent(), 16 * kMiB);
+    if (c.status == 0) {
+      EXPECT_EQ(testing::ReadWholeFile(folder_ / (output + ".nw")),
+                std::string(expected.output.begin(), expected.output.end()));
+    }
+  }
+  EXPECT_EQ(Entries(), (std::set<std::string>{"out1.nw", "out2.nw", "tune.abc"}));
 }
 
 // Ctrl-Break and closing the console window reach the same handler, but Wine
