@@ -1,5 +1,6 @@
 #include "system/posix_file_system.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -11,10 +12,12 @@
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -220,6 +223,59 @@ bool StoreForGood(int fd, std::string& reason) {
 
 }  // namespace
 
+// The descriptors the run's outputs may hold at once: what the limit on open
+// files leaves beside those open when the first output is made, less a few
+// for the system's own use. A create waits for one to be free, and an output
+// gives its own back when its descriptor is closed, after its naming in a
+// group too; so a run with few descriptors writes fewer files at once, never
+// fails for want of one while the others are in flight.
+class PosixFileSystem::OutputDescriptors {
+ public:
+  void Take() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (!free_) free_ = Budget();
+    given_back_.wait(lock, [&] { return *free_ > 0; });
+    --*free_;
+  }
+  void GiveBack() {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      ++*free_;
+    }
+    given_back_.notify_one();
+  }
+
+ private:
+  static constexpr std::size_t kKeptForTheSystem = 2;
+
+  std::mutex mutex_;
+  std::condition_variable given_back_;
+  std::optional<std::size_t> free_;
+
+  static std::size_t Budget() {
+    struct rlimit limit;
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return SIZE_MAX;
+    const std::size_t open = OpenDescriptors();
+    const auto most = static_cast<std::size_t>(std::min<rlim_t>(limit.rlim_cur, SIZE_MAX));
+    // At least one: when even that one cannot be opened, its create says why.
+    return most > open + kKeptForTheSystem ? most - open - kKeptForTheSystem : 1;
+  }
+
+  // The descriptors open now: those /proc lists, less its own; without /proc
+  // those below 1024 that answer.
+  static std::size_t OpenDescriptors() {
+    if (DIR* folder = ::opendir("/proc/self/fd")) {
+      std::size_t entries = 0;
+      while (const dirent* entry = ::readdir(folder)) entries += entry->d_name[0] != '.' ? 1 : 0;
+      ::closedir(folder);
+      return entries > 0 ? entries - 1 : 0;
+    }
+    std::size_t open = 0;
+    for (int fd = 0; fd < 1024; ++fd) open += ::fcntl(fd, F_GETFD) != -1 ? 1 : 0;
+    return open;
+  }
+};
+
 // Files closed to be named later, named in groups by threads of their own:
 // one sync of the file system stores a whole group, so that a collection of
 // thousands of files costs a few syncs, not one each. Two threads, so that
@@ -228,7 +284,7 @@ class PosixFileSystem::NamingGroups {
  public:
   static constexpr int kNamingThreads = 2;
 
-  NamingGroups() {
+  explicit NamingGroups(OutputDescriptors& outputs) : descriptors_(outputs) {
     struct rlimit limit;
     const rlim_t descriptors = ::getrlimit(RLIMIT_NOFILE, &limit) == 0 ? limit.rlim_cur : 1024;
     // Half the descriptors the run may open wait here at most, so that the
@@ -274,6 +330,7 @@ class PosixFileSystem::NamingGroups {
     std::function<void(Naming)> named;
   };
 
+  OutputDescriptors& descriptors_;
   std::mutex mutex_;
   std::condition_variable ready_;
   std::condition_variable room_;
@@ -303,7 +360,7 @@ class PosixFileSystem::NamingGroups {
     }
   }
 
-  static void NameGroup(std::vector<Waiting>& group) {
+  void NameGroup(std::vector<Waiting>& group) {
     // One sync stores every file of the group; only when it reports a fault
     // is each file synced on its own, to tell the stored ones from the others.
     bool stored = false;
@@ -315,6 +372,7 @@ class PosixFileSystem::NamingGroups {
       const bool kept = stored || StoreForGood(file.fd, reason);
       const Naming naming = kept ? LinkUnnamed(file.fd, file.name, reason) : Naming::kNotStored;
       ::close(file.fd);
+      descriptors_.GiveBack();
       file.named(naming);
     }
   }
@@ -326,8 +384,14 @@ class PosixOutputFile final : public OutputFile {
  public:
   // `temporary` is the hidden name the file is written under, empty for an
   // unnamed file; `guard` its number with the signal guard.
-  PosixOutputFile(int fd, std::string name, std::string temporary, int guard, PosixFileSystem::NamingGroups* groups)
-      : fd_(fd), name_(std::move(name)), temporary_(std::move(temporary)), guard_(guard), groups_(groups) {}
+  PosixOutputFile(int fd, std::string name, std::string temporary, int guard, PosixFileSystem::NamingGroups* groups,
+                  PosixFileSystem::OutputDescriptors& descriptors)
+      : fd_(fd),
+        name_(std::move(name)),
+        temporary_(std::move(temporary)),
+        guard_(guard),
+        groups_(groups),
+        descriptors_(descriptors) {}
   ~PosixOutputFile() override { CloseUnfinished(); }
 
   bool Write(std::span<const std::uint8_t> bytes) override {
@@ -350,11 +414,9 @@ class PosixOutputFile final : public OutputFile {
     Naming naming = Naming::kNotStored;
     if (temporary_.empty()) {
       naming = LinkUnnamed(fd_, name_, fault_);
-      ::close(fd_);
-      fd_ = -1;
+      CloseDescriptor();
     } else {
-      ::close(fd_);
-      fd_ = -1;
+      CloseDescriptor();
       naming = LinkTemporary(temporary_, name_, fault_);
       EraseTemporary();  // after a link; a rename has taken it already
     }
@@ -376,8 +438,7 @@ class PosixOutputFile final : public OutputFile {
   }
 
   void CloseUnfinished() override {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
+    CloseDescriptor();
     EraseTemporary();
   }
 
@@ -389,11 +450,19 @@ class PosixOutputFile final : public OutputFile {
   std::string temporary_;
   int guard_;
   PosixFileSystem::NamingGroups* groups_;
+  PosixFileSystem::OutputDescriptors& descriptors_;
   std::string fault_;  // the first failure
 
   bool Failed(std::string reason) {
     if (fault_.empty()) fault_ = std::move(reason);
     return false;
+  }
+
+  void CloseDescriptor() {
+    if (fd_ < 0) return;
+    ::close(fd_);
+    fd_ = -1;
+    descriptors_.GiveBack();
   }
 
   void EraseTemporary() {
@@ -414,7 +483,8 @@ std::string TemporaryName(const std::string& folder) {
 
 }  // namespace
 
-PosixFileSystem::PosixFileSystem() : groups_(std::make_unique<NamingGroups>()) {}
+PosixFileSystem::PosixFileSystem()
+    : descriptors_(std::make_unique<OutputDescriptors>()), groups_(std::make_unique<NamingGroups>(*descriptors_)) {}
 
 PosixFileSystem::~PosixFileSystem() = default;
 
@@ -447,11 +517,18 @@ FileSystem::LookUpResult PosixFileSystem::LookUp(const std::string& path) {
 }
 
 std::unique_ptr<OutputFile> PosixFileSystem::CreateNew(const std::string& path, FileFault& fault) {
+  descriptors_->Take();
+  std::unique_ptr<OutputFile> file = CreateWithDescriptor(path, fault);
+  if (!file) descriptors_->GiveBack();
+  return file;
+}
+
+std::unique_ptr<OutputFile> PosixFileSystem::CreateWithDescriptor(const std::string& path, FileFault& fault) {
   const std::string folder = FolderOf(path);
 #ifdef O_TMPFILE
   if (UnnamedFilesCanBeNamed()) {
     const int fd = ::open(folder.c_str(), O_WRONLY | O_TMPFILE | O_CLOEXEC, 0666);
-    if (fd >= 0) return std::make_unique<PosixOutputFile>(fd, path, "", -1, groups_.get());
+    if (fd >= 0) return std::make_unique<PosixOutputFile>(fd, path, "", -1, groups_.get(), *descriptors_);
     // Kernels without O_TMPFILE say EISDIR, file systems without it EOPNOTSUPP.
     if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
       fault.reason = std::strerror(errno);
@@ -475,7 +552,7 @@ std::unique_ptr<OutputFile> PosixFileSystem::CreateNew(const std::string& path, 
       fd = -1;
       error = EMFILE;  // the guard holds as many files as it can
     });
-    if (fd >= 0) return std::make_unique<PosixOutputFile>(fd, path, temporary, guard, nullptr);
+    if (fd >= 0) return std::make_unique<PosixOutputFile>(fd, path, temporary, guard, nullptr, *descriptors_);
     if (error == EEXIST) continue;  // another run's, or a leftover of one
     fault.reason = std::strerror(error);
     return nullptr;

@@ -79,7 +79,8 @@ struct ChildSetup {
   std::string program = STAVIX_BINARY;
   std::vector<int> closed;  // standard descriptors closed when it starts
   rlim_t file_size_limit = RLIM_INFINITY;
-  rlim_t memory_limit = RLIM_INFINITY;   // of its address space; see kMemoryLimit
+  rlim_t memory_limit = RLIM_INFINITY;  // of its address space; see kMemoryLimit
+  rlim_t descriptor_limit = RLIM_INFINITY;
   bool as_nobody = false;                // when the test runs as root
   std::string unwritable_folder;         // checked, as the child, before stavix starts
   std::vector<std::string> environment;  // NAME=value, over the test's own
@@ -219,6 +220,16 @@ class Faults : public testing::TempFolderTest {
       if (::getrlimit(RLIMIT_AS, &limit) != 0) ::_exit(kSetupFailed);
       limit.rlim_cur = setup.memory_limit;
       if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(kSetupFailed);
+    }
+    if (setup.descriptor_limit != RLIM_INFINITY) {
+      struct rlimit limit;
+      if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) ::_exit(kSetupFailed);
+      // Only the standard descriptors go on: whatever started the test may have left others open.
+      for (int fd = STDERR_FILENO + 1; fd < static_cast<int>(std::min<rlim_t>(limit.rlim_cur, 65536)); ++fd) {
+        ::close(fd);
+      }
+      limit.rlim_cur = setup.descriptor_limit;
+      if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) ::_exit(kSetupFailed);
     }
     ::signal(SIGXFSZ, SIG_DFL);  // the program must keep itself alive on an oversize write
     if (setup.as_nobody &&
@@ -605,6 +616,59 @@ TEST_F(Faults, AbcInputsThatCannotBeRewoundCostLittleMemory) {
   EXPECT_EQ(ReadFile("all/1.nw"), std::string(whole.output.begin(), whole.output.end()));
   // The collection's folder is made only once its input is taken in.
   EXPECT_EQ(Entries(), (std::set<std::string>{"all", "all/1.nw", "out.nw", "pipe.abc", "tune.abc", "zero.abc"}));
+}
+
+// A run with few file descriptors fits the files it has open at once to
+// them, and when not even one output can be opened, says why.
+TEST_F(Faults, FewFileDescriptors) {
+  const MemoryRun whole = RunInMemory(kTune, "1");
+  ASSERT_EQ(RunProblem(whole), "");
+  const std::string body = std::string(kTune).substr(std::string(kTune).find('\n') + 1);
+  std::string book;
+  for (int number = 1; number <= 500; ++number) book += "X:" + std::to_string(number) + "\n" + body + "\n";
+  WriteFile("book.abc", book);
+  WriteFile("three.abc", book.substr(0, 3 * (body.size() + 5)));
+  const std::string too_many = " (Too many open files)";
+  struct Case {
+    std::string program;
+    std::vector<std::string> arguments;
+    rlim_t descriptors;
+    int status;
+    std::string last_line;
+  };
+  const Case cases[] = {
+      {STAVIX_ALL_BINARY, {"book.abc", "all32"}, 32, 0, "500 tunes: 500 converted, 0 failed, 0 skipped."},
+      {STAVIX_ALL_BINARY, {"book.abc", "all8"}, 8, 0, "500 tunes: 500 converted, 0 failed, 0 skipped."},
+      {STAVIX_ALL_BINARY, {"three.abc", "all4"}, 4, 1, "3 tunes: 0 converted, 3 failed, 0 skipped."},
+      {STAVIX_BINARY, {"tune", "out", "1"}, 4, 1, "Error creating file: out.nw" + too_many},
+  };
+  for (const FileLayer layer : {FileLayer::kUnnamed, FileLayer::kHiddenName}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.program + " with " + std::to_string(c.descriptors) + " descriptors" +
+                   (layer == FileLayer::kUnnamed ? "" : ", on a file system without unnamed files"));
+      const std::string out = c.arguments.back() + (layer == FileLayer::kUnnamed ? "" : "h");
+      std::vector<std::string> arguments = c.arguments;
+      if (c.program == STAVIX_ALL_BINARY) arguments.back() = out;
+      ChildSetup setup;
+      setup.program = c.program;
+      setup.descriptor_limit = c.descriptors;
+      setup.environment = Preloading(layer, {});
+      const Process process = Run(arguments, setup);
+      EXPECT_EQ(process.status, c.status) << process.output;
+      EXPECT_EQ(LastLine(process.output), c.last_line) << process.output;
+      if (c.descriptors == 4 && c.program == STAVIX_ALL_BINARY) {
+        EXPECT_NE(process.output.find("X:1 (line 1) \"The Kesh\" failed: Error creating file: " + out + "/1.nw" +
+                                      too_many + "\n"),
+                  std::string::npos)
+            << process.output;
+      }
+      if (c.status == 0) {
+        for (const char* name : {"/1.nw", "/250.nw", "/500.nw"}) {
+          EXPECT_TRUE(ReadFile(out + name) == std::string(whole.output.begin(), whole.output.end())) << name;
+        }
+      }
+    }
+  }
 }
 
 // Feeds a FIFO from a thread of its own: the tune, then comment lines, up to
