@@ -6,7 +6,7 @@
 
 int main(int argc, char** argv) {
   stavix::OpenClosedStandardStreams();
-  stavix::InstallSignalGuard();
+  stavix::InstallSignalGuard("stavix");
   const std::vector<std::string> arguments = stavix::ProgramArguments(argc, argv);
   stavix::NativeFileSystem files;
   stavix::StdoutConsole console;

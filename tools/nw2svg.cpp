@@ -49,7 +49,7 @@ int Draw(const std::string& input, const std::string& output) {
     Fail(input + ": " + refused.message);
     return 1;
   }
-  stavix::InstallSignalGuard();  // an interrupt leaves no unfinished picture
+  stavix::InstallSignalGuard("nw2svg");  // an interrupt leaves no unfinished picture
   const bool written = stavix::WriteNewFile(files, output, picture, error);
   stavix::ReleaseSignalGuard();
   if (!written) {

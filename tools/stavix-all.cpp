@@ -75,6 +75,8 @@ int ConvertAll(const std::vector<std::string>& arguments) {
       Advance(progress);
     };
     events.file_complete = stavix::ReleaseSignalGuard;
+    // From the first tune on, an interrupt says how far the run came.
+    stavix::ReportFilesWhenInterrupted();
     const stavix::CollectionSummary summary = stavix::ConvertCollection(*input, folder, files, events);
     ClearBar(progress);
     stavix::PrintLine(console, stavix::DescribeSummary(summary));
@@ -100,6 +102,6 @@ int main(int argc, char** argv) {
     stavix::WriteStandardError(kUsage);
     return 2;
   }
-  stavix::InstallSignalGuard();
+  stavix::InstallSignalGuard("stavix-all");
   return stavix::ProgramStatus("stavix-all", ConvertAll(arguments));
 }

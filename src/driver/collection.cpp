@@ -21,6 +21,7 @@
 #include "driver/driver.h"
 #include "scan/scan_state.h"
 #include "system/console.h"
+#include "system/signal_guard.h"
 
 namespace stavix {
 
@@ -221,6 +222,7 @@ class TunePipeline {
   }
 
   void Work() {
+    const FaultStack fault_stack;
     Worker worker(input_);
     for (;;) {
       TuneBatch* batch = nullptr;

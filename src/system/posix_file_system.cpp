@@ -178,41 +178,55 @@ bool UnnamedFilesCanBeNamed() {
   return can;
 }
 
-// Gives an unnamed file its name, never replacing an entry.
-Naming LinkUnnamed(int fd, const std::string& name, std::string& reason) {
+// Gives an unnamed file its name, never replacing an entry; 0 or the errno.
+// It allocates nothing, so that it can run with the signals held.
+int LinkUnnamed(int fd, const char* name) {
   int error = ENOENT;
 #ifdef AT_EMPTY_PATH
   // Straight from the descriptor where the kernel lets this run do it.
-  if (::linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0) return Naming::kNamed;
+  if (::linkat(fd, "", AT_FDCWD, name, AT_EMPTY_PATH) == 0) return 0;
   error = errno;
 #endif
   if (error == ENOENT || error == EPERM) {
     char path[64];
     std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
-    if (::linkat(AT_FDCWD, path, AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return Naming::kNamed;
+    if (::linkat(AT_FDCWD, path, AT_FDCWD, name, AT_SYMLINK_FOLLOW) == 0) return 0;
     error = errno;
   }
+  return error;
+}
+
+// Gives the file under a temporary name the output's name, never replacing
+// an entry; a file system without hard links renames it instead. 0 or the
+// errno; it allocates nothing.
+int LinkTemporary(const char* temporary, const char* name) {
+  if (::link(temporary, name) == 0) return 0;
+  int error = errno;
+#ifdef RENAME_NOREPLACE
+  if (error == EPERM || error == EOPNOTSUPP || error == EMLINK) {
+    if (::renameat2(AT_FDCWD, temporary, AT_FDCWD, name, RENAME_NOREPLACE) == 0) return 0;
+    error = errno;
+  }
+#endif
+  return error;
+}
+
+// What a link's errno means for the file, with the reason of a failure.
+Naming NamingAfterLink(int error, std::string& reason) {
+  if (error == 0) return Naming::kNamed;
   if (error == EEXIST) return Naming::kNameTaken;
   reason = std::strerror(error);
   return Naming::kNotStored;
 }
 
-// Gives the file under a temporary name the output's name, never replacing
-// an entry; a file system without hard links renames it instead.
-Naming LinkTemporary(const std::string& temporary, const std::string& name, std::string& reason) {
-  if (::link(temporary.c_str(), name.c_str()) == 0) return Naming::kNamed;
-  int error = errno;
-#ifdef RENAME_NOREPLACE
-  if (error == EPERM || error == EOPNOTSUPP || error == EMLINK) {
-    if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0) {
-      return Naming::kNamed;
-    }
-    error = errno;
-  }
-#endif
-  if (error == EEXIST) return Naming::kNameTaken;
-  reason = std::strerror(error);
-  return Naming::kNotStored;
+// Names an unnamed file, and counts it for the guard's report in the same step.
+Naming NameUnnamed(int fd, const std::string& name, std::string& reason) {
+  int error = 0;
+  WithGuardedSignalsHeld([&] {
+    error = LinkUnnamed(fd, name.c_str());
+    if (error == 0) CountNamedFile();
+  });
+  return NamingAfterLink(error, reason);
 }
 
 bool StoreForGood(int fd, std::string& reason) {
@@ -342,6 +356,7 @@ class PosixFileSystem::NamingGroups {
   std::vector<std::thread> threads_;
 
   void Run() {
+    const FaultStack fault_stack;
     for (;;) {
       std::vector<Waiting> group;
       {
@@ -367,13 +382,25 @@ class PosixFileSystem::NamingGroups {
 #ifdef __linux__
     stored = ::syncfs(group.front().fd) == 0;
 #endif
-    for (Waiting& file : group) {
+    std::vector<int> link_errors(group.size(), -1);  // -1: not stored, not linked
+    for (std::size_t k = 0; k < group.size(); ++k) {
       std::string reason;
-      const bool kept = stored || StoreForGood(file.fd, reason);
-      const Naming naming = kept ? LinkUnnamed(file.fd, file.name, reason) : Naming::kNotStored;
-      ::close(file.fd);
+      if (stored || StoreForGood(group[k].fd, reason)) link_errors[k] = 0;
+    }
+    // The whole group is named and counted in one step of the guard.
+    WithGuardedSignalsHeld([&] {
+      for (std::size_t k = 0; k < group.size(); ++k) {
+        if (link_errors[k] != 0) continue;
+        link_errors[k] = LinkUnnamed(group[k].fd, group[k].name.c_str());
+        if (link_errors[k] == 0) CountNamedFile();
+      }
+    });
+    for (std::size_t k = 0; k < group.size(); ++k) {
+      std::string reason;
+      const Naming naming = link_errors[k] < 0 ? Naming::kNotStored : NamingAfterLink(link_errors[k], reason);
+      ::close(group[k].fd);
       descriptors_.GiveBack();
-      file.named(naming);
+      group[k].named(naming);
     }
   }
 };
@@ -411,16 +438,23 @@ class PosixOutputFile final : public OutputFile {
       CloseUnfinished();
       return Naming::kNotStored;
     }
-    Naming naming = Naming::kNotStored;
     if (temporary_.empty()) {
-      naming = LinkUnnamed(fd_, name_, fault_);
+      const Naming naming = NameUnnamed(fd_, name_, fault_);
       CloseDescriptor();
-    } else {
-      CloseDescriptor();
-      naming = LinkTemporary(temporary_, name_, fault_);
-      EraseTemporary();  // after a link; a rename has taken it already
+      return naming;
     }
-    return naming;
+    CloseDescriptor();
+    // Linked, counted and the temporary name erased in one step of the guard
+    // (after a rename there is nothing left to erase).
+    int error = 0;
+    WithGuardedSignalsHeld([&] {
+      error = LinkTemporary(temporary_.c_str(), name_.c_str());
+      if (error == 0) CountNamedFile();
+      ::unlink(temporary_.c_str());
+      DisarmGuard(guard_);
+    });
+    temporary_.clear();
+    return NamingAfterLink(error, fault_);
   }
 
   void CloseInGroup(std::function<void(Naming)> named) override {
@@ -541,16 +575,17 @@ std::unique_ptr<OutputFile> PosixFileSystem::CreateWithDescriptor(const std::str
     int fd = -1;
     int error = 0;
     int guard = -1;
+    // Guarded before it is made, so that no fault on this thread between the
+    // two leaves it behind.
     WithGuardedSignalsHeld([&] {
+      guard = ArmGuard(temporary);
+      if (guard < 0) {
+        error = EMFILE;  // the guard holds as many files as it can
+        return;
+      }
       fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
       error = errno;
-      if (fd < 0) return;
-      guard = ArmGuard(temporary);
-      if (guard >= 0) return;
-      ::close(fd);
-      ::unlink(temporary.c_str());
-      fd = -1;
-      error = EMFILE;  // the guard holds as many files as it can
+      if (fd < 0) DisarmGuard(guard);
     });
     if (fd >= 0) return std::make_unique<PosixOutputFile>(fd, path, temporary, guard, nullptr, *descriptors_);
     if (error == EEXIST) continue;  // another run's, or a leftover of one

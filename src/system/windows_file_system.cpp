@@ -30,6 +30,10 @@ struct GuardedOutput {
 // from seeing an output half-registered or half-published.
 SRWLOCK guard_lock = SRWLOCK_INIT;
 std::uint64_t last_output_id = 0;
+// What the handler's line says; the count changes under the lock.
+std::string program_name;
+bool report_files = false;
+std::uint64_t published_files = 0;
 
 // Never destroyed, so that the handler can still read it while the program exits.
 std::vector<GuardedOutput>& Guarded() {
@@ -59,6 +63,18 @@ BOOL WINAPI EraseOutputAndExit(DWORD event) {
   // The lock is never given back: nothing is published after this point.
   AcquireSRWLockExclusive(&guard_lock);
   for (const GuardedOutput& output : Guarded()) DeleteFileW(output.path.c_str());
+  if (report_files) {
+    const char* what = event == CTRL_C_EVENT        ? "Ctrl-C"
+                       : event == CTRL_BREAK_EVENT  ? "Ctrl-Break"
+                       : event == CTRL_CLOSE_EVENT  ? "the console's closing"
+                       : event == CTRL_LOGOFF_EVENT ? "the log-off"
+                                                    : "the shutdown";
+    const std::string line = program_name + ": interrupted by " + what + " with " + std::to_string(published_files) +
+                             (published_files == 1 ? " file" : " files") +
+                             " written; a re-run converts the rest (the tunes whose files exist are skipped)\n";
+    DWORD written = 0;
+    WriteFile(GetStdHandle(STD_ERROR_HANDLE), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+  }
   // At once, as Linux's _exit: no exit handlers that could wait on the main thread.
   TerminateProcess(GetCurrentProcess(), 1);
   return TRUE;
@@ -195,6 +211,7 @@ class WindowsOutputFile final : public OutputFile {
       output.path = path;
       output.published = true;
     }
+    ++published_files;
     return 0;
   }
 };
@@ -386,10 +403,23 @@ void WindowsFileSystem::Remove(const std::string& path) {
   EraseUnpublished([&](const GuardedOutput& output) { return output.name == path; });
 }
 
-void InstallSignalGuard() {
+void InstallSignalGuard(std::string_view program) {
+  {
+    GuardLock lock;
+    program_name = program;
+  }
   SetConsoleCtrlHandler(nullptr, FALSE);  // Ctrl-C reaches the handler even when started without it
   SetConsoleCtrlHandler(EraseOutputAndExit, TRUE);
 }
+
+void ReportFilesWhenInterrupted() {
+  GuardLock lock;
+  report_files = true;
+}
+
+// A fault ends a Windows program at once, as Task Manager does: see README.md.
+FaultStack::FaultStack() = default;
+FaultStack::~FaultStack() = default;
 
 void ReleaseSignalGuard() {
   GuardLock lock;

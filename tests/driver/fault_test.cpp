@@ -86,6 +86,7 @@ struct ChildSetup {
   std::vector<std::string> environment;  // NAME=value, over the test's own
   bool errors_to_output = false;         // standard error goes where standard output goes
   std::string output_file;               // standard output opened on this file, standard error on the pipe
+  std::string errors_file;               // standard error written into this file, made anew
   // A file system of its own of this many bytes, mounted on the folder's
   // "tmp" for the run only (in a mount namespace of its own); 0 for none.
   std::size_t small_temporary_folder = 0;
@@ -205,6 +206,10 @@ class Faults : public testing::TempFolderTest {
     // The child: only calls that are safe after a fork from here on.
     if (::dup2(output, STDOUT_FILENO) < 0 || ::chdir(folder.c_str()) != 0) ::_exit(kSetupFailed);
     if (setup.errors_to_output && ::dup2(output, STDERR_FILENO) < 0) ::_exit(kSetupFailed);
+    if (!setup.errors_file.empty()) {
+      const int file = ::open(setup.errors_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (file < 0 || ::dup2(file, STDERR_FILENO) < 0) ::_exit(kSetupFailed);
+    }
     if (!setup.output_file.empty()) {
       const int file = ::open(setup.output_file.c_str(), O_WRONLY);
       if (file < 0 || ::dup2(output, STDERR_FILENO) < 0 || ::dup2(file, STDOUT_FILENO) < 0) ::_exit(kSetupFailed);
@@ -919,10 +924,36 @@ TEST_F(Faults, ASignalWhileWritingLeavesNoFileUnderTheName) {
   for (int line = 0; line < 8; ++line) banner_length = usage.output.find('\n', banner_length) + 1;
   struct Case {
     int signal_number;
-    int status;  // minus the signal for one that cannot be caught
+    int status;          // minus the signal for one that cannot be caught
+    std::string errors;  // what the run says on standard error
   };
-  const Case cases[] = {{SIGINT, 1},  {SIGTERM, 1}, {SIGHUP, 1},  {SIGQUIT, 1},  {SIGUSR1, 1},
-                        {SIGUSR2, 1}, {SIGALRM, 1}, {SIGXCPU, 1}, {SIGRTMIN, 1}, {SIGKILL, -SIGKILL}};
+  // The signals that ask a run to end, and those of a fault, which say so.
+  const Case cases[] = {
+      {SIGINT, 1, ""},
+      {SIGTERM, 1, ""},
+      {SIGHUP, 1, ""},
+      {SIGQUIT, 1, ""},
+      {SIGUSR1, 1, ""},
+      {SIGUSR2, 1, ""},
+      {SIGALRM, 1, ""},
+      {SIGVTALRM, 1, ""},
+      {SIGPROF, 1, ""},
+      {SIGXCPU, 1, ""},
+      {SIGIO, 1, ""},
+      {SIGPWR, 1, ""},
+      {SIGRTMIN, 1, ""},
+      {SIGRTMAX, 1, ""},
+      {SIGABRT, 1, "stavix: stopped by SIGABRT\n"},
+      {SIGSEGV, 1, "stavix: stopped by SIGSEGV\n"},
+      {SIGBUS, 1, "stavix: stopped by SIGBUS\n"},
+      {SIGFPE, 1, "stavix: stopped by SIGFPE\n"},
+      {SIGILL, 1, "stavix: stopped by SIGILL\n"},
+      {SIGTRAP, 1, "stavix: stopped by SIGTRAP\n"},
+      {SIGSYS, 1, "stavix: stopped by SIGSYS\n"},
+      {SIGSTKFLT, 1, "stavix: stopped by SIGSTKFLT\n"},
+      {SIGKILL, -SIGKILL, ""},
+  };
+  const std::string errors_file = folder_.string() + ".errors";
   for (const FileLayer layer : {FileLayer::kUnnamed, FileLayer::kHiddenName}) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(::strsignal(c.signal_number)) +
@@ -941,6 +972,7 @@ TEST_F(Faults, ASignalWhileWritingLeavesNoFileUnderTheName) {
       ASSERT_EQ(::write(pipe_ends[1], filler.data(), filler.size()), static_cast<ssize_t>(filler.size()));
       ChildSetup setup;
       setup.environment = Preloading(layer, {});
+      setup.errors_file = errors_file;
       const pid_t child = Start({"tune", "out", "1"}, setup, pipe_ends[1]);
       ::close(pipe_ends[1]);
       bool running = true;
@@ -952,6 +984,7 @@ TEST_F(Faults, ASignalWhileWritingLeavesNoFileUnderTheName) {
       ::kill(child, c.signal_number);
       const Process process = Finish(child, pipe_ends[0]);
       EXPECT_EQ(process.status, c.status);
+      EXPECT_EQ(testing::ReadWholeFile(errors_file), c.errors);
       std::set<std::string> left = Entries();
       // Only an uncatchable signal leaves a hidden file behind, never one under the name.
       if (layer == FileLayer::kHiddenName && c.signal_number == SIGKILL) {
@@ -963,6 +996,52 @@ TEST_F(Faults, ASignalWhileWritingLeavesNoFileUnderTheName) {
       }
     }
   }
+  fs::remove(errors_file);
+}
+
+// A run that crashes while it stores its output (the stack overflowed, a
+// bad pointer, an abort) erases its hidden file all the same and says so,
+// on whatever thread it crashes: the main one, a worker, a naming thread.
+TEST_F(Faults, ACrashLeavesNoFile) {
+  const std::string body = std::string(kTune).substr(std::string(kTune).find('\n') + 1);
+  std::string book;
+  for (int number = 1; number <= 20; ++number) book += "X:" + std::to_string(number) + "\n" + body + "\n";
+  WriteFile("book.abc", book);
+  const std::string errors_file = folder_.string() + ".errors";
+  const std::string rest =
+      " with 0 files written; a re-run converts the rest (the tunes whose files exist are skipped)";
+  struct Case {
+    std::string program;
+    std::vector<std::string> arguments;
+    const char* crash;
+    std::string errors;
+  };
+  const Case cases[] = {
+      {STAVIX_BINARY, {"tune", "out", "1"}, "overflow", "stavix: stopped by SIGSEGV\n"},
+      {STAVIX_BINARY, {"tune", "out", "1"}, "segv", "stavix: stopped by SIGSEGV\n"},
+      {STAVIX_BINARY, {"tune", "out", "1"}, "abort", "stavix: stopped by SIGABRT\n"},
+      {STAVIX_ALL_BINARY, {"book.abc", "all"}, "overflow", "stavix-all: stopped by SIGSEGV" + rest + "\n"},
+      {STAVIX_ALL_BINARY, {"book.abc", "all"}, "abort", "stavix-all: stopped by SIGABRT" + rest + "\n"},
+  };
+  for (const FileLayer layer : {FileLayer::kUnnamed, FileLayer::kHiddenName}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.program + ", " + c.crash +
+                   (layer == FileLayer::kUnnamed ? "" : ", on a file system without unnamed files"));
+      ChildSetup setup;
+      setup.program = c.program;
+      setup.environment = Preloading(layer, {STAVIX_CRASH_SHIM});
+      setup.environment.push_back(std::string("STAVIX_CRASH=") + c.crash);
+      setup.errors_file = errors_file;
+      const Process process = Run(c.arguments, setup);
+      EXPECT_EQ(process.status, 1) << process.output;
+      EXPECT_EQ(testing::ReadWholeFile(errors_file), c.errors);
+      std::set<std::string> left = Entries();
+      left.erase("all");
+      EXPECT_EQ(left, (std::set<std::string>{"book.abc", "tune.abc"}));
+      fs::remove_all(folder_ / "all");
+    }
+  }
+  fs::remove(errors_file);
 }
 
 }  // namespace

@@ -46,6 +46,11 @@ const std::wstring& StavixProgram() {
   return program;
 }
 
+const std::wstring& StavixAllProgram() {
+  static const std::wstring program = fs::absolute(STAVIX_ALL_BINARY).wstring();
+  return program;
+}
+
 // stavix built to take at most 1 MiB from a pipe (tests/driver/small_input_limit.cpp).
 const std::wstring& SmallInputProgram() {
   static const std::wstring program = fs::absolute(STAVIX_SMALL_INPUT_BINARY).wstring();
@@ -115,7 +120,7 @@ class WindowsProgram : public testing::TempFolderTest {
   // Starts stavix in the folder, in a process group of its own, its standard
   // output on `output`.
   PROCESS_INFORMATION Start(const std::vector<std::string>& arguments, HANDLE output,
-                            const std::wstring& program = StavixProgram()) const {
+                            const std::wstring& program = StavixProgram(), HANDLE errors = nullptr) const {
     std::wstring command = Quoted(program);
     for (const std::string& argument : arguments) command += L" " + Quoted(Wide(argument));
     STARTUPINFOW startup = {};
@@ -123,7 +128,7 @@ class WindowsProgram : public testing::TempFolderTest {
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
     startup.hStdOutput = output;
-    startup.hStdError = output;
+    startup.hStdError = errors != nullptr ? errors : output;
     PROCESS_INFORMATION process = {};
     const std::wstring folder = folder_.wstring();
     if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, CREATE_NEW_PROCESS_GROUP, nullptr,
@@ -392,6 +397,56 @@ TEST_F(WindowsProgram, CtrlCErasesTheUnfinishedOutput) {
   ASSERT_TRUE(GenerateConsoleCtrlEvent(CTRL_C_EVENT, started.dwProcessId)) << GetLastError();
   EXPECT_EQ(Finish(started), 1u);
   EXPECT_EQ(Entries(), std::set<std::string>{"tune.abc"});
+}
+
+// stavix-all interrupted says so, with the files written, all of them whole.
+TEST_F(WindowsProgram, CtrlCStopsACollectionAndSaysHowFarItCame) {
+  DWORD mode = 0;
+  if (!GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode)) {
+    GTEST_SKIP() << "no console to send Ctrl-C through (tests/windows/wine_test runs this on a terminal)";
+  }
+  const MemoryRun expected = RunInMemory(kTune, "1");
+  ASSERT_EQ(expected.status, 0);
+  // Tune 11 fails: its report line finds the console full and the run stands
+  // still there, its 19 other files written.
+  const std::string body = std::string(kTune).substr(std::string(kTune).find('\n') + 1);
+  std::string book;
+  for (int number = 1; number <= 20; ++number) {
+    book += "X:" + std::to_string(number) + "\n" + (number == 11 ? "T:Broken\nL:1/3\nK:G\nabc|\n" : body) + "\n";
+  }
+  WriteFile("book.abc", book);
+  Pipe console(kPipeCapacity);
+  const std::string filler(kPipeCapacity - 1, '.');
+  DWORD written = 0;
+  ASSERT_TRUE(::WriteFile(console.write, filler.data(), static_cast<DWORD>(filler.size()), &written, nullptr));
+  Pipe errors(64 * 1024);
+  const PROCESS_INFORMATION started = Start({"book.abc", "all"}, console.write, StavixAllProgram(), errors.write);
+  errors.CloseWrite();
+  const auto files_written = [&] {
+    std::size_t files = 0;
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder_ / "all", error)) {
+      files += entry.path().extension() == ".nw" ? 1 : 0;
+    }
+    return files;
+  };
+  bool running = true;
+  for (int poll = 0; poll < 4000 && running && files_written() < 19; ++poll) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    running = WaitForSingleObject(started.hProcess, 0) == WAIT_TIMEOUT;
+  }
+  ASSERT_TRUE(running) << "the run did not wait for its console";
+  ASSERT_EQ(files_written(), 19u);
+  ASSERT_TRUE(GenerateConsoleCtrlEvent(CTRL_C_EVENT, started.dwProcessId)) << GetLastError();
+  EXPECT_EQ(Finish(started), 1u);
+  EXPECT_EQ(errors.ReadToEnd(),
+            "stavix-all: interrupted by Ctrl-C with 19 files written; a re-run converts the rest (the tunes whose "
+            "files exist are skipped)\n");
+  for (int number = 1; number <= 20; ++number) {
+    if (number == 11) continue;
+    EXPECT_EQ(ReadFile("all/" + std::to_string(number) + ".nw"),
+              std::string(expected.output.begin(), expected.output.end()));
+  }
 }
 
 }  // namespace
