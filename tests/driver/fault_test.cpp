@@ -63,16 +63,22 @@ constexpr uid_t kNobody = 65534;
 // than a whole huge input would take. The sanitizers reserve terabytes of
 // address space, so their builds run without the limit.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr rlim_t kMemoryLimit = RLIM_INFINITY;
+constexpr bool kSanitized = true;
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-constexpr rlim_t kMemoryLimit = RLIM_INFINITY;
+constexpr bool kSanitized = true;
 #else
-constexpr rlim_t kMemoryLimit = rlim_t{256} << 20;
+constexpr bool kSanitized = false;
 #endif
 #else
-constexpr rlim_t kMemoryLimit = rlim_t{256} << 20;
+constexpr bool kSanitized = false;
 #endif
+constexpr rlim_t kMemoryLimit = kSanitized ? RLIM_INFINITY : rlim_t{256} << 20;
+
+// The sanitizers' runtime opens a pipe of its own to look at memory, which a
+// run left a handful of descriptors cannot open: their builds run with no
+// fewer than this.
+constexpr rlim_t kFewestDescriptors = kSanitized ? 32 : 0;
 
 // How the child is prepared before it becomes the program.
 struct ChildSetup {
@@ -649,6 +655,7 @@ TEST_F(Faults, FewFileDescriptors) {
   };
   for (const FileLayer layer : {FileLayer::kUnnamed, FileLayer::kHiddenName}) {
     for (const Case& c : cases) {
+      if (c.descriptors < kFewestDescriptors) continue;
       SCOPED_TRACE(c.program + " with " + std::to_string(c.descriptors) + " descriptors" +
                    (layer == FileLayer::kUnnamed ? "" : ", on a file system without unnamed files"));
       const std::string out = c.arguments.back() + (layer == FileLayer::kUnnamed ? "" : "h");
