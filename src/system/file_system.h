@@ -47,8 +47,9 @@ class FileSystem {
   virtual ~FileSystem() = default;
   // The input, or nullptr with the fault when it cannot be opened for reading
   // (a folder cannot). It can be read again from any offset: an input that
-  // cannot be rewound (a pipe) is taken in whole first, and a fault while it
-  // is taken in throws FatalError.
+  // cannot be rewound (a pipe) is taken in whole first, within the bounds of
+  // input_copy.h, and a fault while it is taken in throws FatalError with the
+  // reason in `fault`.
   virtual std::unique_ptr<ByteSource> OpenForReading(const std::string& path, FileFault& fault) = 0;
   // The same for one read from the start to the end: an input that cannot be
   // rewound is read as it comes.

@@ -24,7 +24,8 @@ class PosixFileSystem final : public FileSystem {
 
   // A regular file is read where it lies; any other input (a pipe, a
   // terminal, a device) is copied into an unnamed temporary file in $TMPDIR
-  // (or /tmp) and read from there, so that it is never held in memory.
+  // (or /tmp) and read from there, so that it is never held in memory; the
+  // copy is bounded (input_copy.h).
   std::unique_ptr<ByteSource> OpenForReading(const std::string& path, FileFault& fault) override;
   std::unique_ptr<ByteSource> OpenForReadingOnce(const std::string& path, FileFault& fault) override;
   bool Exists(const std::string& path) override;

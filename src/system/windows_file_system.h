@@ -13,6 +13,8 @@ namespace stavix {
 
 class WindowsFileSystem final : public FileSystem {
  public:
+  // A pipe or a device is copied into a hidden file in the temporary folder
+  // that is gone once the run ends, within the bounds of input_copy.h.
   std::unique_ptr<ByteSource> OpenForReading(const std::string& path, FileFault& fault) override;
   // A pipe or a device is read as it comes, never taken in whole.
   std::unique_ptr<ByteSource> OpenForReadingOnce(const std::string& path, FileFault& fault) override;
