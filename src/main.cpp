@@ -6,11 +6,11 @@
 
 int main(int argc, char** argv) {
   stavix::OpenClosedStandardStreams();
-  stavix::InstallSignalGuard();
+  stavix::InstallSignalGuard("stavix");
   const std::vector<std::string> arguments = stavix::ProgramArguments(argc, argv);
   stavix::NativeFileSystem files;
   stavix::StdoutConsole console;
   const int status = stavix::RunStavix(arguments, files, console).status;
   stavix::ReleaseSignalGuard();
-  return status;
+  return stavix::ProgramStatus("stavix", status);
 }

@@ -8,11 +8,15 @@
 #include "core/page_geometry.h"
 #include "inspect/nw_svg.h"
 #include "nwfile/nw_reader.h"
+#include "system/console.h"
 #include "system/program_shell.h"
 #include "system/signal_guard.h"
 #include "system/whole_files.h"
 
 namespace {
+
+// One line on standard error; the names in it show control characters as '?'.
+void Fail(const std::string& text) { stavix::WriteStandardError(stavix::ConsoleSafe("nw2svg: " + text) + "\n"); }
 
 constexpr const char* kUsage =
     "usage: nw2svg FILE.nw OUT.svg   draw the page of an NW file as SVG (OUT.svg must not exist)\n";
@@ -26,30 +30,30 @@ int Draw(const std::string& input, const std::string& output) {
     case stavix::WholeRead::kRead:
       break;
     case stavix::WholeRead::kNotOpened:
-      stavix::WriteStandardError("nw2svg: cannot open " + input + ": " + reason + "\n");
+      Fail("cannot open " + input + ": " + reason);
       return 1;
     case stavix::WholeRead::kNotRead:
-      stavix::WriteStandardError("nw2svg: cannot read " + input + ": " + reason + "\n");
+      Fail("cannot read " + input + ": " + reason);
       return 1;
   }
   std::string error;
   const std::optional<stavix::NwFile> file = stavix::ReadNwFile(bytes, error);
   if (!file) {
-    stavix::WriteStandardError("nw2svg: " + input + ": " + error + "\n");
+    Fail(input + ": " + error);
     return 1;
   }
   std::string picture;
   try {
     picture = stavix::RenderSvg(*file);
   } catch (const stavix::FatalError& refused) {
-    stavix::WriteStandardError("nw2svg: " + input + ": " + refused.message + "\n");
+    Fail(input + ": " + refused.message);
     return 1;
   }
-  stavix::InstallSignalGuard();  // an interrupt leaves no unfinished picture
+  stavix::InstallSignalGuard("nw2svg");  // an interrupt leaves no unfinished picture
   const bool written = stavix::WriteNewFile(files, output, picture, error);
   stavix::ReleaseSignalGuard();
   if (!written) {
-    stavix::WriteStandardError("nw2svg: " + error + "\n");
+    Fail(error);
     return 1;
   }
   return 0;
@@ -64,10 +68,11 @@ int main(int argc, char** argv) {
     stavix::WriteStandardError(kUsage);
     return 2;
   }
+  int status = 1;
   try {
-    return Draw(arguments[0], arguments[1]);
+    status = Draw(arguments[0], arguments[1]);
   } catch (const std::bad_alloc&) {
-    stavix::WriteStandardError("nw2svg: Out of memory.\n");
-    return 1;
+    Fail("Out of memory.");
   }
+  return stavix::ProgramStatus("nw2svg", status);
 }

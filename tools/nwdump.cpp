@@ -9,10 +9,14 @@
 #include "inspect/nw_dump.h"
 #include "inspect/nw_notes.h"
 #include "nwfile/nw_reader.h"
+#include "system/console.h"
 #include "system/program_shell.h"
 #include "system/whole_files.h"
 
 namespace {
+
+// One line on standard error; the names in it show control characters as '?'.
+void Fail(const std::string& text) { stavix::WriteStandardError(stavix::ConsoleSafe("nwdump: " + text) + "\n"); }
 
 constexpr const char* kUsage =
     "usage: nwdump FILE.nw           print every record in readable form\n"
@@ -29,24 +33,25 @@ int Dump(const std::string& mode, const std::string& path) {
     case stavix::WholeRead::kRead:
       break;
     case stavix::WholeRead::kNotOpened:
-      stavix::WriteStandardError("nwdump: cannot open " + path + ": " + reason + "\n");
+      Fail("cannot open " + path + ": " + reason);
       return 1;
     case stavix::WholeRead::kNotRead:
-      stavix::WriteStandardError("nwdump: cannot read " + path + ": " + reason + "\n");
+      Fail("cannot read " + path + ": " + reason);
       return 1;
   }
   if (mode == "--check") {
     const std::vector<std::string> problems = stavix::CheckNwFile(bytes);
     std::string report;
-    for (const std::string& problem : problems) report += path + ": " + problem + "\n";
-    if (problems.empty()) report += path + ": sound NW file\n";
+    const std::string shown = stavix::ConsoleSafe(path);
+    for (const std::string& problem : problems) report += shown + ": " + problem + "\n";
+    if (problems.empty()) report += shown + ": sound NW file\n";
     stavix::WriteStandardOutput(report);
     return problems.empty() ? 0 : 1;
   }
   std::string error;
   const std::optional<stavix::NwFile> file = stavix::ReadNwFile(bytes, error);
   if (!file) {
-    stavix::WriteStandardError("nwdump: " + path + ": " + error + "\n");
+    Fail(path + ": " + error);
     return 1;
   }
   if (mode == "--notes") {
@@ -74,10 +79,11 @@ int main(int argc, char** argv) {
     stavix::WriteStandardError(kUsage);
     return 2;
   }
+  int status = 1;
   try {
-    return Dump(mode, path);
+    status = Dump(mode, path);
   } catch (const std::bad_alloc&) {
-    stavix::WriteStandardError("nwdump: Out of memory.\n");
-    return 1;
+    Fail("Out of memory.");
   }
+  return stavix::ProgramStatus("nwdump", status);
 }

@@ -9,6 +9,7 @@
 #include "driver/collection_report.h"
 #include "driver/command_line.h"
 #include "driver/driver.h"
+#include "system/console.h"
 #include "system/program_shell.h"
 #include "system/signal_guard.h"
 #include "system/stdout_console.h"
@@ -19,9 +20,10 @@ constexpr const char* kUsage =
     "usage: stavix-all FILE.abc OUTDIR\n"
     "Converts every tune of FILE.abc: tune X into OUTDIR/X.nw, as `stavix FILE.abc OUTDIR/X.nw X` would.\n";
 
-constexpr const char* kReadError = "Error reading from .ABC file.";
-
-void PrintError(const std::string& text) { stavix::WriteStandardError("stavix-all: " + text + "\n"); }
+// One line on standard error; the names in it show control characters as '?'.
+void PrintError(const std::string& text) {
+  stavix::WriteStandardError(stavix::ConsoleSafe("stavix-all: " + text) + "\n");
+}
 
 // The progress bar on standard error, drawn only when it is a terminal.
 struct Progress {
@@ -48,16 +50,7 @@ void Advance(Progress& progress) {
   progress.drawn = progress.done;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  stavix::OpenClosedStandardStreams();
-  const std::vector<std::string> arguments = stavix::ProgramArguments(argc, argv);
-  if (arguments.size() != 2) {
-    stavix::WriteStandardError(kUsage);
-    return 2;
-  }
-  stavix::InstallSignalGuard();
+int ConvertAll(const std::vector<std::string>& arguments) {
   const std::string input_name = stavix::WithDefaultExtension(arguments[0], ".abc");
   const std::string& folder = arguments[1];
   stavix::NativeFileSystem files;
@@ -82,6 +75,8 @@ int main(int argc, char** argv) {
       Advance(progress);
     };
     events.file_complete = stavix::ReleaseSignalGuard;
+    // From the first tune on, an interrupt says how far the run came.
+    stavix::ReportFilesWhenInterrupted();
     const stavix::CollectionSummary summary = stavix::ConvertCollection(*input, folder, files, events);
     ClearBar(progress);
     stavix::PrintLine(console, stavix::DescribeSummary(summary));
@@ -89,14 +84,24 @@ int main(int argc, char** argv) {
   } catch (const stavix::FatalError& error) {
     ClearBar(progress);
     // A read fault says why, in the system's words.
-    std::string message = error.message;
-    const std::string reason = input ? input->Fault() : fault.reason;
-    if (message == kReadError && !reason.empty()) message += " (" + reason + ")";
-    PrintError(message);
+    PrintError(stavix::WithReadFault(error, input ? input->Fault() : fault.reason).message);
     return 1;
   } catch (const std::bad_alloc&) {
     ClearBar(progress);
     PrintError("Out of memory.");
     return 1;
   }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  stavix::OpenClosedStandardStreams();
+  const std::vector<std::string> arguments = stavix::ProgramArguments(argc, argv);
+  if (arguments.size() != 2) {
+    stavix::WriteStandardError(kUsage);
+    return 2;
+  }
+  stavix::InstallSignalGuard("stavix-all");
+  return stavix::ProgramStatus("stavix-all", ConvertAll(arguments));
 }

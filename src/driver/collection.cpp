@@ -21,6 +21,7 @@
 #include "driver/driver.h"
 #include "scan/scan_state.h"
 #include "system/console.h"
+#include "system/signal_guard.h"
 
 namespace stavix {
 
@@ -221,6 +222,7 @@ class TunePipeline {
   }
 
   void Work() {
+    const FaultStack fault_stack;
     Worker worker(input_);
     for (;;) {
       TuneBatch* batch = nullptr;
@@ -313,7 +315,8 @@ class TunePipeline {
     if (naming != Naming::kNamed) {
       files_.Remove(path);
       job.tune.outcome = naming == Naming::kNameTaken ? TuneOutcome::kSkipped : TuneOutcome::kFailed;
-      job.tune.message = naming == Naming::kNameTaken ? OutputAlreadyFound(path).message : "Error writing to file!";
+      job.tune.message =
+          naming == Naming::kNameTaken ? ConsoleSafe(OutputAlreadyFound(path).message) : "Error writing to file!";
       job.title_wanted = true;
     }
     Finished(*job.batch);

@@ -10,6 +10,16 @@ std::string WithDefaultExtension(std::string_view name, std::string_view extensi
   return result;
 }
 
+bool NamesAFile(std::string_view name) {
+#ifdef _WIN32
+  // "C:" alone is the drive's current folder.
+  constexpr std::string_view kFolderEnds = "/\\:";
+#else
+  constexpr std::string_view kFolderEnds = "/";
+#endif
+  return !name.empty() && kFolderEnds.find(name.back()) == std::string_view::npos;
+}
+
 std::optional<std::uint16_t> ReadReferenceArgument(std::string_view argument) {
   std::optional<std::int32_t> value = ReadWholeNumber(Text(argument));
   if (!value) return std::nullopt;

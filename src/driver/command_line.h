@@ -12,6 +12,10 @@ namespace stavix {
 // (folder names included).
 std::string WithDefaultExtension(std::string_view name, std::string_view extension);
 
+// Whether the name ends in a file's name, not in a folder's separator (or
+// is empty): "dir/" names no file, and would get the hidden "dir/.nw".
+bool NamesAFile(std::string_view name);
+
 // The reference number of the third argument (its low 16 bits), or nothing
 // when the argument is not a whole number.
 std::optional<std::uint16_t> ReadReferenceArgument(std::string_view argument);

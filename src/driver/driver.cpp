@@ -16,6 +16,7 @@ namespace stavix {
 
 namespace {
 
+constexpr const char* kReadError = "Error reading from .ABC file.";
 constexpr int kSuccess = 0;
 constexpr int kFailure = 1;
 
@@ -44,13 +45,15 @@ StavixOutcome RunConverter(std::span<const std::string> arguments, FileSystem& f
   const std::string output_name = WithDefaultExtension(arguments[1], ".nw");
 
   std::unique_ptr<ByteSource> input;
+  FileFault input_fault;
   try {
-    input = OpenInput(files, input_name);
+    input = OpenInput(files, input_name, input_fault);
+    if (!NamesAFile(arguments[1])) throw CannotCreate(arguments[1], "no file name");
     output = CreateOutput(files, output_name);
   } catch (const FatalError& error) {
-    return FailureExit(console, error);
+    return FailureExit(console, WithReadFault(error, input ? std::string() : input_fault.reason));
   }
-  PrintLine(console, "ABC file opened successfully. Creating file: \"" + output_name + "\"");
+  PrintLine(console, "ABC file opened successfully. Creating file: \"" + ConsoleSafe(output_name) + "\"");
 
   std::optional<std::uint16_t> reference = ReadReferenceArgument(arguments[2]);
   if (!reference) {
@@ -64,7 +67,7 @@ StavixOutcome RunConverter(std::span<const std::string> arguments, FileSystem& f
   AbcReader reader(*input);
   TuneFileRun run = WriteTuneFile(state, reader, TuneStart::kSearch, *output, files, output_name);
   console.Write(StepsText(run, TuneStart::kSearch, state.header));
-  if (run.failure) return FailureExit(console, std::move(*run.failure));
+  if (run.failure) return FailureExit(console, WithReadFault(std::move(*run.failure), input->Fault()));
   PrintLine(console);
   PrintLine(console, "Done! File successfully written.");
   return {kSuccess, std::nullopt};
@@ -98,12 +101,26 @@ std::unique_ptr<ByteSource> OpenInput(FileSystem& files, const std::string& inpu
   return OpenInput(files, input_name, fault);
 }
 
+FatalError WithReadFault(FatalError error, const std::string& reason) {
+  if (error.message == kReadError && !reason.empty()) error.message += " (" + reason + ")";
+  return error;
+}
+
 FatalError OutputAlreadyFound(const std::string& output_name) {
   return {"Output file already found: \"" + output_name + "\"  Not overwriting!", true};
 }
 
+FatalError CannotCreate(const std::string& output_name, const std::string& reason) {
+  std::string message = "Error creating file: " + output_name;
+  if (!reason.empty()) message += " (" + reason + ")";
+  return {std::move(message)};
+}
+
 std::unique_ptr<OutputFile> CreateOutput(FileSystem& files, const std::string& output_name) {
-  if (files.Exists(output_name)) throw OutputAlreadyFound(output_name);
+  const FileSystem::LookUpResult found = files.LookUp(output_name);
+  if (found.exists) throw OutputAlreadyFound(output_name);
+  // A name that cannot be given is refused now, not after the conversion.
+  if (!found.fault.empty()) throw CannotCreate(output_name, found.fault);
   return CreateOutputFile(files, output_name);
 }
 
@@ -112,7 +129,7 @@ std::unique_ptr<OutputFile> CreateOutputFile(FileSystem& files, const std::strin
   std::unique_ptr<OutputFile> output = files.CreateNew(output_name, fault);
   if (output) return output;
   if (fault.already_exists) throw OutputAlreadyFound(output_name);
-  FatalExit("Error creating file: " + output_name);
+  throw CannotCreate(output_name, fault.reason);
 }
 
 namespace {

@@ -28,12 +28,20 @@ StavixOutcome RunStavix(std::span<const std::string> arguments, FileSystem& file
 std::unique_ptr<ByteSource> OpenInput(FileSystem& files, const std::string& input_name, FileFault& fault);
 std::unique_ptr<ByteSource> OpenInput(FileSystem& files, const std::string& input_name);
 
+// A failure to read the input, with the reason when there is one, in the
+// system's words: "Error reading from .ABC file. (Input/output error)".
+// Other failures are returned as they are.
+FatalError WithReadFault(FatalError error, const std::string& reason);
+
 // The failure of an output whose name is taken by an entry of any kind.
 FatalError OutputAlreadyFound(const std::string& output_name);
 
-// Makes the output of a run: the existence test, then the create, which
-// never replaces an entry. Throws FatalError when no file is made, marked
-// when the name was taken.
+// The failure of an output that cannot be created, and why.
+FatalError CannotCreate(const std::string& output_name, const std::string& reason);
+
+// Makes the output of a run: the existence test and the test of the name,
+// then the create, which never replaces an entry. Throws FatalError when no
+// file is made, marked when the name was taken.
 std::unique_ptr<OutputFile> CreateOutput(FileSystem& files, const std::string& output_name);
 // The create alone, for runs that find a taken name after the conversion.
 std::unique_ptr<OutputFile> CreateOutputFile(FileSystem& files, const std::string& output_name);

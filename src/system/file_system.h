@@ -47,8 +47,9 @@ class FileSystem {
   virtual ~FileSystem() = default;
   // The input, or nullptr with the fault when it cannot be opened for reading
   // (a folder cannot). It can be read again from any offset: an input that
-  // cannot be rewound (a pipe) is taken in whole first, and a fault while it
-  // is taken in throws FatalError.
+  // cannot be rewound (a pipe) is taken in whole first, within the bounds of
+  // input_copy.h, and a fault while it is taken in throws FatalError with the
+  // reason in `fault`.
   virtual std::unique_ptr<ByteSource> OpenForReading(const std::string& path, FileFault& fault) = 0;
   // The same for one read from the start to the end: an input that cannot be
   // rewound is read as it comes.
@@ -57,6 +58,14 @@ class FileSystem {
   }
   // Whether a directory entry of any kind has this name (a dangling link included).
   virtual bool Exists(const std::string& path) = 0;
+  // The same, and when there is no entry, why no file could be created under
+  // the name either, as far as a look-up tells without making one (a name too
+  // long, a folder on its way that is a file), in the system's words.
+  struct LookUpResult {
+    bool exists = false;
+    std::string fault;  // empty when none is known before the create
+  };
+  virtual LookUpResult LookUp(const std::string& path) { return {Exists(path), {}}; }
   // Creates a new file, never replacing an existing entry: nullptr with the
   // fault when it makes none, already_exists when it finds an entry of the
   // name. A file layer that names its files only when they are complete may

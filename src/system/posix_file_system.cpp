@@ -1,5 +1,6 @@
 #include "system/posix_file_system.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -11,18 +12,20 @@
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
 
 #include "core/fatal_error.h"
+#include "system/input_copy.h"
 #include "system/signal_guard.h"
-#include "system/slurped_source.h"
 
 namespace stavix {
 
@@ -102,45 +105,40 @@ int OpenUnnamedTemporary() {
   return fd;
 }
 
-// Whether the file system of the temporary copy keeps room for others: a
-// tenth of it stays free, so that an endless input (/dev/zero) never fills it.
-bool RoomLeft(int fd) {
-  struct statvfs info;
-  if (::fstatvfs(fd, &info) != 0) return true;
-  return info.f_bavail >= info.f_blocks / 10;
-}
+// The unnamed temporary file an input is copied into.
+class TemporaryCopy final : public CopyTarget {
+ public:
+  explicit TemporaryCopy(int fd) : fd_(fd) {}
+  bool Append(std::span<const std::uint8_t> bytes, std::string& reason) override {
+    int error = 0;
+    WriteAll(fd_, bytes, error);
+    if (error != 0) reason = std::strerror(error);
+    return error == 0;
+  }
+  bool Room(std::uint64_t& total, std::uint64_t& free) override {
+    struct statvfs info;
+    if (::fstatvfs(fd_, &info) != 0 || info.f_frsize == 0) return false;
+    total = std::uint64_t{info.f_blocks} * info.f_frsize;
+    free = std::uint64_t{info.f_bavail} * info.f_frsize;
+    return true;
+  }
+
+ private:
+  int fd_;
+};
 
 // Copies a stream to its end into an unnamed temporary file and reads from
-// there. A read fault throws FatalError with its reason in `fault`, and so
-// does a copy the temporary folder cannot hold.
+// there (see CopyInput for its bounds). A fault throws FatalError with its
+// reason in `fault`.
 std::unique_ptr<ByteSource> CopyIntoTemporary(FileSource& stream, FileFault& fault) {
   const int copy = OpenUnnamedTemporary();
-  const std::string cannot = "cannot make a temporary copy of the input: ";
   if (copy < 0) {
-    fault.reason = cannot + std::strerror(errno);
+    fault.reason = std::string("cannot make a temporary copy of the input: ") + std::strerror(errno);
     FatalExit(kReadError);
   }
   auto source = std::make_unique<FileSource>(copy);
-  constexpr std::size_t kBlock = 64 * 1024;
-  constexpr std::size_t kBlocksBetweenRoomChecks = 256;  // 16 MiB
-  std::vector<std::uint8_t> block(kBlock);
-  try {
-    for (std::size_t blocks = 1; const std::size_t n = stream.Read(block); ++blocks) {
-      int error = 0;
-      WriteAll(copy, std::span(block).first(n), error);
-      if (error != 0) {
-        fault.reason = cannot + std::strerror(error);
-        FatalExit(kReadError);
-      }
-      if (blocks % kBlocksBetweenRoomChecks == 0 && !RoomLeft(copy)) {
-        fault.reason = cannot + "the temporary folder is nearly full";
-        FatalExit(kReadError);
-      }
-    }
-  } catch (const FatalError&) {
-    if (fault.reason.empty()) fault.reason = stream.Fault();
-    throw;
-  }
+  TemporaryCopy target(copy);
+  CopyInput(stream, target, fault);
   if (!source->SeekTo(0)) {
     fault.reason = std::strerror(errno);
     FatalExit(kReadError);
@@ -180,41 +178,55 @@ bool UnnamedFilesCanBeNamed() {
   return can;
 }
 
-// Gives an unnamed file its name, never replacing an entry.
-Naming LinkUnnamed(int fd, const std::string& name, std::string& reason) {
+// Gives an unnamed file its name, never replacing an entry; 0 or the errno.
+// It allocates nothing, so that it can run with the signals held.
+int LinkUnnamed(int fd, const char* name) {
   int error = ENOENT;
 #ifdef AT_EMPTY_PATH
   // Straight from the descriptor where the kernel lets this run do it.
-  if (::linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0) return Naming::kNamed;
+  if (::linkat(fd, "", AT_FDCWD, name, AT_EMPTY_PATH) == 0) return 0;
   error = errno;
 #endif
   if (error == ENOENT || error == EPERM) {
     char path[64];
     std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
-    if (::linkat(AT_FDCWD, path, AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return Naming::kNamed;
+    if (::linkat(AT_FDCWD, path, AT_FDCWD, name, AT_SYMLINK_FOLLOW) == 0) return 0;
     error = errno;
   }
+  return error;
+}
+
+// Gives the file under a temporary name the output's name, never replacing
+// an entry; a file system without hard links renames it instead. 0 or the
+// errno; it allocates nothing.
+int LinkTemporary(const char* temporary, const char* name) {
+  if (::link(temporary, name) == 0) return 0;
+  int error = errno;
+#ifdef RENAME_NOREPLACE
+  if (error == EPERM || error == EOPNOTSUPP || error == EMLINK) {
+    if (::renameat2(AT_FDCWD, temporary, AT_FDCWD, name, RENAME_NOREPLACE) == 0) return 0;
+    error = errno;
+  }
+#endif
+  return error;
+}
+
+// What a link's errno means for the file, with the reason of a failure.
+Naming NamingAfterLink(int error, std::string& reason) {
+  if (error == 0) return Naming::kNamed;
   if (error == EEXIST) return Naming::kNameTaken;
   reason = std::strerror(error);
   return Naming::kNotStored;
 }
 
-// Gives the file under a temporary name the output's name, never replacing
-// an entry; a file system without hard links renames it instead.
-Naming LinkTemporary(const std::string& temporary, const std::string& name, std::string& reason) {
-  if (::link(temporary.c_str(), name.c_str()) == 0) return Naming::kNamed;
-  int error = errno;
-#ifdef RENAME_NOREPLACE
-  if (error == EPERM || error == EOPNOTSUPP || error == EMLINK) {
-    if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0) {
-      return Naming::kNamed;
-    }
-    error = errno;
-  }
-#endif
-  if (error == EEXIST) return Naming::kNameTaken;
-  reason = std::strerror(error);
-  return Naming::kNotStored;
+// Names an unnamed file, and counts it for the guard's report in the same step.
+Naming NameUnnamed(int fd, const std::string& name, std::string& reason) {
+  int error = 0;
+  WithGuardedSignalsHeld([&] {
+    error = LinkUnnamed(fd, name.c_str());
+    if (error == 0) CountNamedFile();
+  });
+  return NamingAfterLink(error, reason);
 }
 
 bool StoreForGood(int fd, std::string& reason) {
@@ -225,6 +237,59 @@ bool StoreForGood(int fd, std::string& reason) {
 
 }  // namespace
 
+// The descriptors the run's outputs may hold at once: what the limit on open
+// files leaves beside those open when the first output is made, less a few
+// for the system's own use. A create waits for one to be free, and an output
+// gives its own back when its descriptor is closed, after its naming in a
+// group too; so a run with few descriptors writes fewer files at once, never
+// fails for want of one while the others are in flight.
+class PosixFileSystem::OutputDescriptors {
+ public:
+  void Take() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (!free_) free_ = Budget();
+    given_back_.wait(lock, [&] { return *free_ > 0; });
+    --*free_;
+  }
+  void GiveBack() {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      ++*free_;
+    }
+    given_back_.notify_one();
+  }
+
+ private:
+  static constexpr std::size_t kKeptForTheSystem = 2;
+
+  std::mutex mutex_;
+  std::condition_variable given_back_;
+  std::optional<std::size_t> free_;
+
+  static std::size_t Budget() {
+    struct rlimit limit;
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return SIZE_MAX;
+    const std::size_t open = OpenDescriptors();
+    const auto most = static_cast<std::size_t>(std::min<rlim_t>(limit.rlim_cur, SIZE_MAX));
+    // At least one: when even that one cannot be opened, its create says why.
+    return most > open + kKeptForTheSystem ? most - open - kKeptForTheSystem : 1;
+  }
+
+  // The descriptors open now: those /proc lists, less its own; without /proc
+  // those below 1024 that answer.
+  static std::size_t OpenDescriptors() {
+    if (DIR* folder = ::opendir("/proc/self/fd")) {
+      std::size_t entries = 0;
+      while (const dirent* entry = ::readdir(folder)) entries += entry->d_name[0] != '.' ? 1 : 0;
+      ::closedir(folder);
+      return entries > 0 ? entries - 1 : 0;
+    }
+    std::size_t open = 0;
+    for (int fd = 0; fd < 1024; ++fd) open += ::fcntl(fd, F_GETFD) != -1 ? 1 : 0;
+    return open;
+  }
+};
+
 // Files closed to be named later, named in groups by threads of their own:
 // one sync of the file system stores a whole group, so that a collection of
 // thousands of files costs a few syncs, not one each. Two threads, so that
@@ -233,7 +298,7 @@ class PosixFileSystem::NamingGroups {
  public:
   static constexpr int kNamingThreads = 2;
 
-  NamingGroups() {
+  explicit NamingGroups(OutputDescriptors& outputs) : descriptors_(outputs) {
     struct rlimit limit;
     const rlim_t descriptors = ::getrlimit(RLIMIT_NOFILE, &limit) == 0 ? limit.rlim_cur : 1024;
     // Half the descriptors the run may open wait here at most, so that the
@@ -279,6 +344,7 @@ class PosixFileSystem::NamingGroups {
     std::function<void(Naming)> named;
   };
 
+  OutputDescriptors& descriptors_;
   std::mutex mutex_;
   std::condition_variable ready_;
   std::condition_variable room_;
@@ -290,6 +356,7 @@ class PosixFileSystem::NamingGroups {
   std::vector<std::thread> threads_;
 
   void Run() {
+    const FaultStack fault_stack;
     for (;;) {
       std::vector<Waiting> group;
       {
@@ -308,19 +375,32 @@ class PosixFileSystem::NamingGroups {
     }
   }
 
-  static void NameGroup(std::vector<Waiting>& group) {
+  void NameGroup(std::vector<Waiting>& group) {
     // One sync stores every file of the group; only when it reports a fault
     // is each file synced on its own, to tell the stored ones from the others.
     bool stored = false;
 #ifdef __linux__
     stored = ::syncfs(group.front().fd) == 0;
 #endif
-    for (Waiting& file : group) {
+    std::vector<int> link_errors(group.size(), -1);  // -1: not stored, not linked
+    for (std::size_t k = 0; k < group.size(); ++k) {
       std::string reason;
-      const bool kept = stored || StoreForGood(file.fd, reason);
-      const Naming naming = kept ? LinkUnnamed(file.fd, file.name, reason) : Naming::kNotStored;
-      ::close(file.fd);
-      file.named(naming);
+      if (stored || StoreForGood(group[k].fd, reason)) link_errors[k] = 0;
+    }
+    // The whole group is named and counted in one step of the guard.
+    WithGuardedSignalsHeld([&] {
+      for (std::size_t k = 0; k < group.size(); ++k) {
+        if (link_errors[k] != 0) continue;
+        link_errors[k] = LinkUnnamed(group[k].fd, group[k].name.c_str());
+        if (link_errors[k] == 0) CountNamedFile();
+      }
+    });
+    for (std::size_t k = 0; k < group.size(); ++k) {
+      std::string reason;
+      const Naming naming = link_errors[k] < 0 ? Naming::kNotStored : NamingAfterLink(link_errors[k], reason);
+      ::close(group[k].fd);
+      descriptors_.GiveBack();
+      group[k].named(naming);
     }
   }
 };
@@ -331,8 +411,14 @@ class PosixOutputFile final : public OutputFile {
  public:
   // `temporary` is the hidden name the file is written under, empty for an
   // unnamed file; `guard` its number with the signal guard.
-  PosixOutputFile(int fd, std::string name, std::string temporary, int guard, PosixFileSystem::NamingGroups* groups)
-      : fd_(fd), name_(std::move(name)), temporary_(std::move(temporary)), guard_(guard), groups_(groups) {}
+  PosixOutputFile(int fd, std::string name, std::string temporary, int guard, PosixFileSystem::NamingGroups* groups,
+                  PosixFileSystem::OutputDescriptors& descriptors)
+      : fd_(fd),
+        name_(std::move(name)),
+        temporary_(std::move(temporary)),
+        guard_(guard),
+        groups_(groups),
+        descriptors_(descriptors) {}
   ~PosixOutputFile() override { CloseUnfinished(); }
 
   bool Write(std::span<const std::uint8_t> bytes) override {
@@ -352,18 +438,23 @@ class PosixOutputFile final : public OutputFile {
       CloseUnfinished();
       return Naming::kNotStored;
     }
-    Naming naming = Naming::kNotStored;
     if (temporary_.empty()) {
-      naming = LinkUnnamed(fd_, name_, fault_);
-      ::close(fd_);
-      fd_ = -1;
-    } else {
-      ::close(fd_);
-      fd_ = -1;
-      naming = LinkTemporary(temporary_, name_, fault_);
-      EraseTemporary();  // after a link; a rename has taken it already
+      const Naming naming = NameUnnamed(fd_, name_, fault_);
+      CloseDescriptor();
+      return naming;
     }
-    return naming;
+    CloseDescriptor();
+    // Linked, counted and the temporary name erased in one step of the guard
+    // (after a rename there is nothing left to erase).
+    int error = 0;
+    WithGuardedSignalsHeld([&] {
+      error = LinkTemporary(temporary_.c_str(), name_.c_str());
+      if (error == 0) CountNamedFile();
+      ::unlink(temporary_.c_str());
+      DisarmGuard(guard_);
+    });
+    temporary_.clear();
+    return NamingAfterLink(error, fault_);
   }
 
   void CloseInGroup(std::function<void(Naming)> named) override {
@@ -381,8 +472,7 @@ class PosixOutputFile final : public OutputFile {
   }
 
   void CloseUnfinished() override {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
+    CloseDescriptor();
     EraseTemporary();
   }
 
@@ -394,11 +484,19 @@ class PosixOutputFile final : public OutputFile {
   std::string temporary_;
   int guard_;
   PosixFileSystem::NamingGroups* groups_;
+  PosixFileSystem::OutputDescriptors& descriptors_;
   std::string fault_;  // the first failure
 
   bool Failed(std::string reason) {
     if (fault_.empty()) fault_ = std::move(reason);
     return false;
+  }
+
+  void CloseDescriptor() {
+    if (fd_ < 0) return;
+    ::close(fd_);
+    fd_ = -1;
+    descriptors_.GiveBack();
   }
 
   void EraseTemporary() {
@@ -419,7 +517,8 @@ std::string TemporaryName(const std::string& folder) {
 
 }  // namespace
 
-PosixFileSystem::PosixFileSystem() : groups_(std::make_unique<NamingGroups>()) {}
+PosixFileSystem::PosixFileSystem()
+    : descriptors_(std::make_unique<OutputDescriptors>()), groups_(std::make_unique<NamingGroups>(*descriptors_)) {}
 
 PosixFileSystem::~PosixFileSystem() = default;
 
@@ -444,12 +543,26 @@ bool PosixFileSystem::Exists(const std::string& path) {
   return ::lstat(path.c_str(), &info) == 0;
 }
 
+FileSystem::LookUpResult PosixFileSystem::LookUp(const std::string& path) {
+  struct stat info;
+  if (::lstat(path.c_str(), &info) == 0) return {true, {}};
+  if (errno == ENOENT) return {false, {}};
+  return {false, std::strerror(errno)};
+}
+
 std::unique_ptr<OutputFile> PosixFileSystem::CreateNew(const std::string& path, FileFault& fault) {
+  descriptors_->Take();
+  std::unique_ptr<OutputFile> file = CreateWithDescriptor(path, fault);
+  if (!file) descriptors_->GiveBack();
+  return file;
+}
+
+std::unique_ptr<OutputFile> PosixFileSystem::CreateWithDescriptor(const std::string& path, FileFault& fault) {
   const std::string folder = FolderOf(path);
 #ifdef O_TMPFILE
   if (UnnamedFilesCanBeNamed()) {
     const int fd = ::open(folder.c_str(), O_WRONLY | O_TMPFILE | O_CLOEXEC, 0666);
-    if (fd >= 0) return std::make_unique<PosixOutputFile>(fd, path, "", -1, groups_.get());
+    if (fd >= 0) return std::make_unique<PosixOutputFile>(fd, path, "", -1, groups_.get(), *descriptors_);
     // Kernels without O_TMPFILE say EISDIR, file systems without it EOPNOTSUPP.
     if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
       fault.reason = std::strerror(errno);
@@ -462,18 +575,19 @@ std::unique_ptr<OutputFile> PosixFileSystem::CreateNew(const std::string& path, 
     int fd = -1;
     int error = 0;
     int guard = -1;
+    // Guarded before it is made, so that no fault on this thread between the
+    // two leaves it behind.
     WithGuardedSignalsHeld([&] {
+      guard = ArmGuard(temporary);
+      if (guard < 0) {
+        error = EMFILE;  // the guard holds as many files as it can
+        return;
+      }
       fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
       error = errno;
-      if (fd < 0) return;
-      guard = ArmGuard(temporary);
-      if (guard >= 0) return;
-      ::close(fd);
-      ::unlink(temporary.c_str());
-      fd = -1;
-      error = EMFILE;  // the guard holds as many files as it can
+      if (fd < 0) DisarmGuard(guard);
     });
-    if (fd >= 0) return std::make_unique<PosixOutputFile>(fd, path, temporary, guard, nullptr);
+    if (fd >= 0) return std::make_unique<PosixOutputFile>(fd, path, temporary, guard, nullptr, *descriptors_);
     if (error == EEXIST) continue;  // another run's, or a leftover of one
     fault.reason = std::strerror(error);
     return nullptr;

@@ -24,22 +24,31 @@ class PosixFileSystem final : public FileSystem {
 
   // A regular file is read where it lies; any other input (a pipe, a
   // terminal, a device) is copied into an unnamed temporary file in $TMPDIR
-  // (or /tmp) and read from there, so that it is never held in memory.
+  // (or /tmp) and read from there, so that it is never held in memory; the
+  // copy is bounded (input_copy.h).
   std::unique_ptr<ByteSource> OpenForReading(const std::string& path, FileFault& fault) override;
   std::unique_ptr<ByteSource> OpenForReadingOnce(const std::string& path, FileFault& fault) override;
   bool Exists(const std::string& path) override;
+  // One lstat: what it says, but that the name is missing, is the fault.
+  LookUpResult LookUp(const std::string& path) override;
   // The file it makes is unnamed until it is closed: an entry of the name is
   // found then, and left alone (Close and CloseInGroup say so). No test
   // comes first: a test before the write would only cost a look-up in the
-  // folder, which many files written at once pay dearly for.
+  // folder, which many files written at once pay dearly for. Outputs hold
+  // no more descriptors at once than the limit on open files leaves: a
+  // create waits while they are all taken.
   std::unique_ptr<OutputFile> CreateNew(const std::string& path, FileFault& fault) override;
   // Nothing to do: an unfinished output is erased when it is closed
   // unfinished, and the name was never given to it.
   void Remove(const std::string& path) override;
 
+  class OutputDescriptors;
   class NamingGroups;
 
  private:
+  std::unique_ptr<OutputFile> CreateWithDescriptor(const std::string& path, FileFault& fault);
+
+  std::unique_ptr<OutputDescriptors> descriptors_;  // outlives the groups, which give descriptors back
   std::unique_ptr<NamingGroups> groups_;
 };
 

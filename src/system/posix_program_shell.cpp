@@ -2,9 +2,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <initializer_list>
+#include <string>
 
 #include "system/program_shell.h"
 
@@ -12,13 +14,23 @@ namespace stavix {
 
 namespace {
 
-void WriteAll(int fd, std::string_view text) {
+// The errno of the first failed write to standard output; 0 while none failed.
+std::atomic<int> output_fault{0};
+
+// Every byte, or the errno of the write that failed.
+int WriteAll(int fd, std::string_view text) {
   while (!text.empty()) {
     ssize_t n = ::write(fd, text.data(), text.size());
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
+    if (n <= 0) return n < 0 ? errno : ENOSPC;
     text.remove_prefix(static_cast<std::size_t>(n));
   }
+  return 0;
+}
+
+void KeepOutputFault(int error) {
+  int none = 0;
+  if (error != 0) output_fault.compare_exchange_strong(none, error);
 }
 
 }  // namespace
@@ -37,13 +49,21 @@ void OpenClosedStandardStreams() {
   }
 }
 
-void WriteStandardOutput(std::string_view text) { WriteAll(STDOUT_FILENO, text); }
+void WriteStandardOutput(std::string_view text) { KeepOutputFault(WriteAll(STDOUT_FILENO, text)); }
 
 std::vector<std::string> ProgramArguments(int argc, char** argv) {
   return std::vector<std::string>(argv + 1, argv + argc);
 }
 
 void WriteStandardError(std::string_view text) { WriteAll(STDERR_FILENO, text); }
+
+int ProgramStatus(std::string_view program, int status) {
+  if (::close(STDOUT_FILENO) != 0 && errno != EINTR) KeepOutputFault(errno);
+  const int fault = output_fault.load();
+  if (fault == 0) return status;
+  WriteStandardError(std::string(program) + ": cannot write to standard output: " + std::strerror(fault) + "\n");
+  return 1;
+}
 
 bool StandardErrorIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
 

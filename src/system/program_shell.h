@@ -33,10 +33,16 @@ void OpenClosedStandardStreams();
 std::vector<std::string> ProgramArguments(int argc, char** argv);
 
 // Write to standard output and standard error, every byte or until the stream
-// fails (there is nowhere to report that); a console shows the text in its own
-// characters.
+// fails; a console shows the text in its own characters. The first failure of
+// standard output is kept for ProgramStatus; one of standard error has
+// nowhere to be told.
 void WriteStandardOutput(std::string_view text);
 void WriteStandardError(std::string_view text);
+// The exit status of a program that would end with `status`: 1 when a write
+// to standard output failed, or its close did (a file system may report a
+// lost write only then), with one line on standard error that says why.
+// Standard output is closed.
+int ProgramStatus(std::string_view program, int status);
 // Whether standard error is a terminal that can draw the progress bar.
 bool StandardErrorIsTerminal();
 

@@ -8,8 +8,9 @@
 #include <vector>
 
 #include "core/fatal_error.h"
+#include "system/input_copy.h"
 #include "system/signal_guard.h"
-#include "system/slurped_source.h"
+#include "system/wide_text.h"
 #include "system/windows_system.h"
 
 namespace stavix {
@@ -29,6 +30,10 @@ struct GuardedOutput {
 // from seeing an output half-registered or half-published.
 SRWLOCK guard_lock = SRWLOCK_INIT;
 std::uint64_t last_output_id = 0;
+// What the handler's line says; the count changes under the lock.
+std::string program_name;
+bool report_files = false;
+std::uint64_t published_files = 0;
 
 // Never destroyed, so that the handler can still read it while the program exits.
 std::vector<GuardedOutput>& Guarded() {
@@ -58,6 +63,18 @@ BOOL WINAPI EraseOutputAndExit(DWORD event) {
   // The lock is never given back: nothing is published after this point.
   AcquireSRWLockExclusive(&guard_lock);
   for (const GuardedOutput& output : Guarded()) DeleteFileW(output.path.c_str());
+  if (report_files) {
+    const char* what = event == CTRL_C_EVENT        ? "Ctrl-C"
+                       : event == CTRL_BREAK_EVENT  ? "Ctrl-Break"
+                       : event == CTRL_CLOSE_EVENT  ? "the console's closing"
+                       : event == CTRL_LOGOFF_EVENT ? "the log-off"
+                                                    : "the shutdown";
+    const std::string line = program_name + ": interrupted by " + what + " with " + std::to_string(published_files) +
+                             (published_files == 1 ? " file" : " files") +
+                             " written; a re-run converts the rest (the tunes whose files exist are skipped)\n";
+    DWORD written = 0;
+    WriteFile(GetStdHandle(STD_ERROR_HANDLE), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+  }
   // At once, as Linux's _exit: no exit handlers that could wait on the main thread.
   TerminateProcess(GetCurrentProcess(), 1);
   return TRUE;
@@ -89,13 +106,14 @@ class FileSource final : public ByteSource {
  public:
   explicit FileSource(HANDLE handle) : handle_(handle) {}
   ~FileSource() override { CloseHandle(handle_); }
-  // What is there; 0 at the end. A pipe's writer closing it is its end.
+  // What is there; 0 at the end. A pipe's writer closing it, or a named
+  // pipe's server letting it go, is its end.
   std::size_t Read(std::span<std::uint8_t> into) override {
     const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(into.size(), 1u << 30));
     DWORD read = 0;
     if (ReadFile(handle_, into.data(), wanted, &read, nullptr)) return read;
     const DWORD error = GetLastError();
-    if (error == ERROR_HANDLE_EOF || error == ERROR_BROKEN_PIPE) return 0;
+    if (error == ERROR_HANDLE_EOF || error == ERROR_BROKEN_PIPE || error == ERROR_PIPE_NOT_CONNECTED) return 0;
     fault_ = ErrorText(error);
     FatalExit("Error reading from .ABC file.");
   }
@@ -193,6 +211,7 @@ class WindowsOutputFile final : public OutputFile {
       output.path = path;
       output.published = true;
     }
+    ++published_files;
     return 0;
   }
 };
@@ -209,6 +228,81 @@ std::string TemporaryName(const std::string& name, std::uint64_t id, unsigned at
 
 namespace {
 
+constexpr const char* kCannotCopy = "cannot make a temporary copy of the input: ";
+
+// A hidden file in the temporary folder that is gone once its handle closes,
+// however the run ends; INVALID_HANDLE_VALUE with the error.
+HANDLE OpenTemporary(std::wstring& folder, DWORD& error) {
+  folder.assign(MAX_PATH + 1, L'\0');
+  const DWORD length = GetTempPathW(static_cast<DWORD>(folder.size()), folder.data());
+  if (length == 0 || length > folder.size()) {
+    error = length == 0 ? GetLastError() : ERROR_FILENAME_EXCED_RANGE;
+    return INVALID_HANDLE_VALUE;
+  }
+  folder.resize(length);
+  static std::uint64_t last = 0;
+  for (unsigned attempt = 0; attempt < 100; ++attempt) {
+    const std::string leaf =
+        "stavix-input-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++last) + ".tmp";
+    const std::wstring name = folder + std::wstring(leaf.begin(), leaf.end());
+    const HANDLE handle =
+        CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                    FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (handle != INVALID_HANDLE_VALUE) return handle;
+    error = GetLastError();
+    if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return INVALID_HANDLE_VALUE;
+  }
+  return INVALID_HANDLE_VALUE;
+}
+
+// The temporary file an input is copied into.
+class TemporaryCopy final : public CopyTarget {
+ public:
+  TemporaryCopy(HANDLE handle, std::wstring folder) : handle_(handle), folder_(std::move(folder)) {}
+  bool Append(std::span<const std::uint8_t> bytes, std::string& reason) override {
+    while (!bytes.empty()) {
+      DWORD written = 0;
+      if (!WriteFile(handle_, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) || written == 0) {
+        reason = ErrorText(written == 0 && GetLastError() == 0 ? ERROR_DISK_FULL : GetLastError());
+        return false;
+      }
+      bytes = bytes.subspan(written);
+    }
+    return true;
+  }
+  bool Room(std::uint64_t& total, std::uint64_t& free) override {
+    ULARGE_INTEGER available, size;
+    if (!GetDiskFreeSpaceExW(folder_.c_str(), &available, &size, nullptr)) return false;
+    total = size.QuadPart;
+    free = available.QuadPart;
+    return true;
+  }
+
+ private:
+  HANDLE handle_;
+  std::wstring folder_;
+};
+
+// Copies a pipe or a device to its end into a temporary file and reads from
+// there (see CopyInput for its bounds), so that it is never held in memory.
+std::unique_ptr<ByteSource> CopyIntoTemporary(FileSource& stream, FileFault& fault) {
+  std::wstring folder;
+  DWORD error = 0;
+  const HANDLE copy = OpenTemporary(folder, error);
+  if (copy == INVALID_HANDLE_VALUE) {
+    fault.reason = kCannotCopy + ErrorText(error);
+    FatalExit("Error reading from .ABC file.");
+  }
+  auto source = std::make_unique<FileSource>(copy);
+  TemporaryCopy target(copy, folder);
+  CopyInput(stream, target, fault);
+  if (!source->SeekTo(0)) {
+    fault.reason = kCannotCopy + ErrorText(GetLastError());
+    FatalExit("Error reading from .ABC file.");
+  }
+  return source;
+}
+
 // The file opened to be read; INVALID_HANDLE_VALUE with the fault when it cannot be.
 HANDLE OpenToRead(const std::string& path, FileFault& fault) {
   const HANDLE handle =
@@ -223,6 +317,21 @@ HANDLE OpenToRead(const std::string& path, FileFault& fault) {
   return handle;
 }
 
+// Why Windows cannot hold the file name that ends the path, or 0: a
+// character it refuses (a ':' would name a stream of another file), or more
+// than 255 characters.
+DWORD FileNameFault(const std::string& path) {
+  std::size_t start = path.find_last_of("/\\");
+  start = start == std::string::npos ? (path.size() >= 2 && path[1] == ':' ? 2 : 0) : start + 1;
+  const std::string_view name = std::string_view(path).substr(start);
+  for (const char c : name) {
+    if (static_cast<unsigned char>(c) < 32 || std::string_view("\"*:<>?|").find(c) != std::string_view::npos) {
+      return ERROR_INVALID_NAME;
+    }
+  }
+  return WideText(name).size() > 255 ? ERROR_FILENAME_EXCED_RANGE : 0;
+}
+
 }  // namespace
 
 std::unique_ptr<ByteSource> WindowsFileSystem::OpenForReading(const std::string& path, FileFault& fault) {
@@ -230,7 +339,7 @@ std::unique_ptr<ByteSource> WindowsFileSystem::OpenForReading(const std::string&
   if (handle == INVALID_HANDLE_VALUE) return nullptr;
   if (GetFileType(handle) == FILE_TYPE_DISK) return std::make_unique<FileSource>(handle);
   FileSource stream(handle);
-  return ReadWholeStream(stream, fault);
+  return CopyIntoTemporary(stream, fault);
 }
 
 std::unique_ptr<ByteSource> WindowsFileSystem::OpenForReadingOnce(const std::string& path, FileFault& fault) {
@@ -239,13 +348,32 @@ std::unique_ptr<ByteSource> WindowsFileSystem::OpenForReadingOnce(const std::str
   return std::make_unique<FileSource>(handle);
 }
 
-bool WindowsFileSystem::Exists(const std::string& path) {
+bool WindowsFileSystem::Exists(const std::string& path) { return LookUp(path).exists; }
+
+FileSystem::LookUpResult WindowsFileSystem::LookUp(const std::string& path) {
+  if (const DWORD error = FileNameFault(path); error != 0) return {false, ErrorText(error)};
   // Attributes of the entry itself: a link is not followed, so a link to nothing exists too.
-  if (GetFileAttributesW(WidePath(path).c_str()) != INVALID_FILE_ATTRIBUTES) return true;
-  return GetLastError() == ERROR_SHARING_VIOLATION;
+  if (GetFileAttributesW(WidePath(path).c_str()) != INVALID_FILE_ATTRIBUTES) return {true, {}};
+  const DWORD error = GetLastError();
+  switch (error) {
+    case ERROR_SHARING_VIOLATION:
+      return {true, {}};
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_PATHNAME:
+    case ERROR_FILENAME_EXCED_RANGE:
+    case ERROR_DIRECTORY:
+      return {false, ErrorText(error)};
+    default:
+      return {false, {}};
+  }
 }
 
 std::unique_ptr<OutputFile> WindowsFileSystem::CreateNew(const std::string& path, FileFault& fault) {
+  // The file is made under another name: one Windows cannot give would fail only when it is complete.
+  if (const DWORD error = FileNameFault(path); error != 0) {
+    fault.reason = ErrorText(error);
+    return nullptr;
+  }
   if (Exists(path)) {  // the exclusive create's answer; one that appears later is found when publishing
     fault.already_exists = true;
     fault.reason = ErrorText(ERROR_FILE_EXISTS);
@@ -275,10 +403,23 @@ void WindowsFileSystem::Remove(const std::string& path) {
   EraseUnpublished([&](const GuardedOutput& output) { return output.name == path; });
 }
 
-void InstallSignalGuard() {
+void InstallSignalGuard(std::string_view program) {
+  {
+    GuardLock lock;
+    program_name = program;
+  }
   SetConsoleCtrlHandler(nullptr, FALSE);  // Ctrl-C reaches the handler even when started without it
   SetConsoleCtrlHandler(EraseOutputAndExit, TRUE);
 }
+
+void ReportFilesWhenInterrupted() {
+  GuardLock lock;
+  report_files = true;
+}
+
+// A fault ends a Windows program at once, as Task Manager does: see README.md.
+FaultStack::FaultStack() = default;
+FaultStack::~FaultStack() = default;
 
 void ReleaseSignalGuard() {
   GuardLock lock;

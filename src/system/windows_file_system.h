@@ -13,10 +13,16 @@ namespace stavix {
 
 class WindowsFileSystem final : public FileSystem {
  public:
+  // A pipe or a device is copied into a hidden file in the temporary folder
+  // that is gone once the run ends, within the bounds of input_copy.h.
   std::unique_ptr<ByteSource> OpenForReading(const std::string& path, FileFault& fault) override;
   // A pipe or a device is read as it comes, never taken in whole.
   std::unique_ptr<ByteSource> OpenForReadingOnce(const std::string& path, FileFault& fault) override;
   bool Exists(const std::string& path) override;
+  // A file name Windows cannot hold (with one of " * ? < > | : or a control
+  // character in it, or longer than 255 characters) is refused before any
+  // call; a look-up tells the rest.
+  LookUpResult LookUp(const std::string& path) override;
   // The file is made under its temporary name, guarded (see signal_guard.h);
   // closing it publishes it, or gives kNameTaken when an entry of its name
   // appeared meanwhile.

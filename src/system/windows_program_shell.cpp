@@ -4,6 +4,7 @@
 #include <shellapi.h>
 // clang-format on
 
+#include <atomic>
 #include <string>
 
 #include "system/program_shell.h"
@@ -14,12 +15,16 @@ namespace stavix {
 
 namespace {
 
+// The error of the first failed write to standard output; 0 while none failed.
+std::atomic<DWORD> output_fault{0};
+
 // A console gets the text as characters, whatever its code page: the UTF-8 of
 // names and titles, and the Latin-1 of older ABC files, show as written. A
 // file or a pipe gets the bytes as they are, the same bytes as on Linux.
-void WriteStandardHandle(DWORD which, std::string_view text) {
+// Every byte, or the error of the write that failed.
+DWORD WriteStandardHandle(DWORD which, std::string_view text) {
   const HANDLE handle = GetStdHandle(which);
-  if (handle == nullptr || handle == INVALID_HANDLE_VALUE || text.empty()) return;
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE || text.empty()) return 0;
   DWORD mode = 0;
   if (GetConsoleMode(handle, &mode)) {
     const std::u16string wide = WideText(text);
@@ -28,24 +33,31 @@ void WriteStandardHandle(DWORD which, std::string_view text) {
       std::size_t piece = std::min<std::size_t>(rest.size(), 8192);
       if (piece < rest.size() && rest[piece - 1] >= 0xD800 && rest[piece - 1] <= 0xDBFF) --piece;  // keep pairs whole
       DWORD written = 0;
-      if (!WriteConsoleW(handle, rest.data(), static_cast<DWORD>(piece), &written, nullptr) || written == 0) return;
+      if (!WriteConsoleW(handle, rest.data(), static_cast<DWORD>(piece), &written, nullptr)) return GetLastError();
+      if (written == 0) return ERROR_WRITE_FAULT;
       rest.remove_prefix(written);
     }
-    return;
+    return 0;
   }
   while (!text.empty()) {
     DWORD written = 0;
     const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(text.size(), 1u << 30));
-    if (!WriteFile(handle, text.data(), wanted, &written, nullptr) || written == 0) return;
+    if (!WriteFile(handle, text.data(), wanted, &written, nullptr)) return GetLastError();
+    if (written == 0) return ERROR_DISK_FULL;
     text.remove_prefix(written);
   }
+  return 0;
 }
 
 }  // namespace
 
 void OpenClosedStandardStreams() {}  // files get handles of their own
 
-void WriteStandardOutput(std::string_view text) { WriteStandardHandle(STD_OUTPUT_HANDLE, text); }
+void WriteStandardOutput(std::string_view text) {
+  const DWORD error = WriteStandardHandle(STD_OUTPUT_HANDLE, text);
+  DWORD none = 0;
+  if (error != 0) output_fault.compare_exchange_strong(none, error);
+}
 
 std::vector<std::string> ProgramArguments(int, char**) {
   int count = 0;
@@ -61,6 +73,14 @@ std::vector<std::string> ProgramArguments(int, char**) {
 }
 
 void WriteStandardError(std::string_view text) { WriteStandardHandle(STD_ERROR_HANDLE, text); }
+
+// Every write went straight to the handle: there is nothing left to flush.
+int ProgramStatus(std::string_view program, int status) {
+  const DWORD fault = output_fault.load();
+  if (fault == 0) return status;
+  WriteStandardError(std::string(program) + ": cannot write to standard output: " + ErrorText(fault) + "\n");
+  return 1;
+}
 
 // The bar redraws its line with terminal control sequences, which a console
 // follows once asked to; an old console that cannot gets no bar.

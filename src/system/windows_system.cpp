@@ -60,6 +60,10 @@ std::string ErrorText(DWORD error) {
       return "Read-only file system";
     case ERROR_FILENAME_EXCED_RANGE:
       return "File name too long";
+    case ERROR_BROKEN_PIPE:
+    case ERROR_NO_DATA:
+    case ERROR_PIPE_NOT_CONNECTED:
+      return "Broken pipe";
     case ERROR_NOT_ENOUGH_MEMORY:
     case ERROR_OUTOFMEMORY:
       return "Cannot allocate memory";

@@ -153,8 +153,35 @@ TEST_F(Binary, ExistingEntriesAreNeverOverwritten) {
 TEST_F(Binary, OutputInAMissingFolder) {
   const Process process = Run({"tune", "missing/out", "1"});
   EXPECT_EQ(process.status, 1);
-  EXPECT_EQ(LastLine(process.output), "Error creating file: missing/out.nw");
+  EXPECT_EQ(LastLine(process.output), "Error creating file: missing/out.nw (No such file or directory)");
   EXPECT_EQ(Entries(), std::set<std::string>{"tune.abc"});
+}
+
+// A name no file can have is refused before the conversion, with the
+// system's reason, and so is a name with no file part: no hidden ".nw".
+TEST_F(Binary, NamesNoFileCanHaveAreRefusedFirst) {
+  fs::create_directory(folder_ / "dir");
+  const std::string long_name(300, 'x');
+  struct Case {
+    std::string output;
+    std::string last_line;
+  };
+  const Case cases[] = {
+      {long_name, "Error creating file: " + long_name + ".nw (File name too long)"},
+      {"dir/" + long_name, "Error creating file: dir/" + long_name + ".nw (File name too long)"},
+      {"tune.abc/out", "Error creating file: tune.abc/out (Not a directory)"},
+      {"", "Error creating file:  (no file name)"},
+      {"dir/", "Error creating file: dir/ (no file name)"},
+      {"dir//", "Error creating file: dir// (no file name)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("\"" + c.output + "\"");
+    const Process process = Run({"tune", c.output, "1"});
+    EXPECT_EQ(process.status, 1);
+    EXPECT_EQ(LastLine(process.output), c.last_line);
+    EXPECT_EQ(process.output.find("Finding X:"), std::string::npos) << process.output;
+    EXPECT_EQ(Entries(), (std::set<std::string>{"dir", "tune.abc"}));
+  }
 }
 
 TEST_F(Binary, NamesAreUsedAsTyped) {

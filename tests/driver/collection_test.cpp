@@ -317,6 +317,12 @@ class CollectionProgram : public testing::TempFolderTest {
 
 std::string AsString(const std::vector<std::uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
+std::string LastLineOf(std::string text) {
+  while (!text.empty() && text.back() == '\n') text.pop_back();
+  const std::size_t start = text.rfind('\n');
+  return start == std::string::npos ? text : text.substr(start + 1);
+}
+
 TEST_F(CollectionProgram, ConvertsIntoANewFolderAndNeverOverwrites) {
   const std::string examples = STAVIX_SOURCE_DIR "/examples/tunes.abc";
   const std::string abc = ReadWholeFile(examples);
@@ -412,10 +418,13 @@ TEST_F(CollectionProgram, ASignalLeavesOnlyWholeFiles) {
 
   struct Case {
     int signal_number;
+    const char* name;   // as the run's last line says it
     bool hidden_names;  // on a file system without unnamed files
   };
-  const Case cases[] = {{SIGINT, false},  {SIGTERM, false}, {SIGHUP, false},  {SIGQUIT, false}, {SIGUSR1, false},
-                        {SIGALRM, false}, {SIGXCPU, false}, {SIGKILL, false}, {SIGTERM, true},  {SIGKILL, true}};
+  const Case cases[] = {{SIGINT, "SIGINT", false},   {SIGTERM, "SIGTERM", false}, {SIGHUP, "SIGHUP", false},
+                        {SIGQUIT, "SIGQUIT", false}, {SIGUSR1, "SIGUSR1", false}, {SIGALRM, "SIGALRM", false},
+                        {SIGXCPU, "SIGXCPU", false}, {SIGKILL, "", false},        {SIGTERM, "SIGTERM", true},
+                        {SIGINT, "SIGINT", true},    {SIGKILL, "", true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(::strsignal(c.signal_number)) + (c.hidden_names ? ", hidden names" : ""));
     const std::string out = "out" + std::to_string(c.signal_number) + (c.hidden_names ? "h" : "");
@@ -464,6 +473,18 @@ TEST_F(CollectionProgram, ASignalLeavesOnlyWholeFiles) {
       ASSERT_TRUE(memory.HasFile(path)) << name;
       EXPECT_EQ(bytes, AsString(memory.FileBytes(path))) << name << " is not whole";
     }
+    if (status == 0 || c.signal_number == SIGKILL) continue;
+    // It says it was interrupted, how many files it wrote, and that a re-run
+    // makes the rest; the re-run skips the files written, as it skips any.
+    EXPECT_EQ(ReadWholeFile(folder_ / "errors"),
+              "stavix-all: interrupted by " + std::string(c.name) + " with " + std::to_string(written.size()) +
+                  (written.size() == 1 ? " file" : " files") +
+                  " written; a re-run converts the rest (the tunes whose files exist are skipped)\n");
+    if (c.signal_number != SIGINT) continue;
+    EXPECT_EQ(Wait(Start({"big.abc", out}, environment)), 1);
+    EXPECT_EQ(LastLineOf(Console()), std::to_string(number) + " tunes: " + std::to_string(number - written.size()) +
+                                         " converted, 0 failed, " + std::to_string(written.size()) + " skipped.");
+    EXPECT_EQ(Written(out).size(), number);
   }
 }
 

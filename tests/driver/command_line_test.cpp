@@ -30,5 +30,22 @@ TEST(CommandLine, ReferenceArgument) {
   for (const Case& c : cases) EXPECT_EQ(ReadReferenceArgument(c.argument), c.reference) << '"' << c.argument << '"';
 }
 
+TEST(CommandLine, NamesAFile) {
+  struct Case {
+    const char* name;
+    bool names_a_file;
+  };
+  const Case cases[] = {
+      {"out", true},    {"dir/out", true}, {".nw", true},   {"dir/.", true},
+      {"", false},      {"dir/", false},   {"/", false},    {"a//", false},
+#ifdef _WIN32
+      {"dir\\", false}, {"C:", false},     {"C:out", true}, {"C:\\", false},
+#else
+      {"dir\\", true},
+#endif
+  };
+  for (const Case& c : cases) EXPECT_EQ(NamesAFile(c.name), c.names_a_file) << '"' << c.name << '"';
+}
+
 }  // namespace
 }  // namespace stavix

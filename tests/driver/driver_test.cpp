@@ -185,7 +185,7 @@ TEST(Driver, FilesThatCannotBeUsed) {
       {"missing folder",
        [](MemoryFileSystem&) {},
        {"tune", "missing/out", "1"},
-       "Error creating file: missing/out.nw\n"},
+       "Error creating file: missing/out.nw (No such file or directory)\n"},
       {"missing input before existing output",
        [](MemoryFileSystem& fs) { fs.AddFile("out.nw", "keep me"); },
        {"song", "out", "1"},

@@ -6,15 +6,20 @@
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -50,6 +55,7 @@ constexpr int kSetupFailed = 125;
 constexpr int kCannotSwitchUser = 124;
 constexpr int kFolderStillWritable = 123;
 constexpr int kExecFailed = 127;
+constexpr int kCannotMount = 122;
 
 constexpr uid_t kNobody = 65534;
 
@@ -57,27 +63,39 @@ constexpr uid_t kNobody = 65534;
 // than a whole huge input would take. The sanitizers reserve terabytes of
 // address space, so their builds run without the limit.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr rlim_t kMemoryLimit = RLIM_INFINITY;
+constexpr bool kSanitized = true;
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-constexpr rlim_t kMemoryLimit = RLIM_INFINITY;
+constexpr bool kSanitized = true;
 #else
-constexpr rlim_t kMemoryLimit = rlim_t{256} << 20;
+constexpr bool kSanitized = false;
 #endif
 #else
-constexpr rlim_t kMemoryLimit = rlim_t{256} << 20;
+constexpr bool kSanitized = false;
 #endif
+constexpr rlim_t kMemoryLimit = kSanitized ? RLIM_INFINITY : rlim_t{256} << 20;
+
+// The sanitizers' runtime opens a pipe of its own to look at memory, which a
+// run left a handful of descriptors cannot open: their builds run with no
+// fewer than this.
+constexpr rlim_t kFewestDescriptors = kSanitized ? 32 : 0;
 
 // How the child is prepared before it becomes the program.
 struct ChildSetup {
   std::string program = STAVIX_BINARY;
   std::vector<int> closed;  // standard descriptors closed when it starts
   rlim_t file_size_limit = RLIM_INFINITY;
-  rlim_t memory_limit = RLIM_INFINITY;   // of its address space; see kMemoryLimit
+  rlim_t memory_limit = RLIM_INFINITY;  // of its address space; see kMemoryLimit
+  rlim_t descriptor_limit = RLIM_INFINITY;
   bool as_nobody = false;                // when the test runs as root
   std::string unwritable_folder;         // checked, as the child, before stavix starts
   std::vector<std::string> environment;  // NAME=value, over the test's own
   bool errors_to_output = false;         // standard error goes where standard output goes
+  std::string output_file;               // standard output opened on this file, standard error on the pipe
+  std::string errors_file;               // standard error written into this file, made anew
+  // A file system of its own of this many bytes, mounted on the folder's
+  // "tmp" for the run only (in a mount namespace of its own); 0 for none.
+  std::size_t small_temporary_folder = 0;
 };
 
 struct Process {
@@ -139,6 +157,34 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
   return pointers;
 }
 
+// What the child needs to mount a small file system for itself, made before the fork.
+struct SmallFolderMount {
+  std::string folder;
+  std::string size_option;
+  std::string uid_map;
+  std::string gid_map;
+};
+
+bool WriteWhole(const char* path, const std::string& text) {
+  const int fd = ::open(path, O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  return ::close(fd) == 0 && written;
+}
+
+// In the child: a mount namespace of its own (in a user namespace of its
+// own when it may not make one otherwise), then a tmpfs on the folder.
+bool MountSmallFolder(const SmallFolderMount& mount) {
+  if (::unshare(CLONE_NEWNS) != 0) {
+    if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0 || !WriteWhole("/proc/self/setgroups", "deny") ||
+        !WriteWhole("/proc/self/uid_map", mount.uid_map) || !WriteWhole("/proc/self/gid_map", mount.gid_map)) {
+      return false;
+    }
+  }
+  return ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+         ::mount("tmpfs", mount.folder.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, mount.size_option.c_str()) == 0;
+}
+
 class Faults : public testing::TempFolderTest {
  protected:
   void SetUp() override {
@@ -154,11 +200,26 @@ class Faults : public testing::TempFolderTest {
     std::vector<char*> argv = Pointers(argument_strings);
     std::vector<char*> envp = Pointers(environment);
     const std::string folder = folder_.string();
+    SmallFolderMount small_folder;
+    if (setup.small_temporary_folder != 0) {
+      fs::create_directory(folder_ / "tmp");
+      small_folder = {(folder_ / "tmp").string(), "size=" + std::to_string(setup.small_temporary_folder),
+                      "0 " + std::to_string(::getuid()) + " 1", "0 " + std::to_string(::getgid()) + " 1"};
+    }
     const pid_t child = ::fork();
     if (child != 0) return child;
+    if (setup.small_temporary_folder != 0 && !MountSmallFolder(small_folder)) ::_exit(kCannotMount);
     // The child: only calls that are safe after a fork from here on.
     if (::dup2(output, STDOUT_FILENO) < 0 || ::chdir(folder.c_str()) != 0) ::_exit(kSetupFailed);
     if (setup.errors_to_output && ::dup2(output, STDERR_FILENO) < 0) ::_exit(kSetupFailed);
+    if (!setup.errors_file.empty()) {
+      const int file = ::open(setup.errors_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (file < 0 || ::dup2(file, STDERR_FILENO) < 0) ::_exit(kSetupFailed);
+    }
+    if (!setup.output_file.empty()) {
+      const int file = ::open(setup.output_file.c_str(), O_WRONLY);
+      if (file < 0 || ::dup2(output, STDERR_FILENO) < 0 || ::dup2(file, STDOUT_FILENO) < 0) ::_exit(kSetupFailed);
+    }
     if (setup.file_size_limit != RLIM_INFINITY) {
       struct rlimit limit;
       if (::getrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(kSetupFailed);
@@ -170,6 +231,16 @@ class Faults : public testing::TempFolderTest {
       if (::getrlimit(RLIMIT_AS, &limit) != 0) ::_exit(kSetupFailed);
       limit.rlim_cur = setup.memory_limit;
       if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(kSetupFailed);
+    }
+    if (setup.descriptor_limit != RLIM_INFINITY) {
+      struct rlimit limit;
+      if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) ::_exit(kSetupFailed);
+      // Only the standard descriptors go on: whatever started the test may have left others open.
+      for (int fd = STDERR_FILENO + 1; fd < static_cast<int>(std::min<rlim_t>(limit.rlim_cur, 65536)); ++fd) {
+        ::close(fd);
+      }
+      limit.rlim_cur = setup.descriptor_limit;
+      if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) ::_exit(kSetupFailed);
     }
     ::signal(SIGXFSZ, SIG_DFL);  // the program must keep itself alive on an oversize write
     if (setup.as_nobody &&
@@ -389,6 +460,109 @@ TEST_F(Faults, NwToolsOnInputsThatAskForTooMuch) {
   for (const char* name : {"1.svg", "2.svg", "3.svg", "4.svg", "5.svg"}) EXPECT_FALSE(fs::exists(folder_ / name));
 }
 
+// Output that cannot be written is never reported as success: a program
+// whose standard output fails says so on standard error and ends with 1. A
+// file stavix has written all the same is whole.
+TEST_F(Faults, StandardOutputThatCannotBeWritten) {
+  if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+  const MemoryRun whole = RunInMemory(kTune, "1");
+  ASSERT_EQ(RunProblem(whole), "");
+  const std::string nw(whole.output.begin(), whole.output.end());
+  WriteFile("tune.nw", nw);
+  const std::string lost = ": cannot write to standard output: No space left on device\n";
+  struct Case {
+    std::string program;
+    std::vector<std::string> arguments;
+    std::string error;
+  };
+  const Case cases[] = {
+      {STAVIX_NWDUMP_BINARY, {"tune.nw"}, "nwdump" + lost},
+      {STAVIX_NWDUMP_BINARY, {"--json", "tune.nw"}, "nwdump" + lost},
+      {STAVIX_NWDUMP_BINARY, {"--notes", "tune.nw"}, "nwdump" + lost},
+      {STAVIX_NWDUMP_BINARY, {"--check", "tune.nw"}, "nwdump" + lost},
+      {STAVIX_BINARY, {"tune", "out", "1"}, "stavix" + lost},
+      {STAVIX_ALL_BINARY, {"tune.abc", "all"}, "stavix-all" + lost},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program + " " + c.arguments.front());
+    ChildSetup setup;
+    setup.program = c.program;
+    setup.output_file = "/dev/full";
+    const Process process = Run(c.arguments, setup);
+    EXPECT_EQ(process.status, 1);
+    EXPECT_EQ(process.output, c.error);
+  }
+  EXPECT_EQ(ReadFile("out.nw"), nw);
+  EXPECT_EQ(ReadFile("all/1.nw"), nw);
+}
+
+// Names from the command line reach the terminal as texts of the ABC file
+// do: control characters show as '?', in every program's lines.
+TEST_F(Faults, ControlCharactersOfFileNamesNeverReachTheTerminal) {
+  const std::string hostile = "e\x1b]0;owned\x07\x1b[2J";  // retitles and clears a terminal
+  const std::string shown = "e?]0;owned??[2J";
+  const MemoryRun whole = RunInMemory(kTune, "1");
+  ASSERT_EQ(RunProblem(whole), "");
+  WriteFile(hostile + ".nw", std::string(whole.output.begin(), whole.output.end()));
+  WriteFile(hostile + ".svg", "keep");
+  WriteFile(hostile + ".abc", kTune);
+  fs::create_directory(folder_ / hostile);
+  WriteFile(hostile + "/1.nw", "keep");
+  struct Case {
+    std::string program;
+    std::vector<std::string> arguments;
+    int status;
+    std::string line;  // the run's last line
+  };
+  const Case cases[] = {
+      {STAVIX_BINARY, {"tune", hostile + "-out", "1"}, 0, "Done! File successfully written."},
+      {STAVIX_BINARY, {"tune", hostile, "1"}, 1, "Output file already found: \"" + shown + ".nw\"  Not overwriting!"},
+      {STAVIX_BINARY,
+       {"missing" + hostile, "out", "1"},
+       1,
+       "Error opening file (may not exist): missing" + shown + ".abc"},
+      {STAVIX_NWDUMP_BINARY,
+       {"missing" + hostile},
+       1,
+       "nwdump: cannot open missing" + shown + ": No such file or directory"},
+      {STAVIX_NWDUMP_BINARY, {"--check", hostile + ".nw"}, 0, shown + ".nw: sound NW file"},
+      {STAVIX_NWDUMP_BINARY,
+       {hostile + ".abc"},
+       1,
+       "nwdump: " + shown + ".abc: not an NW file: its header bytes are not those of an NW file"},
+      {STAVIX_NW2SVG_BINARY,
+       {"missing" + hostile, "1.svg"},
+       1,
+       "nw2svg: cannot open missing" + shown + ": No such file or directory"},
+      {STAVIX_NW2SVG_BINARY,
+       {hostile + ".nw", hostile + ".svg"},
+       1,
+       "nw2svg: " + shown + ".svg already exists; it is left as it is"},
+      {STAVIX_ALL_BINARY,
+       {"missing" + hostile, "all"},
+       1,
+       "stavix-all: Error opening file (may not exist): missing" + shown + ".abc"},
+      {STAVIX_ALL_BINARY,
+       {"tune.abc", "missing/" + hostile},
+       1,
+       "stavix-all: cannot create folder missing/" + shown + ": No such file or directory"},
+      {STAVIX_ALL_BINARY, {hostile + ".abc", hostile}, 1, "1 tune: 0 converted, 0 failed, 1 skipped."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program + " " + c.arguments.front());
+    ChildSetup setup;
+    setup.program = c.program;
+    setup.errors_to_output = true;
+    const Process process = Run(c.arguments, setup);
+    EXPECT_EQ(process.status, c.status) << process.output;
+    EXPECT_EQ(LastLine(process.output), c.line);
+    EXPECT_TRUE(std::all_of(process.output.begin(), process.output.end(), [](char k) {
+      return k == '\n' || static_cast<unsigned char>(k) >= 32;
+    })) << process.output;
+  }
+  EXPECT_EQ(ReadFile(hostile + "-out.nw"), std::string(whole.output.begin(), whole.output.end()));
+}
+
 // An input that cannot be rewound is copied into an unnamed temporary file,
 // never held in memory: a long pipe converts in a little memory, and an
 // endless one (/dev/zero) ends with a one-line message when the copy cannot
@@ -411,7 +585,11 @@ TEST_F(Faults, AbcInputsThatCannotBeRewoundCostLittleMemory) {
   const Case cases[] = {
       {STAVIX_BINARY, {"pipe.abc", "out.nw", "1"}, true, 0, "Done! File successfully written."},
       {STAVIX_ALL_BINARY, {"pipe.abc", "all"}, true, 0, "1 tune: 1 converted, 0 failed, 0 skipped."},
-      {STAVIX_BINARY, {"zero.abc", "zero.nw", "1"}, false, 1, copy_fails},
+      {STAVIX_BINARY,
+       {"zero.abc", "zero.nw", "1"},
+       false,
+       1,
+       copy_fails + " (cannot make a temporary copy of the input: File too large)"},
       {STAVIX_ALL_BINARY,
        {"zero.abc", "zero"},
        false,
@@ -449,6 +627,187 @@ TEST_F(Faults, AbcInputsThatCannotBeRewoundCostLittleMemory) {
   EXPECT_EQ(ReadFile("all/1.nw"), std::string(whole.output.begin(), whole.output.end()));
   // The collection's folder is made only once its input is taken in.
   EXPECT_EQ(Entries(), (std::set<std::string>{"all", "all/1.nw", "out.nw", "pipe.abc", "tune.abc", "zero.abc"}));
+}
+
+// A run with few file descriptors fits the files it has open at once to
+// them, and when not even one output can be opened, says why.
+TEST_F(Faults, FewFileDescriptors) {
+  const MemoryRun whole = RunInMemory(kTune, "1");
+  ASSERT_EQ(RunProblem(whole), "");
+  const std::string body = std::string(kTune).substr(std::string(kTune).find('\n') + 1);
+  std::string book;
+  for (int number = 1; number <= 500; ++number) book += "X:" + std::to_string(number) + "\n" + body + "\n";
+  WriteFile("book.abc", book);
+  WriteFile("three.abc", book.substr(0, 3 * (body.size() + 5)));
+  const std::string too_many = " (Too many open files)";
+  struct Case {
+    std::string program;
+    std::vector<std::string> arguments;
+    rlim_t descriptors;
+    int status;
+    std::string last_line;
+  };
+  const Case cases[] = {
+      {STAVIX_ALL_BINARY, {"book.abc", "all32"}, 32, 0, "500 tunes: 500 converted, 0 failed, 0 skipped."},
+      {STAVIX_ALL_BINARY, {"book.abc", "all8"}, 8, 0, "500 tunes: 500 converted, 0 failed, 0 skipped."},
+      {STAVIX_ALL_BINARY, {"three.abc", "all4"}, 4, 1, "3 tunes: 0 converted, 3 failed, 0 skipped."},
+      {STAVIX_BINARY, {"tune", "out", "1"}, 4, 1, "Error creating file: out.nw" + too_many},
+  };
+  for (const FileLayer layer : {FileLayer::kUnnamed, FileLayer::kHiddenName}) {
+    for (const Case& c : cases) {
+      if (c.descriptors < kFewestDescriptors) continue;
+      SCOPED_TRACE(c.program + " with " + std::to_string(c.descriptors) + " descriptors" +
+                   (layer == FileLayer::kUnnamed ? "" : ", on a file system without unnamed files"));
+      const std::string out = c.arguments.back() + (layer == FileLayer::kUnnamed ? "" : "h");
+      std::vector<std::string> arguments = c.arguments;
+      if (c.program == STAVIX_ALL_BINARY) arguments.back() = out;
+      ChildSetup setup;
+      setup.program = c.program;
+      setup.descriptor_limit = c.descriptors;
+      setup.environment = Preloading(layer, {});
+      const Process process = Run(arguments, setup);
+      EXPECT_EQ(process.status, c.status) << process.output;
+      EXPECT_EQ(LastLine(process.output), c.last_line) << process.output;
+      if (c.descriptors == 4 && c.program == STAVIX_ALL_BINARY) {
+        EXPECT_NE(process.output.find("X:1 (line 1) \"The Kesh\" failed: Error creating file: " + out + "/1.nw" +
+                                      too_many + "\n"),
+                  std::string::npos)
+            << process.output;
+      }
+      if (c.status == 0) {
+        for (const char* name : {"/1.nw", "/250.nw", "/500.nw"}) {
+          EXPECT_TRUE(ReadFile(out + name) == std::string(whole.output.begin(), whole.output.end())) << name;
+        }
+      }
+    }
+  }
+}
+
+// Feeds a FIFO from a thread of its own: the tune, then comment lines, up to
+// `length` bytes or without end, until the reader closes it.
+class PipeFeeder {
+ public:
+  static constexpr std::size_t kEndless = SIZE_MAX;
+
+  PipeFeeder(const fs::path& fifo, std::size_t length) : thread_([this, fifo, length] { Feed(fifo, length); }) {}
+  // Ends the feeding (a run that never opened the FIFO included); the bytes written.
+  std::size_t Stop() {
+    stopping_ = true;
+    thread_.join();
+    return written_;
+  }
+
+ private:
+  std::atomic<bool> stopping_{false};
+  std::size_t written_ = 0;
+  std::thread thread_;
+
+  void Feed(const fs::path& fifo, std::size_t length) {
+    sigset_t pipe_signal;
+    sigemptyset(&pipe_signal);
+    sigaddset(&pipe_signal, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe_signal, nullptr);  // a reader that stops gives EPIPE
+    int fd = -1;
+    while (fd < 0 && !stopping_) {
+      fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);  // ENXIO until the run opens it
+      if (fd < 0) ::usleep(1000);
+    }
+    if (fd < 0) return;
+    ::fcntl(fd, F_SETFL, 0);
+    const std::string tune = std::string(kTune) + "\n";
+    const std::string filler = std::string(1023, '%') + "\n";
+    for (std::string_view piece = tune; written_ < length; piece = filler) {
+      piece = piece.substr(0, std::min(piece.size(), length - written_));
+      const ssize_t n = ::write(fd, piece.data(), piece.size());
+      if (n <= 0) break;
+      written_ += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+  }
+};
+
+// What is taken from an input that cannot be read twice is bounded: a test
+// build of the programs takes at most 1 MiB (the programs 1 GiB) and stops at
+// once past it, for a pipe without end and for /dev/zero.
+TEST_F(Faults, AnInputThatCannotBeReadTwiceIsTakenUpToItsBound) {
+  constexpr std::size_t kBound = std::size_t{1} << 20;
+  const std::string too_long =
+      "Error reading from .ABC file. (the input holds more than 1 MiB, the most taken from a pipe or a device)";
+  ASSERT_EQ(::mkfifo((folder_ / "pipe.abc").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", folder_ / "zero.abc");
+  struct Case {
+    std::string program;
+    std::vector<std::string> arguments;
+    std::size_t piped;  // bytes through the FIFO; 0 for /dev/zero
+    int status;
+    std::string last_line;
+  };
+  const Case cases[] = {
+      {STAVIX_SMALL_INPUT_BINARY, {"pipe.abc", "out1", "1"}, kBound, 0, "Done! File successfully written."},
+      {STAVIX_SMALL_INPUT_BINARY, {"pipe.abc", "out2", "1"}, kBound + 1, 1, too_long},
+      {STAVIX_ALL_SMALL_INPUT_BINARY, {"pipe.abc", "all"}, PipeFeeder::kEndless, 1, "stavix-all: " + too_long},
+      {STAVIX_SMALL_INPUT_BINARY, {"zero.abc", "out3", "1"}, 0, 1, too_long},
+      {STAVIX_ALL_SMALL_INPUT_BINARY, {"zero.abc", "zero"}, 0, 1, "stavix-all: " + too_long},
+      {STAVIX_BINARY, {"pipe.abc", "out4", "1"}, kBound + 1, 0, "Done! File successfully written."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program + " " + c.arguments.front() + " " + std::to_string(c.piped));
+    ChildSetup setup;
+    setup.program = c.program;
+    setup.errors_to_output = true;
+    setup.environment = {"TMPDIR=" + folder_.string()};
+    std::optional<PipeFeeder> feeder;
+    if (c.piped != 0) feeder.emplace(folder_ / "pipe.abc", c.piped);
+    const Process process = Run(c.arguments, setup);
+    const std::size_t fed = feeder ? feeder->Stop() : 0;
+    EXPECT_EQ(process.status, c.status) << process.output;
+    EXPECT_EQ(LastLine(process.output), c.last_line);
+    // Past the bound it reads no further: a block and what the pipe holds at most.
+    if (c.piped == PipeFeeder::kEndless) {
+      EXPECT_LT(fed, kBound + (std::size_t{1} << 20));
+    }
+  }
+  EXPECT_EQ(Entries(), (std::set<std::string>{"out1.nw", "out4.nw", "pipe.abc", "tune.abc", "zero.abc"}));
+}
+
+// The copy never leaves its file system less than a tenth free, however
+// small it is: checked before each block, not every 16 MiB.
+TEST_F(Faults, AnInputCopyLeavesItsFileSystemATenthFree) {
+  constexpr std::size_t kFolderSize = std::size_t{8} << 20;
+  const std::string no_room =
+      "Error reading from .ABC file. (cannot make a temporary copy of the input: it would leave the temporary "
+      "folder's file system less than a tenth free)";
+  ASSERT_EQ(::mkfifo((folder_ / "pipe.abc").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", folder_ / "zero.abc");
+  struct Case {
+    std::string program;
+    std::vector<std::string> arguments;
+    std::size_t piped;  // bytes through the FIFO; 0 for /dev/zero
+    int status;
+    std::string last_line;
+  };
+  const Case cases[] = {
+      {STAVIX_BINARY, {"pipe.abc", "out1", "1"}, std::size_t{6} << 20, 0, "Done! File successfully written."},
+      {STAVIX_BINARY, {"pipe.abc", "out2", "1"}, kFolderSize - kFolderSize / 20, 1, no_room},
+      {STAVIX_ALL_BINARY, {"pipe.abc", "all"}, PipeFeeder::kEndless, 1, "stavix-all: " + no_room},
+      {STAVIX_BINARY, {"zero.abc", "out3", "1"}, 0, 1, no_room},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program + " " + c.arguments.front() + " " + std::to_string(c.piped));
+    ChildSetup setup;
+    setup.program = c.program;
+    setup.errors_to_output = true;
+    setup.small_temporary_folder = kFolderSize;
+    setup.environment = {"TMPDIR=" + (folder_ / "tmp").string()};
+    std::optional<PipeFeeder> feeder;
+    if (c.piped != 0) feeder.emplace(folder_ / "pipe.abc", c.piped);
+    const Process process = Run(c.arguments, setup);
+    if (feeder) feeder->Stop();
+    if (process.status == kCannotMount) GTEST_SKIP() << "no file system of its own can be mounted for a run";
+    EXPECT_EQ(process.status, c.status) << process.output;
+    EXPECT_EQ(LastLine(process.output), c.last_line);
+  }
+  EXPECT_EQ(Entries(), (std::set<std::string>{"out1.nw", "pipe.abc", "tmp", "tune.abc", "zero.abc"}));
 }
 
 // nw2svg killed at any moment leaves the whole picture or none, never a
@@ -504,7 +863,7 @@ TEST_F(Faults, AnOutputFolderWithoutWritePermission) {
     GTEST_SKIP() << "user " << kNobody << " cannot reach the test folder or the stavix binary";
   }
   EXPECT_EQ(process.status, 1) << process.output;
-  EXPECT_EQ(LastLine(process.output), "Error creating file: locked/out.nw");
+  EXPECT_EQ(LastLine(process.output), "Error creating file: locked/out.nw (Permission denied)");
   EXPECT_EQ(Entries(), (std::set<std::string>{"locked", "tune.abc"}));
 }
 
@@ -572,10 +931,36 @@ TEST_F(Faults, ASignalWhileWritingLeavesNoFileUnderTheName) {
   for (int line = 0; line < 8; ++line) banner_length = usage.output.find('\n', banner_length) + 1;
   struct Case {
     int signal_number;
-    int status;  // minus the signal for one that cannot be caught
+    int status;          // minus the signal for one that cannot be caught
+    std::string errors;  // what the run says on standard error
   };
-  const Case cases[] = {{SIGINT, 1},  {SIGTERM, 1}, {SIGHUP, 1},  {SIGQUIT, 1},  {SIGUSR1, 1},
-                        {SIGUSR2, 1}, {SIGALRM, 1}, {SIGXCPU, 1}, {SIGRTMIN, 1}, {SIGKILL, -SIGKILL}};
+  // The signals that ask a run to end, and those of a fault, which say so.
+  const Case cases[] = {
+      {SIGINT, 1, ""},
+      {SIGTERM, 1, ""},
+      {SIGHUP, 1, ""},
+      {SIGQUIT, 1, ""},
+      {SIGUSR1, 1, ""},
+      {SIGUSR2, 1, ""},
+      {SIGALRM, 1, ""},
+      {SIGVTALRM, 1, ""},
+      {SIGPROF, 1, ""},
+      {SIGXCPU, 1, ""},
+      {SIGIO, 1, ""},
+      {SIGPWR, 1, ""},
+      {SIGRTMIN, 1, ""},
+      {SIGRTMAX, 1, ""},
+      {SIGABRT, 1, "stavix: stopped by SIGABRT\n"},
+      {SIGSEGV, 1, "stavix: stopped by SIGSEGV\n"},
+      {SIGBUS, 1, "stavix: stopped by SIGBUS\n"},
+      {SIGFPE, 1, "stavix: stopped by SIGFPE\n"},
+      {SIGILL, 1, "stavix: stopped by SIGILL\n"},
+      {SIGTRAP, 1, "stavix: stopped by SIGTRAP\n"},
+      {SIGSYS, 1, "stavix: stopped by SIGSYS\n"},
+      {SIGSTKFLT, 1, "stavix: stopped by SIGSTKFLT\n"},
+      {SIGKILL, -SIGKILL, ""},
+  };
+  const std::string errors_file = folder_.string() + ".errors";
   for (const FileLayer layer : {FileLayer::kUnnamed, FileLayer::kHiddenName}) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(::strsignal(c.signal_number)) +
@@ -594,6 +979,7 @@ TEST_F(Faults, ASignalWhileWritingLeavesNoFileUnderTheName) {
       ASSERT_EQ(::write(pipe_ends[1], filler.data(), filler.size()), static_cast<ssize_t>(filler.size()));
       ChildSetup setup;
       setup.environment = Preloading(layer, {});
+      setup.errors_file = errors_file;
       const pid_t child = Start({"tune", "out", "1"}, setup, pipe_ends[1]);
       ::close(pipe_ends[1]);
       bool running = true;
@@ -605,6 +991,7 @@ TEST_F(Faults, ASignalWhileWritingLeavesNoFileUnderTheName) {
       ::kill(child, c.signal_number);
       const Process process = Finish(child, pipe_ends[0]);
       EXPECT_EQ(process.status, c.status);
+      EXPECT_EQ(testing::ReadWholeFile(errors_file), c.errors);
       std::set<std::string> left = Entries();
       // Only an uncatchable signal leaves a hidden file behind, never one under the name.
       if (layer == FileLayer::kHiddenName && c.signal_number == SIGKILL) {
@@ -616,6 +1003,52 @@ TEST_F(Faults, ASignalWhileWritingLeavesNoFileUnderTheName) {
       }
     }
   }
+  fs::remove(errors_file);
+}
+
+// A run that crashes while it stores its output (the stack overflowed, a
+// bad pointer, an abort) erases its hidden file all the same and says so,
+// on whatever thread it crashes: the main one, a worker, a naming thread.
+TEST_F(Faults, ACrashLeavesNoFile) {
+  const std::string body = std::string(kTune).substr(std::string(kTune).find('\n') + 1);
+  std::string book;
+  for (int number = 1; number <= 20; ++number) book += "X:" + std::to_string(number) + "\n" + body + "\n";
+  WriteFile("book.abc", book);
+  const std::string errors_file = folder_.string() + ".errors";
+  const std::string rest =
+      " with 0 files written; a re-run converts the rest (the tunes whose files exist are skipped)";
+  struct Case {
+    std::string program;
+    std::vector<std::string> arguments;
+    const char* crash;
+    std::string errors;
+  };
+  const Case cases[] = {
+      {STAVIX_BINARY, {"tune", "out", "1"}, "overflow", "stavix: stopped by SIGSEGV\n"},
+      {STAVIX_BINARY, {"tune", "out", "1"}, "segv", "stavix: stopped by SIGSEGV\n"},
+      {STAVIX_BINARY, {"tune", "out", "1"}, "abort", "stavix: stopped by SIGABRT\n"},
+      {STAVIX_ALL_BINARY, {"book.abc", "all"}, "overflow", "stavix-all: stopped by SIGSEGV" + rest + "\n"},
+      {STAVIX_ALL_BINARY, {"book.abc", "all"}, "abort", "stavix-all: stopped by SIGABRT" + rest + "\n"},
+  };
+  for (const FileLayer layer : {FileLayer::kUnnamed, FileLayer::kHiddenName}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.program + ", " + c.crash +
+                   (layer == FileLayer::kUnnamed ? "" : ", on a file system without unnamed files"));
+      ChildSetup setup;
+      setup.program = c.program;
+      setup.environment = Preloading(layer, {STAVIX_CRASH_SHIM});
+      setup.environment.push_back(std::string("STAVIX_CRASH=") + c.crash);
+      setup.errors_file = errors_file;
+      const Process process = Run(c.arguments, setup);
+      EXPECT_EQ(process.status, 1) << process.output;
+      EXPECT_EQ(testing::ReadWholeFile(errors_file), c.errors);
+      std::set<std::string> left = Entries();
+      left.erase("all");
+      EXPECT_EQ(left, (std::set<std::string>{"book.abc", "tune.abc"}));
+      fs::remove_all(folder_ / "all");
+    }
+  }
+  fs::remove(errors_file);
 }
 
 }  // namespace

@@ -4,9 +4,16 @@
 // control event erasing the unfinished output.
 #include <gtest/gtest.h>
 #include <windows.h>
+// clang-format off
+#include <psapi.h>
+// clang-format on
 
+#include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -15,6 +22,7 @@
 #include "driver/memory_run.h"
 #include "support/temp_folder.h"
 #include "system/wide_text.h"
+#include "system/windows_system.h"
 
 namespace stavix {
 namespace {
@@ -32,9 +40,20 @@ std::wstring Wide(std::string_view text) {
 
 fs::path FromUtf8(const std::string& text) { return fs::path(std::u8string(text.begin(), text.end())); }
 
-// The program, found while the working folder is still the build's.
+// The programs, found while the working folder is still the build's.
 const std::wstring& StavixProgram() {
   static const std::wstring program = fs::absolute(STAVIX_BINARY).wstring();
+  return program;
+}
+
+const std::wstring& StavixAllProgram() {
+  static const std::wstring program = fs::absolute(STAVIX_ALL_BINARY).wstring();
+  return program;
+}
+
+// stavix built to take at most 1 MiB from a pipe (tests/driver/small_input_limit.cpp).
+const std::wstring& SmallInputProgram() {
+  static const std::wstring program = fs::absolute(STAVIX_SMALL_INPUT_BINARY).wstring();
   return program;
 }
 
@@ -100,15 +119,16 @@ class WindowsProgram : public testing::TempFolderTest {
 
   // Starts stavix in the folder, in a process group of its own, its standard
   // output on `output`.
-  PROCESS_INFORMATION Start(const std::vector<std::string>& arguments, HANDLE output) const {
-    std::wstring command = Quoted(StavixProgram());
+  PROCESS_INFORMATION Start(const std::vector<std::string>& arguments, HANDLE output,
+                            const std::wstring& program = StavixProgram(), HANDLE errors = nullptr) const {
+    std::wstring command = Quoted(program);
     for (const std::string& argument : arguments) command += L" " + Quoted(Wide(argument));
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
     startup.hStdOutput = output;
-    startup.hStdError = output;
+    startup.hStdError = errors != nullptr ? errors : output;
     PROCESS_INFORMATION process = {};
     const std::wstring folder = folder_.wstring();
     if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, CREATE_NEW_PROCESS_GROUP, nullptr,
@@ -131,9 +151,9 @@ class WindowsProgram : public testing::TempFolderTest {
     return status;
   }
 
-  Process Run(const std::vector<std::string>& arguments) const {
+  Process Run(const std::vector<std::string>& arguments, const std::wstring& program = StavixProgram()) const {
     Pipe console(64 * 1024);
-    const PROCESS_INFORMATION started = Start(arguments, console.write);
+    const PROCESS_INFORMATION started = Start(arguments, console.write, program);
     console.CloseWrite();
     Process process;
     process.output = console.ReadToEnd();
@@ -155,7 +175,7 @@ TEST_F(WindowsProgram, NamesInAnyLanguageAsTyped) {
        {"Caf\xC3\xA9 M\xC3\xBCller", "Sortie \xC3\xA9t\xC3\xA9", "1"},
        "Sortie \xC3\xA9t\xC3\xA9.nw"},
       {"\xE6\x97\xA5\xE6\x9C\xAC.abc", {"\xE6\x97\xA5\xE6\x9C\xAC.abc", "\xE6\x9B\xB2", "$1"}, "\xE6\x9B\xB2.nw"},
-      {"tune.abc", {"tune", "with \"quote\" and trailing\\", "1"}, ""},
+      {"tune.abc", {"tune", "with \"quote\" and trailing\\x", "1"}, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments[1]);
@@ -163,7 +183,8 @@ TEST_F(WindowsProgram, NamesInAnyLanguageAsTyped) {
     const Process process = Run(c.arguments);
     if (c.created.empty()) {  // no Windows name holds a quote
       EXPECT_EQ(process.status, 1u);
-      EXPECT_EQ(LastLine(process.output), "Error creating file: " + c.arguments[1] + ".nw");
+      EXPECT_EQ(LastLine(process.output),
+                "Error creating file: " + c.arguments[1] + ".nw (" + ErrorText(ERROR_INVALID_NAME) + ")");
       continue;
     }
     EXPECT_EQ(process.status, 0u) << process.output;
@@ -185,7 +206,7 @@ TEST_F(WindowsProgram, ExistingEntriesMissingFoldersAndUsage) {
   const Case cases[] = {
       {{"tune", "taken", "1"}, 1, "Output file already found: \"taken.nw\"  Not overwriting!"},
       {{"tune", "folder.nw", "1"}, 1, "Output file already found: \"folder.nw\"  Not overwriting!"},
-      {{"tune", "missing\\out", "1"}, 1, "Error creating file: missing\\out.nw"},
+      {{"tune", "missing\\out", "1"}, 1, "Error creating file: missing\\out.nw (No such file or directory)"},
       {{"missing", "out", "1"}, 1, "Error opening file (may not exist): missing.abc"},
       {{"tune", "out", "7"}, 1, "Finding X: reference for song...No reference found for song #7."},
       {{"tune", "out", "one"}, 0, "<ABC Reference Number> is the ABC numeric X: reference."},
@@ -199,6 +220,151 @@ TEST_F(WindowsProgram, ExistingEntriesMissingFoldersAndUsage) {
     EXPECT_EQ(Entries(), (std::set<std::string>{"folder.nw", "taken.nw", "tune.abc"}));
     EXPECT_EQ(ReadFile("taken.nw"), "keep me");
   }
+}
+
+// A name Windows cannot hold, or one with no file part, is refused before
+// the conversion, with the reason; none leaves a file.
+TEST_F(WindowsProgram, NamesNoFileCanHaveAreRefusedFirst) {
+  fs::create_directory(folder_ / "dir");
+  const std::string invalid = " (" + ErrorText(ERROR_INVALID_NAME) + ")";
+  const std::string long_name(300, 'x');
+  struct Case {
+    std::string output;
+    std::string last_line;
+  };
+  const Case cases[] = {
+      {"x?", "Error creating file: x?.nw" + invalid},
+      {"x*", "Error creating file: x*.nw" + invalid},
+      {"x<", "Error creating file: x<.nw" + invalid},
+      {"x>", "Error creating file: x>.nw" + invalid},
+      {"x|", "Error creating file: x|.nw" + invalid},
+      {"x\"", "Error creating file: x\".nw" + invalid},
+      {"dir\\x:y", "Error creating file: dir\\x:y.nw" + invalid},
+      {long_name, "Error creating file: " + long_name + ".nw (File name too long)"},
+      {"", "Error creating file:  (no file name)"},
+      {"dir\\", "Error creating file: dir\\ (no file name)"},
+      {"dir/", "Error creating file: dir/ (no file name)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("\"" + c.output + "\"");
+    const Process process = Run({"tune", c.output, "1"});
+    EXPECT_EQ(process.status, 1u);
+    EXPECT_EQ(LastLine(process.output), c.last_line);
+    EXPECT_EQ(process.output.find("Finding X:"), std::string::npos) << process.output;
+    EXPECT_EQ(Entries(), (std::set<std::string>{"dir", "tune.abc"}));
+  }
+}
+
+// The server end of a named pipe, fed from a thread of its own: the tune,
+// then comment lines, `length` bytes in all, until the reader closes it.
+// With every byte sent it measures the memory of the process that reads them.
+class NamedPipeFeeder {
+ public:
+  NamedPipeFeeder(const std::wstring& name, std::size_t length)
+      : pipe_(CreateNamedPipeW(name.c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 64 * 1024, 0, 0,
+                               nullptr)),
+        name_(name) {
+    if (pipe_ != INVALID_HANDLE_VALUE) thread_ = std::thread([this, length] { Feed(length); });
+  }
+  bool made() const { return pipe_ != INVALID_HANDLE_VALUE; }
+  // The process whose memory is measured.
+  void Watch(HANDLE reader) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    reader_ = reader;
+    watched_.notify_all();
+  }
+  // Ends the feeding, a run that never opened the pipe included.
+  void Stop() {
+    if (!thread_.joinable()) return;
+    Watch(nullptr);
+    // A reader of our own lets a wait for one end; closed at once, it stops the writes.
+    const HANDLE reader = CreateFileW(name_.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (reader != INVALID_HANDLE_VALUE) CloseHandle(reader);
+    thread_.join();
+  }
+  ~NamedPipeFeeder() {
+    Stop();
+    if (pipe_ != INVALID_HANDLE_VALUE) CloseHandle(pipe_);
+  }
+  // The memory the reader had committed once every byte was sent, in bytes.
+  std::size_t memory_when_sent() const { return memory_; }
+
+ private:
+  HANDLE pipe_;
+  std::wstring name_;
+  std::thread thread_;
+  std::mutex mutex_;
+  std::condition_variable watched_;
+  std::optional<HANDLE> reader_;
+  std::size_t memory_ = 0;
+
+  void Feed(std::size_t length) {
+    if (!ConnectNamedPipe(pipe_, nullptr) && GetLastError() != ERROR_PIPE_CONNECTED) return;
+    const std::string tune = std::string(kTune) + "\n";
+    const std::string filler = std::string(1023, '%') + "\n";
+    std::size_t written = 0;
+    for (std::string_view piece = tune; written < length; piece = filler) {
+      piece = piece.substr(0, std::min(piece.size(), length - written));
+      DWORD n = 0;
+      if (!WriteFile(pipe_, piece.data(), static_cast<DWORD>(piece.size()), &n, nullptr) || n == 0) return;
+      written += n;
+    }
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      watched_.wait(lock, [&] { return reader_.has_value(); });
+      PROCESS_MEMORY_COUNTERS memory = {};
+      if (*reader_ != nullptr && GetProcessMemoryInfo(*reader_, &memory, sizeof memory)) {
+        memory_ = memory.PagefileUsage;
+      }
+    }
+    FlushFileBuffers(pipe_);  // every byte read before the end
+    DisconnectNamedPipe(pipe_);
+  }
+};
+
+// A pipe is copied into a temporary file, not taken into memory: 64 MiB of
+// it cost a few MiB; and what is taken from it is bounded, as on Linux (1 MiB
+// in a test build of stavix, 1 GiB in the program).
+TEST_F(WindowsProgram, APipeIsCopiedAndBounded) {
+  const MemoryRun expected = RunInMemory(kTune, "1");
+  ASSERT_EQ(expected.status, 0);
+  constexpr std::size_t kMiB = std::size_t{1} << 20;
+  const std::string too_long =
+      "Error reading from .ABC file. (the input holds more than 1 MiB, the most taken from a pipe or a device)";
+  struct Case {
+    const std::wstring* program;
+    std::size_t piped;
+    DWORD status;
+    std::string last_line;
+  };
+  const Case cases[] = {
+      {&StavixProgram(), 64 * kMiB, 0, "Done! File successfully written."},
+      {&SmallInputProgram(), kMiB, 0, "Done! File successfully written."},
+      {&SmallInputProgram(), kMiB + 1, 1, too_long},
+  };
+  int run = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.piped) + " bytes");
+    const std::string pipe =
+        "\\\\.\\pipe\\stavix-test-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++run);
+    NamedPipeFeeder feeder(Wide(pipe), c.piped);
+    ASSERT_TRUE(feeder.made()) << GetLastError();
+    const std::string output = "out" + std::to_string(run);
+    Pipe console(64 * 1024);
+    const PROCESS_INFORMATION started = Start({pipe, output, "1"}, console.write, *c.program);
+    console.CloseWrite();
+    feeder.Watch(started.hProcess);
+    const std::string text = console.ReadToEnd();
+    EXPECT_EQ(Finish(started), c.status) << text;
+    feeder.Stop();
+    EXPECT_EQ(LastLine(text), c.last_line);
+    EXPECT_LT(feeder.memory_when_sent(), 16 * kMiB);
+    if (c.status == 0) {
+      EXPECT_EQ(testing::ReadWholeFile(folder_ / (output + ".nw")),
+                std::string(expected.output.begin(), expected.output.end()));
+    }
+  }
+  EXPECT_EQ(Entries(), (std::set<std::string>{"out1.nw", "out2.nw", "tune.abc"}));
 }
 
 // Ctrl-Break and closing the console window reach the same handler, but Wine
@@ -231,6 +397,56 @@ TEST_F(WindowsProgram, CtrlCErasesTheUnfinishedOutput) {
   ASSERT_TRUE(GenerateConsoleCtrlEvent(CTRL_C_EVENT, started.dwProcessId)) << GetLastError();
   EXPECT_EQ(Finish(started), 1u);
   EXPECT_EQ(Entries(), std::set<std::string>{"tune.abc"});
+}
+
+// stavix-all interrupted says so, with the files written, all of them whole.
+TEST_F(WindowsProgram, CtrlCStopsACollectionAndSaysHowFarItCame) {
+  DWORD mode = 0;
+  if (!GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode)) {
+    GTEST_SKIP() << "no console to send Ctrl-C through (tests/windows/wine_test runs this on a terminal)";
+  }
+  const MemoryRun expected = RunInMemory(kTune, "1");
+  ASSERT_EQ(expected.status, 0);
+  // Tune 11 fails: its report line finds the console full and the run stands
+  // still there, its 19 other files written.
+  const std::string body = std::string(kTune).substr(std::string(kTune).find('\n') + 1);
+  std::string book;
+  for (int number = 1; number <= 20; ++number) {
+    book += "X:" + std::to_string(number) + "\n" + (number == 11 ? "T:Broken\nL:1/3\nK:G\nabc|\n" : body) + "\n";
+  }
+  WriteFile("book.abc", book);
+  Pipe console(kPipeCapacity);
+  const std::string filler(kPipeCapacity - 1, '.');
+  DWORD written = 0;
+  ASSERT_TRUE(::WriteFile(console.write, filler.data(), static_cast<DWORD>(filler.size()), &written, nullptr));
+  Pipe errors(64 * 1024);
+  const PROCESS_INFORMATION started = Start({"book.abc", "all"}, console.write, StavixAllProgram(), errors.write);
+  errors.CloseWrite();
+  const auto files_written = [&] {
+    std::size_t files = 0;
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder_ / "all", error)) {
+      files += entry.path().extension() == ".nw" ? 1 : 0;
+    }
+    return files;
+  };
+  bool running = true;
+  for (int poll = 0; poll < 4000 && running && files_written() < 19; ++poll) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    running = WaitForSingleObject(started.hProcess, 0) == WAIT_TIMEOUT;
+  }
+  ASSERT_TRUE(running) << "the run did not wait for its console";
+  ASSERT_EQ(files_written(), 19u);
+  ASSERT_TRUE(GenerateConsoleCtrlEvent(CTRL_C_EVENT, started.dwProcessId)) << GetLastError();
+  EXPECT_EQ(Finish(started), 1u);
+  EXPECT_EQ(errors.ReadToEnd(),
+            "stavix-all: interrupted by Ctrl-C with 19 files written; a re-run converts the rest (the tunes whose "
+            "files exist are skipped)\n");
+  for (int number = 1; number <= 20; ++number) {
+    if (number == 11) continue;
+    EXPECT_EQ(ReadFile("all/" + std::to_string(number) + ".nw"),
+              std::string(expected.output.begin(), expected.output.end()));
+  }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "support/temp_folder.h"
 #include "system/program_shell.h"
+#include "system/windows_system.h"
 
 namespace stavix {
 namespace {
@@ -178,6 +179,8 @@ TEST_F(WindowsFiles, WhatCannotBeReadOrCreated) {
     EXPECT_EQ(fault.is_folder, c.is_folder);
     EXPECT_EQ(fault.reason, c.reason);
   }
+  const std::string invalid_name = ErrorText(ERROR_INVALID_NAME);
+  const std::string too_long = std::string(256, 'x');
   struct Creation {
     const char* leaf;
     bool already_exists;
@@ -187,6 +190,10 @@ TEST_F(WindowsFiles, WhatCannotBeReadOrCreated) {
       {"taken.nw", true, "File exists"},
       {"folder", true, "File exists"},
       {"missing\\out.nw", false, "No such file or directory"},
+      {"x?.nw", false, invalid_name.c_str()},
+      {"x|.nw", false, invalid_name.c_str()},
+      {"folder\\x:y.nw", false, invalid_name.c_str()},
+      {too_long.c_str(), false, "File name too long"},
   };
   for (const Creation& c : creations) {
     SCOPED_TRACE(c.leaf);
