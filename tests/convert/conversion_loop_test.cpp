@@ -128,7 +128,9 @@ TEST(ConversionLoop, EveryMusicLineIsOneStaffAndNoOtherLineIs) {
       {"abc|\nw:la la la\ndef|", {{6, 7, 1}, {2, 3, 4}}},
       {"m:3/4\nabc|\ndef|\n\nga|", {{6, 7, 1}, {2, 3, 4}}},
       {"%first part\nabc|\nT:Part two\nP:B\nr:remark\ndef|", {{6, 7, 1}, {2, 3, 4}}},
-      {"abc|\nd:|", {{6, 7, 1}, {2}}},
+      // A letter and a colon make a field line; a letter without one begins music.
+      {"abc|\nd:|", {{6, 7, 1}}},
+      {"abc|\nd: * * !mf!\nS|:d:|", {{6, 7, 1}, {2}}},
       {"abc|\nX:2\ndef|", {{6, 7, 1}}},
       {"W:words only\nT:and a title", {}},
   };

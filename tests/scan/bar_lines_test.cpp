@@ -94,8 +94,8 @@ TEST(PlaceBarLine, BarFormsOfAMusicLine) {
     std::vector<std::uint8_t> styles;
   };
   const Case cases[] = {
-      {"|A|", {0, 0}}, {"A||B", {1}},       {"A|:B:|", {2, 3}}, {"c::B", {4}},
-      {"c:|:B", {4}},  {"c:||B|]", {3, 5}}, {"[|A|]", {1, 5}},  {"A|1B:|2c|", {0, 3, 0}},
+      {"|A|", {0, 0}}, {"A||B", {1}},        {"A|:B:|", {2, 3}}, {"Ac::B", {4}},
+      {"Ac:|:B", {4}}, {"Ac:||B|]", {3, 5}}, {"[|A|]", {1, 5}},  {"A|1B:|2c|", {0, 3, 0}},
   };
   for (const Case& c : cases) {
     const NwFile file = testing::ConvertToFile("K:C", c.line);
@@ -114,7 +114,7 @@ TEST(PlaceBarLine, UnknownFormsStopTheConversion) {
     const char* bar_text;
   };
   const Case cases[] = {
-      {"c:|]", ":|]"},    {"A[||B", "[||"}, {"A[|1B", "[|1"}, {"A[|2B", "[|2"},
+      {"Ac:|]", ":|]"},   {"A[||B", "[||"}, {"A[|1B", "[|1"}, {"A[|2B", "[|2"},
       {"A[|13B", "[|13"}, {"A[|:B", "[|:"}, {"A[||]", "[||"},
   };
   for (const Case& c : cases) {
