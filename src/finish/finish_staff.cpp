@@ -85,6 +85,12 @@ void SettleChord(StaffDraft& draft, std::span<const unsigned> members) {
   }
   const unsigned carrier = stem_down ? low : high;
   MutableFieldsAt<NwNote>(draft, carrier)->value_code = value;
+  // A staccato chord shows one dot, at the head across from the stem's end.
+  bool staccato = false;
+  for (unsigned m : members) staccato = staccato || FieldsAt<NwNote>(draft, m)->staccato;
+  if (staccato) {
+    for (unsigned m : members) MutableFieldsAt<NwNote>(draft, m)->staccato = m == (stem_down ? high : low);
+  }
   if (value > 3) MutableSideAt(draft, carrier)->beam_state = BeamState::kGoesOn;
 }
 

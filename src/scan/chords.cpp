@@ -3,6 +3,7 @@
 #include "core/staff_draft.h"
 #include "notes/durations.h"
 #include "scan/convert_note.h"
+#include "scan/note_marks.h"
 
 namespace stavix {
 
@@ -11,8 +12,10 @@ void OpenChord(StaffModes& modes, char opening, const Text& prefix) {
   modes.chord_opening = opening;
   modes.chord_first_note = 0;
   modes.chord_broken_marks.Clear();
+  modes.chord_note_marks.Clear();
   for (char c : prefix.view()) {
     if (c == '<' || c == '>') modes.chord_broken_marks.Append(c);
+    if (IsNoteMark(c)) modes.chord_note_marks.Append(c);
   }
 }
 
@@ -23,6 +26,8 @@ void CloseChord(ConversionState& state, StaffModes& modes, const MusicToken& bra
   modes.chord_first_note = 0;
   Text marks = modes.chord_broken_marks;
   modes.chord_broken_marks.Clear();
+  const Text note_marks = modes.chord_note_marks;
+  modes.chord_note_marks.Clear();
   if (first == 0) {
     EndChord(state, counter);
     return;
@@ -31,12 +36,19 @@ void CloseChord(ConversionState& state, StaffModes& modes, const MusicToken& bra
   const Duration chord =
       ApplyBrokenRhythm(LengthToValueCode(ScaledLength(modes.chord_first_length, bracket.note.length)), broken);
   const unsigned end = counter;
+  const bool staccato = note_marks.Contains(note_mark::kStaccato);
+  MarkedNote marked{state.scan.x_cursor, 0, static_cast<int>(NoteAdvance(chord.value_code, chord.dots)), 0};
   for (unsigned member = first; member < end; ++member) {
     SideRecord* side = MutableSideAt(state.draft, member);
     if (side == nullptr || !side->note || !side->chord_member) continue;
     NwNote& note = *MutableFieldsAt<NwNote>(state.draft, member);
     note.value_code = chord.value_code;
     note.dots = chord.dots;
+    if (staccato) note.staccato = true;
+    if (marked.index == 0 || ObjectY(state.draft, member) < marked.top_y) {
+      marked.index = member;
+      marked.top_y = ObjectY(state.draft, member);
+    }
     side->beam_state = chord.value_code <= 3 ? BeamState::kNone
                        : side->space_follows ? BeamState::kEnds
                                              : BeamState::kGoesOn;
@@ -47,6 +59,7 @@ void CloseChord(ConversionState& state, StaffModes& modes, const MusicToken& bra
       counter += 3;
     }
   }
+  PlaceNoteMarks(state, note_marks, marked, counter);
   AdvanceCursor(state.scan, chord.value_code, chord.dots);
 }
 

@@ -19,6 +19,9 @@ struct StaffModes {
   unsigned chord_first_note = 0;
   double chord_first_length = 0;
   Text chord_broken_marks;
+  // The marks written before the chord's bracket (staccato, roll, fermata,
+  // ...), which stand over the whole chord.
+  Text chord_note_marks;
   std::uint8_t grace_mode = 0;
   std::uint8_t slur_open = 0;
   // Record indexes are kept wider than a byte so that an index beyond 255

@@ -78,6 +78,9 @@ TEST(PlayedNotes, ConvertedTunesPlayWhatTheAbcSays) {
        "c [ce] d|\nw:Hap-py \"day\"\nw:* * night",
        "staff 1: treble clef, key no sharps or flats\n"
        "  bar 1: C5 1/4 \"Hap-\", [C5 E5] 1/4 \"py\", D5 1/4 \"\\\"day\\\"\" \"night\" |\n"},
+      {"a fermata's arc over two notes of one pitch is no tie, nor are marks words", "L:1/4\nK:C",
+       "HA A !breath!LA !turn!MA|",
+       "staff 1: treble clef, key no sharps or flats\n  bar 1: A4 1/4, A4 1/4, A4 1/4, A4 1/4 |\n"},
       {"dynamics under the staff are no words", "L:1/4\nK:C", "!p!c !crescendo(!d e!crescendo)!|",
        "staff 1: treble clef, key no sharps or flats\n  bar 1: C5 1/4, D5 1/4, E5 1/4 |\n"},
       {"the words after the tune, an empty line kept", "L:1/4\nK:C", "c|\nW:One\nW:\nW:Two two",

@@ -208,6 +208,32 @@ TEST(NwSvg, BeamsFlagsAndBarLinesOfSmallTunes) {
   }
 }
 
+// The marks the page has no glyph for are drawn from what it has: the
+// fermata's arc as a curve over a dot of strokes, mordents and the tenuto as
+// strokes, the accent, turn and breath as their signs.
+TEST(NwSvg, MarksDrawnFromCurvesStrokesAndSigns) {
+  struct Case {
+    const char* body;
+    std::size_t curves, lines;
+    const char* sign;
+  };
+  const Case cases[] = {
+      {"HA|", 1, 2, ""},  {"PA|", 0, 4, ""},       {"MA|", 0, 5, ""},         {"!tenuto!A|", 0, 1, ""},
+      {"LA|", 0, 0, ">"}, {"!turn!A|", 0, 0, "~"}, {"!breath!A|", 0, 0, ","},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.body);
+    const std::string svg = RenderSvg(testing::ConvertToFile("L:1/4\nK:C", c.body));
+    EXPECT_EQ(XmlProblem(svg), "");
+    EXPECT_EQ(CountClass(svg, "curve"), c.curves);
+    EXPECT_EQ(CountClass(svg, "line"), c.lines);
+    if (*c.sign != 0) {
+      EXPECT_NE(svg.find(std::string(">") + (std::string_view(c.sign) == ">" ? "&gt;" : c.sign) + "</text>"),
+                std::string::npos);
+    }
+  }
+}
+
 TEST(NwSvg, StaffLinesLieAroundTheBaselineUpToTheStaffEnd) {
   // Two staves: the first stretched to 960, the short last one drawn in.
   const NwFile file = testing::ConvertToFile("T:Lines\nL:1/8\nK:C", "abcd|efga|\nab|");

@@ -163,7 +163,7 @@ TEST(WrittenMusic, OlderChordsBetweenPlusSigns) {
       {"L:1/8\n", "+C2E2+ D|", "C:3&E:3 D:4 |"},
       {"L:1/8\n", "+=c4f4+|", "=c:2&f:2 |"},
       // A known decoration between two '+' stays a decoration (the forte shows as its text).
-      {"L:1/8\n", "+f+A +fermata+B|", "\"f\" A:4 B:4 |"},
+      {"L:1/8\n", "+f+A +fermata+B|", "\"f\" A:4 B:4 ?~? |"},  // the fermata's arc over B
       // A '+' that nothing closes is read over.
       {"L:1/8\n", "A+B|", "A:4 B:4 |"},
   };
