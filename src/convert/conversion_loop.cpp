@@ -16,6 +16,7 @@
 #include "finish/finish_staff.h"
 #include "finish/words_placement.h"
 #include "scan/accidentals.h"
+#include "scan/bar_lines.h"
 #include "scan/field_application.h"
 #include "scan/staff_scan.h"
 #include "scan/staff_words.h"
@@ -229,7 +230,6 @@ void ScanVoice(ConversionState& state, AbcReader& input, ScannedBody& body) {
   DeferredFailure deferred;
   for (;;) {
     const BodyLine line_kind = NextLine(lines, content);
-    state.scan.ending_label.Clear();
     if (line_kind == BodyLine::kEnd) return;
     if (IsFieldLine(content.view(), 'V', LetterCase::kEither) && line_kind == BodyLine::kPassOver) {
       TakeVoiceLine(state, content);
@@ -258,6 +258,7 @@ void ScanVoice(ConversionState& state, AbcReader& input, ScannedBody& body) {
       deferred.Run([&] { ApplyPendingFields(state); });
       continue;
     }
+    EndStaffEnding(state, staff.counter);
     const unsigned n = staff.counter - 1;
     if (n > kMaxObjects) FatalExit("Too many objects in staff #" + std::to_string(state.scan.current_staff));
     SetStaffWords(state, VersesAfterStaff(state, lines, false), words_start, n);

@@ -172,8 +172,7 @@ void OpenStaff(ConversionState& state, StaffScan& staff) {
   ScanState& scan = state.scan;
   staff.counter = PlaceStaffStart(state);
   scan.music_start_x = scan.x_cursor;
-  // An ending written before the staff's first bar line starts with its music.
-  if (!scan.ending_label.empty() && scan.ending_start_x < scan.x_cursor) scan.ending_start_x = scan.x_cursor;
+  StartStaffEnding(scan);
   PlaceWaitingTexts(state, staff.counter);
 }
 
@@ -260,8 +259,8 @@ void TakeToken(ConversionState& state, StaffScan& staff, const MusicToken& token
       EndWrittenBar(state.scan);
       break;
     case TokenKind::kEnding:
-      state.scan.ending_start_x = LastBarLineX(state, staff.counter);
-      state.scan.ending_label = Text(token.bar.ending);
+      OpenEnding(state.scan, Text(token.bar.ending), LastBarLineX(state, staff.counter),
+                 FollowsRepeatSign(state.draft, staff.counter));
       break;
     case TokenKind::kTuplet:
       // The mark p stands over r notes, p when r is not written.
