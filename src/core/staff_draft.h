@@ -38,10 +38,11 @@ struct SideRecord {
   // On the pieces of a text the music carries (a chord name, an annotation):
   // where the finishing pass places it.
   std::uint8_t text_place = 0;
-  // On the objects of a mark drawn over a note (a fermata's arc, a mordent's
-  // strokes, an accent's sign): the note, whose move it follows when the
-  // staff is stretched; 0 for other objects.
-  std::uint8_t mark_note = 0;
+  // On an object drawn with one before it (a fermata's arc or a mordent's
+  // strokes with their note, a key change's naturals and signature with its
+  // first natural): that object, whose move it follows when the staff is
+  // stretched; 0 for other objects.
+  std::uint8_t moves_with = 0;
 };
 
 namespace text_place {

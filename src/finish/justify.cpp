@@ -77,17 +77,20 @@ void JustifyStaff(StaffDraft& draft, bool last, unsigned first, unsigned count) 
            static_cast<long long>(
                std::trunc((width - grace_total) * (static_cast<double>(x - x0 - kept) / (span - grace_total))));
   };
-  // How far each object has moved: a mark drawn over a note moves as its note does.
+  // How far each object has moved: on a staff stretched wider, one drawn with
+  // an object before it (a mark with its note) moves as that object does; a
+  // staff pressed together presses them too, to keep them off the music after.
+  const bool wider = width >= span;
   std::array<long long, kMaxObjects + 1> shift{};
   for (unsigned j = first; j <= count; ++j) {
     if (SideAt(draft, j).fixed) continue;
     NwObject* object = MutableObjectAt(draft, j);
     if (object == nullptr) continue;
     const int x = object->signed_x();
-    const unsigned note = SideAt(draft, j).mark_note;
-    if (note != 0 && note < j) {
-      object->x = static_cast<std::uint16_t>((x + shift[note]) & 0xFFFF);
-      shift[j] = shift[note];
+    const unsigned with = SideAt(draft, j).moves_with;
+    if (wider && with != 0 && with < j) {
+      object->x = static_cast<std::uint16_t>((x + shift[with]) & 0xFFFF);
+      shift[j] = shift[with];
       continue;
     }
     const long long moved = stretch(x);

@@ -50,7 +50,7 @@ template <typename Fields>
 void PlacePart(MarkPlacing& at, int x, int y, Fields fields) {
   PlaceObject(at.state.draft, at.counter, MakeObject(x, y, glyph::kPlain, fields));
   if (SideRecord* side = MutableSideAt(at.state.draft, at.counter); side != nullptr && InObjectArray(at.note.index)) {
-    side->mark_note = static_cast<std::uint8_t>(at.note.index);
+    side->moves_with = static_cast<std::uint8_t>(at.note.index);
   }
   ++at.counter;
 }

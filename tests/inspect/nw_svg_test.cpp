@@ -234,6 +234,29 @@ TEST(NwSvg, MarksDrawnFromCurvesStrokesAndSigns) {
   }
 }
 
+// A key change within a staff to fewer accidentals draws the naturals that
+// cancel the old ones where they stood in its signature, then the new signature.
+TEST(NwSvg, AKeyChangeDrawsItsNaturals) {
+  const NwFile file = testing::ConvertToFile("L:1/8\nK:D", "FA[K:C]FA|");
+  const std::string svg = RenderSvg(file);
+  EXPECT_EQ(XmlProblem(svg), "");
+  EXPECT_EQ(CountClass(svg, "accidental"), 2u);  // on f and on c
+  const NwStaff& staff = file.staves[0];
+  std::vector<const NwObject*> naturals;
+  for (const NwObject& o : staff.objects) {
+    if (o.As<NwAccidental>() != nullptr) naturals.push_back(&o);
+  }
+  ASSERT_EQ(naturals.size(), 2u);
+  // Each at the height of the sharp it cancels, centred on its own x as a key signature's are.
+  EXPECT_EQ(naturals[0]->signed_y(), staff.baseline - 3 * 4);
+  EXPECT_EQ(naturals[1]->signed_y(), staff.baseline - 3 * 1);
+  for (const NwObject* natural : naturals) {
+    const std::string centre =
+        "translate(" + std::to_string(natural->signed_x() + 4) + " " + std::to_string(natural->signed_y()) + ")";
+    EXPECT_NE(svg.find(centre), std::string::npos) << centre;
+  }
+}
+
 TEST(NwSvg, StaffLinesLieAroundTheBaselineUpToTheStaffEnd) {
   // Two staves: the first stretched to 960, the short last one drawn in.
   const NwFile file = testing::ConvertToFile("T:Lines\nL:1/8\nK:C", "abcd|efga|\nab|");
