@@ -282,6 +282,11 @@ ScannedBody ScanBody(ConversionState& state, AbcReader& input) {
   // The staves take the clef the header's K: field names.
   SetKeyClef(state.scan, state.header.key_clef_type, state.header.key_middle_position);
   StartBody(state);
+  // The C: lines the top of the page has no room for go after the tune.
+  state.words.credit_lines.clear();
+  for (std::size_t k = kComposerLinesAtTop; k < state.header.composer_count; ++k) {
+    state.words.credit_lines.push_back(state.header.composers[k].str());
+  }
   ResetDraft(state.draft);
   ScannedBody body;
   // Voice after voice: every staff of the first voice, then of the second,

@@ -99,6 +99,11 @@ inline constexpr TextRoom TextRoomOf(std::uint8_t style) {
   }
 }
 
+// The credit lines at the top of the page: the first C: lines of the header
+// stand at the right one under another, this many at most, and the origin
+// and rhythm line under them; further C: lines are printed after the tune.
+inline constexpr std::size_t kComposerLinesAtTop = 3;
+
 // Text lines of words under a staff: verse 1 starts below the staff's lowest
 // notes, at least kWordsTop below the baseline, each further verse
 // kWordsLineHeight lower; a verse has room while it ends above the texts of
