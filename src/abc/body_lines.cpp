@@ -10,10 +10,6 @@ namespace stavix {
 
 namespace {
 
-bool IsNoteOrRestLetter(char c) { return (c >= 'a' && c <= 'g') || c == 'z'; }
-
-bool IsFieldLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z' && !IsNoteOrRestLetter(c)); }
-
 bool ShapesStaves(char c) {
   char u = UpperCaseLetter(c);
   return u == 'K' || u == 'L' || u == 'M' || u == 'Q' || u == 'S';
@@ -40,10 +36,11 @@ BodyLine ClassifyBodyLine(std::string_view line, Text& content, bool& in_text_bl
   content = StripComment(trimmed);
   if (content.empty()) return BodyLine::kPassOver;
   // One character is music: a tune may close with a line holding only '|'.
-  if (content.size() < 2) return BodyLine::kStaff;
-  if (ShapesStaves(content[0])) return BodyLine::kField;
-  // "+:" goes on with the field line before it (words, mostly): no music.
-  if ((IsFieldLetter(content[0]) || content[0] == '+') && content[1] == ':') return BodyLine::kPassOver;
+  if (content.size() < 2 || content[1] != ':') return BodyLine::kStaff;
+  // A letter and a colon make a field line, never music (d: * * !mf!, a
+  // decoration line, too); "+:" goes on with the field line before it.
+  if (IsLetter(content[0]) && ShapesStaves(content[0])) return BodyLine::kField;
+  if (IsLetter(content[0]) || content[0] == '+') return BodyLine::kPassOver;
   return BodyLine::kStaff;
 }
 

@@ -8,12 +8,40 @@ namespace stavix {
 
 namespace {
 
-// Decorations the page can show: they act as the older one-character forms.
+// Decorations shown at their note: by a glyph (staccato, roll, bows), or
+// drawn from what the page has, texts, lines and curve points (fermata,
+// accent, mordents, tenuto, turn, breath).
 struct ShownDecoration {
   std::string_view name;
   char mark;
 };
-constexpr ShownDecoration kShown[] = {{"staccato", '.'}, {"roll", '~'}, {"upbow", 'u'}, {"downbow", 'v'}};
+constexpr ShownDecoration kShown[] = {
+    {"staccato", note_mark::kStaccato},
+    {"roll", note_mark::kRoll},
+    {"upbow", note_mark::kUpBow},
+    {"downbow", note_mark::kDownBow},
+    {"fermata", note_mark::kFermata},
+    {"accent", note_mark::kAccent},
+    {">", note_mark::kAccent},
+    {"emphasis", note_mark::kAccent},
+    {"lowermordent", note_mark::kLowerMordent},
+    {"mordent", note_mark::kLowerMordent},
+    {"uppermordent", note_mark::kUpperMordent},
+    {"pralltriller", note_mark::kUpperMordent},
+    {"tenuto", note_mark::kTenuto},
+    {"turn", note_mark::kTurn},
+    {"breath", note_mark::kBreath},
+};
+
+// ABC's one-character shorthands and the decorations they stand for.
+struct Shorthand {
+  char letter;
+  std::string_view name;
+};
+constexpr Shorthand kShorthands[] = {
+    {'T', "trill"}, {'H', "fermata"}, {'L', "accent"},  {'M', "lowermordent"}, {'O', "coda"}, {'P', "uppermordent"},
+    {'S', "segno"}, {'u', "upbow"},   {'v', "downbow"}, {'.', "staccato"},     {'~', "roll"},
+};
 
 // Marks the page has no glyph for but a musician reads as words: the repeats
 // and jumps that shape the tune's form, the trill, dynamics and hairpins.
@@ -57,16 +85,7 @@ constexpr WrittenMark kWritten[] = {
 // Decorations the page cannot show: they are read over.
 constexpr std::string_view kReadOver[] = {
     "trill",
-    "fermata",
-    "accent",
-    "emphasis",
-    "mordent",
-    "lowermordent",
-    "uppermordent",
-    "pralltriller",
-    "turn",
     "invertedturn",
-    "tenuto",
     "segno",
     "coda",
     "D.S.",
@@ -74,7 +93,6 @@ constexpr std::string_view kReadOver[] = {
     "dacapo",
     "dacoda",
     "fine",
-    "breath",
     "shortphrase",
     "mediumphrase",
     "longphrase",
@@ -118,11 +136,33 @@ constexpr std::string_view kReadOver[] = {
     "8vb(",
     "8vb)",
     "^",
-    ">",
 };
 constexpr std::string_view kReadOverPrefixes[] = {"trem", "beambr", "xstem", "editorial", "courtesy", "slide"};
 
+// The decoration a name ABC knows stands for; none for another name.
+std::optional<Decoration> KnownDecoration(std::string_view name, std::size_t length) {
+  for (const ShownDecoration& shown : kShown) {
+    if (name == shown.name) return Decoration{length, shown.mark};
+  }
+  for (const WrittenMark& mark : kWritten) {
+    if (name == mark.name) return Decoration{length, 0, mark.text, mark.place};
+  }
+  return std::nullopt;
+}
+
 }  // namespace
+
+bool IsNoteMark(char c) {
+  return std::any_of(std::begin(kShown), std::end(kShown),
+                     [c](const ShownDecoration& shown) { return shown.mark == c; });
+}
+
+std::optional<Decoration> ShorthandDecoration(char c) {
+  for (const Shorthand& shorthand : kShorthands) {
+    if (shorthand.letter == c) return KnownDecoration(shorthand.name, 1);
+  }
+  return std::nullopt;
+}
 
 std::optional<Decoration> ReadDecoration(std::string_view line, std::size_t at) {
   const char opening = line[at];
@@ -131,12 +171,7 @@ std::optional<Decoration> ReadDecoration(std::string_view line, std::size_t at) 
   if (closing == std::string_view::npos) return std::nullopt;
   const std::string_view name = line.substr(at + 1, closing - at - 1);
   const Decoration decoration{closing - at + 1, 0};
-  for (const ShownDecoration& shown : kShown) {
-    if (name == shown.name) return Decoration{decoration.length, shown.mark};
-  }
-  for (const WrittenMark& mark : kWritten) {
-    if (name == mark.name) return Decoration{decoration.length, 0, mark.text, mark.place};
-  }
+  if (const std::optional<Decoration> known = KnownDecoration(name, decoration.length)) return known;
   if (std::find(std::begin(kReadOver), std::end(kReadOver), name) != std::end(kReadOver)) return decoration;
   for (std::string_view prefix : kReadOverPrefixes) {
     if (name.starts_with(prefix)) return decoration;

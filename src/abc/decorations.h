@@ -12,8 +12,27 @@ namespace stavix {
 // Fine) or under it (dynamics, cresc.).
 enum class MarkPlace : std::uint8_t { kNone, kAbove, kBelow };
 
+// The marks a decoration puts before its note, one character each, as the
+// scan collects them: ABC's one-character form where it has one.
+namespace note_mark {
+inline constexpr char kStaccato = '.';
+inline constexpr char kRoll = '~';
+inline constexpr char kUpBow = 'u';
+inline constexpr char kDownBow = 'v';
+inline constexpr char kFermata = 'H';
+inline constexpr char kAccent = 'L';
+inline constexpr char kLowerMordent = 'M';
+inline constexpr char kUpperMordent = 'P';
+inline constexpr char kTenuto = '-';
+inline constexpr char kTurn = '$';
+inline constexpr char kBreath = ',';
+}  // namespace note_mark
+
+// Whether a character of the text before a note is one of the marks above.
+bool IsNoteMark(char c);
+
 struct Decoration {
-  std::size_t length;  // characters from the opening '!' or '+' through the closing one
+  std::size_t length;  // characters from the opening '!' or '+' through the closing one, 1 for a shorthand
   char prefix_mark;    // what the decoration adds to the text before its note, or 0
   // A mark the page has no glyph for, shown as its written form: "tr", "D.C.", "p".
   std::string_view text = {};
@@ -22,6 +41,10 @@ struct Decoration {
 
 // The trill of the one-letter form T, shown as "tr" above its note.
 inline constexpr std::string_view kTrillText = "tr";
+
+// The decoration of one of ABC's one-character shorthands (T, H, L, M, O,
+// P, S, u, v, '.', '~'), as its !name! form reads; none for other characters.
+std::optional<Decoration> ShorthandDecoration(char c);
 
 // The decoration that opens at line[at] ('!' or '+') and closes at the next
 // same character of the line. Between two '!' any word without blanks is a

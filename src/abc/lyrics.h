@@ -34,6 +34,8 @@ struct SongWords {
   std::vector<StaffSyllable> syllables;
   std::vector<WordsLine> later_verses;
   std::vector<WordsLine> words_lines;
+  // The C: lines of the header that the top of the page has no room for.
+  std::vector<std::string> credit_lines;
 };
 
 // A verse line as words: the syllables of a word joined, words apart.

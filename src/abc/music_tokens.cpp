@@ -48,7 +48,7 @@ void AddBrokenMark(BrokenMarks& marks, char mark, char previous) {
 // Characters that begin a token of their own; a run of the others is one token.
 bool BeginsToken(char c) {
   return IsNoteLetter(c) || IsRestLetter(c) || IsAccidental(c) || IsBrokenMark(c) || IsBlank(c) ||
-         std::string_view("[]\"+!T|:(){}.~uv-\\%").find(c) != std::string_view::npos;
+         std::string_view("[]\"+!THLMOPS|:(){}.~uv-\\%").find(c) != std::string_view::npos;
 }
 
 // "[" a letter ":": an inline field, which holds no notes.
@@ -300,6 +300,13 @@ void Clear(MusicToken& token) {
   token.field = {};
 }
 
+void TakeDecoration(MusicToken& token, const Decoration& decoration) {
+  token.kind = TokenKind::kDecoration;
+  token.decoration.mark = decoration.prefix_mark;
+  token.decoration.shown = decoration.text;
+  token.decoration.place = decoration.place;
+}
+
 }  // namespace
 
 BrokenMarks BrokenMarksIn(std::string_view text) {
@@ -370,10 +377,7 @@ bool ReadMusicToken(MusicLineReader& reader, MusicToken& token) {
         end = ReadNoteTail(line, at + 1, token);
         reader.older_chord_open = false;
       } else if (const std::optional<Decoration> decoration = ReadDecoration(line, at)) {
-        token.kind = TokenKind::kDecoration;
-        token.decoration.mark = decoration->prefix_mark;
-        token.decoration.shown = decoration->text;
-        token.decoration.place = decoration->place;
+        TakeDecoration(token, *decoration);
         end = at + decoration->length;
       } else if (OpensOlderChord(line, at)) {
         token.kind = TokenKind::kChordOpen;
@@ -383,25 +387,24 @@ bool ReadMusicToken(MusicLineReader& reader, MusicToken& token) {
       break;
     case '!':
       if (const std::optional<Decoration> decoration = ReadDecoration(line, at)) {
-        token.kind = TokenKind::kDecoration;
-        token.decoration.mark = decoration->prefix_mark;
-        token.decoration.shown = decoration->text;
-        token.decoration.place = decoration->place;
+        TakeDecoration(token, *decoration);
         end = at + decoration->length;
       }
       break;
     case 'T':
-      // ABC's one-letter trill.
-      token.kind = TokenKind::kDecoration;
-      token.decoration.shown = kTrillText;
-      token.decoration.place = MarkPlace::kAbove;
-      break;
+    case 'H':
+    case 'L':
+    case 'M':
+    case 'O':
+    case 'P':
+    case 'S':
     case '.':
     case '~':
     case 'u':
     case 'v':
-      token.kind = TokenKind::kDecoration;
-      token.decoration.mark = c;
+      // ABC's one-character decorations: the trill, fermata, accent, mordents,
+      // coda, segno, bows, staccato and roll.
+      TakeDecoration(token, *ShorthandDecoration(c));
       break;
     case '^':
     case '=':

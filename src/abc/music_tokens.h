@@ -24,7 +24,7 @@ enum class TokenKind : std::uint8_t {
   kTuplet,        // (p, (p:q:r, (p::r, (p:q
   kGraceOpen,     // {
   kGraceClose,    // }
-  kDecoration,    // !name!, +name+, T, or one of . ~ u v
+  kDecoration,    // !name!, +name+, or one of ABC's shorthands T H L M O P S . ~ u v
   kAnnotation,    // "text"
   kInlineField,   // [K:D], [V:2], ...
   kTie,           // -
@@ -85,7 +85,7 @@ struct TupletWriting {
 };
 
 struct DecorationWriting {
-  char mark = 0;           // the mark of one character it acts as: . ~ u v
+  char mark = 0;           // the mark it puts before its note (note_mark::): . ~ u v H L M P ...
   std::string_view shown;  // what the page shows of it as text: "tr", "D.C.", "p"
   MarkPlace place = MarkPlace::kNone;
 };

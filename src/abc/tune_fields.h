@@ -17,6 +17,7 @@ inline constexpr std::size_t kShortFieldLength = 10;
 // A letter with no accidental written for it.
 inline constexpr std::int8_t kNoAccidental = 127;
 inline constexpr std::size_t kRhythmLength = 20;
+inline constexpr std::size_t kMaxComposerLines = 16;  // further C: lines are left out
 
 // A voice of the tune: its id (V:1), the name the page shows for it
 // (name=, else nm=, else the id) and the properties it was declared with.
@@ -48,7 +49,9 @@ struct TuneHeader {
   std::uint64_t body_start = 0;  // input offset of the first body line
   Text title;
   Text subtitle;  // the second T: field of the header
-  Text composer;
+  // The C: lines of the header, in their order.
+  std::array<Text, kMaxComposerLines> composers;
+  std::size_t composer_count = 0;
   Text origin;
   Text rhythm;     // at most 20 characters
   Text key_field;  // the short fields hold at most 10 characters

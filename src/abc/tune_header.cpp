@@ -39,7 +39,7 @@ bool StoreHeaderField(TuneHeader& header, char letter, const Text& value) {
       }
       break;
     case 'C':
-      header.composer = value;
+      if (header.composer_count < header.composers.size()) header.composers[header.composer_count++] = value;
       break;
     case 'O':
       header.origin = value;
@@ -124,7 +124,7 @@ Text ReorderTitle(const Text& title) {
 void ReadTuneHeader(TuneHeader& header, std::vector<WordsLine>& words_lines, AbcReader& input) {
   header.title.Clear();
   header.subtitle.Clear();
-  header.composer.Clear();
+  header.composer_count = 0;
   header.origin.Clear();
   header.rhythm.Clear();
   header.key_field.Clear();

@@ -18,6 +18,7 @@
 #include "notes/curves.h"
 #include "scan/accidentals.h"
 #include "scan/bar_time.h"
+#include "scan/bar_lines.h"
 #include "scan/field_application.h"
 #include "scan/slurs.h"
 #include "scan/staff_scan.h"
@@ -254,7 +255,6 @@ void ScanVoice(ConversionState& state, AbcReader& input, ScannedBody& body) {
   DeferredFailure deferred;
   for (;;) {
     const BodyLine line_kind = NextLine(lines, content);
-    state.scan.ending_label.Clear();
     if (line_kind == BodyLine::kEnd) return;
     if (IsFieldLine(content.view(), 'V', LetterCase::kEither) && line_kind == BodyLine::kPassOver) {
       TakeVoiceLine(state, content);
@@ -283,6 +283,7 @@ void ScanVoice(ConversionState& state, AbcReader& input, ScannedBody& body) {
       deferred.Run([&] { ApplyPendingFields(state); });
       continue;
     }
+    EndStaffEnding(state, staff.counter);
     const unsigned n = staff.counter - 1;
     if (n > kMaxObjects) FatalExit("Too many objects in staff #" + std::to_string(state.scan.current_staff));
     SetStaffWords(state, VersesAfterStaff(state, lines, false), words_start, n);
@@ -308,6 +309,11 @@ ScannedBody ScanBody(ConversionState& state, AbcReader& input) {
   // The staves take the clef the header's K: field names.
   SetKeyClef(state.scan, state.header.key_clef_type, state.header.key_middle_position);
   StartBody(state);
+  // The C: lines the top of the page has no room for go after the tune.
+  state.words.credit_lines.clear();
+  for (std::size_t k = kComposerLinesAtTop; k < state.header.composer_count; ++k) {
+    state.words.credit_lines.push_back(state.header.composers[k].str());
+  }
   ResetDraft(state.draft);
   ScannedBody body;
   // Voice after voice: every staff of the first voice, then of the second,

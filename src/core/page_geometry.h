@@ -53,6 +53,27 @@ inline constexpr int PositionY(int baseline, int staff_position) {
   return baseline - page::kStepHeight * staff_position;
 }
 
+// The letters of a key signature in the order its accidentals are added, as
+// steps within the octave (C = 0): sharps F C G D A E B, flats B E A D G C F.
+inline constexpr int kKeySharpLetters[7] = {3, 0, 4, 1, 5, 2, 6};
+inline constexpr int kKeyFlatLetters[7] = {6, 2, 5, 1, 4, 0, 3};
+
+// The staff position of the k-th accidental (from 0) of a key signature: on
+// a treble staff as written here; other clefs move them by their clef shift,
+// and a tenor staff's sharps start low, so that they stay inside the staff.
+inline constexpr int kKeySharpPositions[7] = {4, 1, 5, 2, -1, 3, 0};
+inline constexpr int kKeyFlatPositions[7] = {0, 3, -1, 2, -2, 1, -3};
+inline constexpr int kTenorKeySharpPositions[7] = {-2, 2, -1, 3, 0, 4, 1};
+inline constexpr int KeyAccidentalPosition(int k, bool sharps, std::uint8_t clef_type) {
+  const int i = k % 7;
+  if (clef_type == clef_type::kTenor && sharps) return kTenorKeySharpPositions[i];
+  return (sharps ? kKeySharpPositions[i] : kKeyFlatPositions[i]) + ClefShiftOfType(clef_type);
+}
+
+// The accidentals of a key signature are drawn this far apart; the naturals
+// that cancel a key's accidentals at a key change stand as far apart.
+inline constexpr int kKeyAccidentalStep = 9;
+
 // How far apart the columns of a chord's accidentals stand.
 inline constexpr int kAccidentalWidth = 7;
 
@@ -77,6 +98,11 @@ inline constexpr TextRoom TextRoomOf(std::uint8_t style) {
       return {6, 8};
   }
 }
+
+// The credit lines at the top of the page: the first C: lines of the header
+// stand at the right one under another, this many at most, and the origin
+// and rhythm line under them; further C: lines are printed after the tune.
+inline constexpr std::size_t kComposerLinesAtTop = 3;
 
 // Text lines of words under a staff: verse 1 starts below the staff's lowest
 // notes, at least kWordsTop below the baseline, each further verse

@@ -45,4 +45,23 @@ std::vector<std::vector<const NwObject*>> Curves(const NwStaff& staff) {
   return curves;
 }
 
+std::vector<bool> CancellingNaturals(const NwStaff& staff) {
+  std::vector<bool> cancelling(staff.objects.size(), false);
+  int last_note_x = -0x8000;
+  std::size_t run = 0;  // where the naturals right before the object being read begin
+  for (std::size_t k = 0; k < staff.objects.size(); ++k) {
+    const NwObject& o = staff.objects[k];
+    if (const NwAccidental* accidental = o.As<NwAccidental>();
+        accidental != nullptr && accidental->value == 0 && o.signed_x() > last_note_x) {
+      continue;
+    }
+    if (o.As<NwKeySignature>() != nullptr) {
+      for (std::size_t n = run; n < k; ++n) cancelling[n] = true;
+    }
+    if (o.As<NwNote>() != nullptr) last_note_x = o.signed_x();
+    run = k + 1;
+  }
+  return cancelling;
+}
+
 }  // namespace stavix

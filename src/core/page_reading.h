@@ -34,6 +34,11 @@ std::vector<const NwObject*> CurveFrom(const NwStaff& staff, const NwObject& fir
 // The curves of a staff, each as its points.
 std::vector<std::vector<const NwObject*>> Curves(const NwStaff& staff);
 
+// The naturals that cancel the accidentals of the key before a key change
+// within a staff: the naturals right before a key signature, after the last
+// note or rest before it. True at the place (from 0) of each in the staff's objects.
+std::vector<bool> CancellingNaturals(const NwStaff& staff);
+
 // The note heads that stand together as one chord: note heads next to each
 // other in index order (other objects between them do not count) at one x.
 // Calls `chord` with the indexes of each chord's heads, from the object

@@ -44,6 +44,11 @@ struct SideRecord {
   // On the points of a slur's curve that runs on into the next staff: they
   // follow the staff's last object, and the curve ends at that object.
   std::uint8_t run_to_staff_end = 0;
+  // On an object drawn with one before it (a fermata's arc or a mordent's
+  // strokes with their note, a key change's naturals and signature with its
+  // first natural): that object, whose move it follows when the staff is
+  // stretched; 0 for other objects.
+  std::uint8_t moves_with = 0;
 };
 
 namespace text_place {

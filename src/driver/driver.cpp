@@ -194,7 +194,7 @@ std::string StepsText(const TuneFileRun& run, TuneStart start, const TuneHeader&
   if (run.step == TuneStep::kHeader) return text;
   text += "\n";
   AddSummaryLine(text, "     Title: ", header.title);
-  AddSummaryLine(text, "  Composer: ", header.composer);
+  for (std::size_t k = 0; k < header.composer_count; ++k) AddSummaryLine(text, "  Composer: ", header.composers[k]);
   AddSummaryLine(text, "    Origin: ", header.origin);
   AddSummaryLine(text, "    Rhythm: ", header.rhythm);
   text += "\n";

@@ -87,6 +87,12 @@ void SettleChord(StaffDraft& draft, std::span<const unsigned> members) {
   }
   const unsigned carrier = stem_down ? low : high;
   MutableFieldsAt<NwNote>(draft, carrier)->value_code = value;
+  // A staccato chord shows one dot, at the head across from the stem's end.
+  bool staccato = false;
+  for (unsigned m : members) staccato = staccato || FieldsAt<NwNote>(draft, m)->staccato;
+  if (staccato) {
+    for (unsigned m : members) MutableFieldsAt<NwNote>(draft, m)->staccato = m == (stem_down ? high : low);
+  }
   // What ends the beam after the chord (a blank, a bar line) has ended it at
   // the chord's last note.
   if (value > 3) {

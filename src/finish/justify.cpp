@@ -1,6 +1,7 @@
 #include "finish/justify.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -76,12 +77,24 @@ void JustifyStaff(StaffDraft& draft, bool last, unsigned first, unsigned count) 
            static_cast<long long>(
                std::trunc((width - grace_total) * (static_cast<double>(x - x0 - kept) / (span - grace_total))));
   };
+  // How far each object has moved: on a staff stretched wider, one drawn with
+  // an object before it (a mark with its note) moves as that object does; a
+  // staff pressed together presses them too, to keep them off the music after.
+  const bool wider = width >= span;
+  std::array<long long, kMaxObjects + 1> shift{};
   for (unsigned j = first; j <= count; ++j) {
     if (SideAt(draft, j).fixed) continue;
     NwObject* object = MutableObjectAt(draft, j);
     if (object == nullptr) continue;
     const int x = object->signed_x();
+    const unsigned with = SideAt(draft, j).moves_with;
+    if (wider && with != 0 && with < j) {
+      object->x = static_cast<std::uint16_t>((x + shift[with]) & 0xFFFF);
+      shift[j] = shift[with];
+      continue;
+    }
     const long long moved = stretch(x);
+    shift[j] = moved - x;
     if (NwLine* line = object->As<NwLine>()) {
       const long long end = stretch(x + line->dx);
       line->dx = static_cast<std::int16_t>((end - moved) & 0xFFFF);

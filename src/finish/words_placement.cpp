@@ -185,7 +185,8 @@ std::vector<Text> BrokenLine(const std::string& words) {
 }
 
 // The lines under the last staff: the verses no staff had room for, verse by
-// verse, then the W: lines, an empty line between each group.
+// verse, then the W: lines, then the credit lines the top of the page had no
+// room for, an empty line between each group.
 std::vector<std::string> WordsAfterTune(const SongWords& words) {
   std::vector<WordsLine> later = words.later_verses;
   std::stable_sort(later.begin(), later.end(),
@@ -197,6 +198,8 @@ std::vector<std::string> WordsAfterTune(const SongWords& words) {
   }
   if (!later.empty() && !words.words_lines.empty()) lines.emplace_back();
   for (const WordsLine& line : words.words_lines) lines.push_back(line.text);
+  if (!lines.empty() && !words.credit_lines.empty()) lines.emplace_back();
+  lines.insert(lines.end(), words.credit_lines.begin(), words.credit_lines.end());
   return lines;
 }
 

@@ -19,11 +19,6 @@ namespace {
 constexpr int kMiddleLineStep[] = {34, 22, 28, 26};
 static_assert(std::size(kMiddleLineStep) == std::size(kClefs));
 
-// The letters of the key signature in the order they are added: sharps
-// F C G D A E B, flats B E A D G C F (as steps within the octave, C = 0).
-constexpr int kSharpOrder[] = {3, 0, 4, 1, 5, 2, 6};
-constexpr int kFlatOrder[] = {6, 2, 5, 1, 4, 0, 3};
-
 // How far a tie's or slur's end points lie from their note heads.
 constexpr int kCurveOffset = 9;
 
@@ -126,7 +121,7 @@ int TupletTimeOf(int p, int meter_upper) {
 int KeyAlteration(int key, int step) {
   const int letter = ((step % 7) + 7) % 7;
   const int count = std::min(key > 0 ? key : -key, 7);
-  const int* order = key > 0 ? kSharpOrder : kFlatOrder;
+  const int* order = key > 0 ? kKeySharpLetters : kKeyFlatLetters;
   for (int k = 0; k < count; ++k) {
     if (order[k] == letter) return key > 0 ? 1 : -1;
   }
@@ -219,9 +214,12 @@ std::vector<RawEvent> ReadEvents(const NwStaff& staff, PlayedStaff& played, int&
     ++chords;
     for (unsigned index : heads) chord_of[index] = chords;
   });
+  // The naturals of a key change belong to its new signature, not to a note.
+  const std::vector<bool> cancelling = CancellingNaturals(staff);
   for (std::size_t k = 0; k < staff.objects.size(); ++k) {
     const NwObject& o = staff.objects[k];
     const auto index = static_cast<unsigned>(k + 1);
+    if (cancelling[k]) continue;
     if (o.kind() != kind::kTimeNumber) end_time_signature();
     if (const NwClef* clef = o.As<NwClef>()) {
       clef_type = clef->type < std::size(kClefs) ? clef->type : clef_type::kTreble;

@@ -112,25 +112,13 @@ void DrawText(std::string& out, const WholeText& run) {
          "\" font-style=\"" + look.font_style + "\">" + XmlText(run.characters) + "</text>\n";
 }
 
-// Staff positions of the accidentals of a key signature on a treble staff.
-constexpr int kSharpPositions[7] = {4, 1, 5, 2, -1, 3, 0};
-constexpr int kFlatPositions[7] = {0, 3, -1, 2, -2, 1, -3};
-// Sharps on a tenor staff start low, so they stay inside the staff.
-constexpr int kTenorSharpPositions[7] = {-2, 2, -1, 3, 0, 4, 1};
-
-int KeyPosition(int k, bool sharps, std::uint8_t clef_type) {
-  const int i = k % 7;
-  if (clef_type == clef_type::kTenor && sharps) return kTenorSharpPositions[i];
-  return (sharps ? kSharpPositions[i] : kFlatPositions[i]) + ClefShiftOfType(clef_type);
-}
-
 void DrawKeySignature(std::string& out, const NwObject& o, double baseline, std::uint8_t clef_type) {
   const int sharps = o.As<NwKeySignature>()->sharps;
   const int count = std::abs(sharps);
   out += "<g class=\"key-signature\">\n";
   for (int k = 0; k < count; ++k) {
-    const double y = baseline - kStep * KeyPosition(k, sharps > 0, clef_type);
-    const double x = o.signed_x() + 4 + 9 * k;
+    const double y = baseline - kStep * KeyAccidentalPosition(k, sharps > 0, clef_type);
+    const double x = o.signed_x() + 4 + kKeyAccidentalStep * k;
     AddShape(out, "", sharps > 0 ? kSharp : kFlat, x, y);
   }
   out += "</g>\n";
@@ -505,13 +493,15 @@ bool BeforeNote(double x, const std::vector<double>& note_xs) {
   return false;
 }
 
-void DrawAccidental(std::string& out, const NwObject& o, const std::vector<double>& note_xs) {
+// A natural that cancels the key before a key change stands where it is, as
+// the key signature's accidentals do.
+void DrawAccidental(std::string& out, const NwObject& o, const std::vector<double>& note_xs, bool cancelling) {
   const double x = o.signed_x();
   const double y = o.signed_y();
   const bool grace = o.As<NwAccidental>()->grace;
   const double scale = grace ? kGraceScale : 1;
   const bool before_note =
-      grace ? std::find(note_xs.begin(), note_xs.end(), x) != note_xs.end() : BeforeNote(x, note_xs);
+      !cancelling && (grace ? std::find(note_xs.begin(), note_xs.end(), x) != note_xs.end() : BeforeNote(x, note_xs));
   // Before a note it stands left of the head; alone it stands where it is.
   const double cx = before_note ? x - 1.5 * scale - AccidentalHalfWidth(o.glyph) * scale : x + 4;
   DrawAccidentalShape(out, "accidental", o.glyph, cx, y, scale);
@@ -613,7 +603,9 @@ void DrawStaff(std::string& out, const NwStaff& staff, std::size_t number) {
   for (const NwObject& o : staff.objects) {
     if (o.kind() == kind::kNote) note_xs.push_back(o.signed_x());
   }
-  for (const NwObject& o : staff.objects) {
+  const std::vector<bool> cancelling = CancellingNaturals(staff);
+  for (std::size_t k = 0; k < staff.objects.size(); ++k) {
+    const NwObject& o = staff.objects[k];
     switch (o.kind()) {
       case kind::kClef:
         DrawClef(out, o, baseline);
@@ -634,7 +626,7 @@ void DrawStaff(std::string& out, const NwStaff& staff, std::size_t number) {
         if (o.IsRest()) DrawRest(out, o);
         break;
       case kind::kAccidental:
-        DrawAccidental(out, o, note_xs);
+        DrawAccidental(out, o, note_xs, cancelling[k]);
         break;
       case kind::kLine:
         DrawLine(out, o);

@@ -8,6 +8,7 @@
 #include "notes/note_lengths.h"
 #include "scan/bar_time.h"
 #include "scan/convert_note.h"
+#include "scan/note_marks.h"
 #include "scan/slurs.h"
 
 namespace stavix {
@@ -17,8 +18,10 @@ void OpenChord(StaffModes& modes, char opening, const Text& prefix) {
   modes.chord_opening = opening;
   modes.chord_first_note = 0;
   modes.chord_broken_marks.Clear();
+  modes.chord_note_marks.Clear();
   for (char c : prefix.view()) {
     if (c == '<' || c == '>') modes.chord_broken_marks.Append(c);
+    if (IsNoteMark(c)) modes.chord_note_marks.Append(c);
   }
 }
 
@@ -106,6 +109,8 @@ void CloseChord(ConversionState& state, StaffModes& modes, const MusicToken& bra
   modes.chord_slur_opens = 0;
   Text marks = modes.chord_broken_marks;
   modes.chord_broken_marks.Clear();
+  const Text note_marks = modes.chord_note_marks;
+  modes.chord_note_marks.Clear();
   if (first == 0) {
     EndChord(state, counter);
     return;
@@ -127,6 +132,8 @@ void CloseChord(ConversionState& state, StaffModes& modes, const MusicToken& bra
           ? LengthToValueCode(ScaledLength(modes.chord_first_length, bracket.note.length) * BrokenFactor(broken))
           : SingleValue(pieces.front());
   const bool tied = pieces.size() > 1;
+  const bool staccato = note_marks.Contains(note_mark::kStaccato);
+  MarkedNote marked{state.scan.x_cursor, 0, static_cast<int>(NoteAdvance(chord.value_code, chord.dots)), 0};
   if (start) start = Sum(*start, pieces.front());
   const bool first_ends_on_beat = tied && start && FallsOnBeat(*start, state.scan.beat);
   // Whether each member has a tie of its own, written in the chord.
@@ -137,6 +144,11 @@ void CloseChord(ConversionState& state, StaffModes& modes, const MusicToken& bra
     NwNote& note = *MutableFieldsAt<NwNote>(state.draft, member);
     note.value_code = chord.value_code;
     note.dots = chord.dots;
+    if (staccato) note.staccato = true;
+    if (marked.index == 0 || ObjectY(state.draft, member) < marked.top_y) {
+      marked.index = member;
+      marked.top_y = ObjectY(state.draft, member);
+    }
     // A blank after the bracket ends the beam, as one after a note does.
     const bool blank_after = side->space_follows || (bracket.note.blank_after && !bracket.in_annotation);
     side->beam_state = ChordBeam(chord, blank_after && !tied);
@@ -148,6 +160,7 @@ void CloseChord(ConversionState& state, StaffModes& modes, const MusicToken& bra
       counter += 3;
     }
   }
+  PlaceNoteMarks(state, note_marks, marked, counter);
   AdvanceCursor(state.scan, chord.value_code, chord.dots);
   unsigned last_first = first;
   unsigned last_end = end;

@@ -11,6 +11,7 @@
 #include "notes/note_lengths.h"
 #include "scan/accidentals.h"
 #include "scan/bar_time.h"
+#include "scan/note_marks.h"
 #include "scan/slurs.h"
 
 namespace stavix {
@@ -75,30 +76,11 @@ std::uint8_t AccidentalGlyph(std::int8_t value) {
   }
 }
 
-struct SymbolMark {
-  char mark;
-  std::uint8_t glyph;
-};
-constexpr SymbolMark kSymbols[] = {{'~', glyph::kRoll}, {'u', glyph::kUpBow}, {'v', glyph::kDownBow}};
-
 std::uint16_t NoteY(std::uint16_t baseline, std::int8_t position) {
   return static_cast<std::uint16_t>(PositionY(baseline, position));
 }
 
-// A symbol stands this far above the baseline, or on a note higher than this.
-constexpr int kSymbolRise = 15;
-constexpr int kSymbolNoteLimit = 20;
-
 }  // namespace
-
-void PlaceSymbol(ConversionState& state, std::uint8_t glyph_code, std::uint16_t baseline, std::uint16_t note_y,
-                 unsigned& counter) {
-  // Over the staff's top line, or over a note that stands higher.
-  int offset = -kSymbolRise;
-  if (static_cast<int>(note_y) < baseline - kSymbolNoteLimit) offset = static_cast<std::int8_t>(note_y - baseline);
-  PlaceObject(state.draft, counter, MakeObject(state.scan.x_cursor, baseline + offset, glyph_code, NwSymbol{}));
-  ++counter;
-}
 
 void WidenTupletMark(StaffDraft& draft, const StaffModes& modes, std::size_t more) {
   if (modes.tuplet_left == 0 || more == 0) return;
@@ -107,13 +89,17 @@ void WidenTupletMark(StaffDraft& draft, const StaffModes& modes, std::size_t mor
   }
 }
 
-void AdvanceCursor(ScanState& scan, unsigned value_code, std::uint8_t dots) {
+unsigned NoteAdvance(unsigned value_code, std::uint8_t dots) {
   const auto width =
       static_cast<unsigned>(page::kNoteAdvance[std::min<std::size_t>(value_code, std::size(page::kNoteAdvance) - 1)]);
   unsigned advance = width;
   if (dots == 1) advance += width / 4;
   if (dots == 2) advance += width / 8 + width / 4;
-  scan.x_cursor = static_cast<std::uint16_t>(scan.x_cursor + advance);
+  return advance;
+}
+
+void AdvanceCursor(ScanState& scan, unsigned value_code, std::uint8_t dots) {
+  scan.x_cursor = static_cast<std::uint16_t>(scan.x_cursor + NoteAdvance(value_code, dots));
 }
 
 namespace {
@@ -179,7 +165,7 @@ void ConvertNote(ConversionState& state, StaffModes& modes, const MusicToken& to
   const auto position = static_cast<std::int8_t>(LetterPosition(letter) + octave + state.scan.clef_shift);
   const std::uint16_t note_y = NoteY(baseline, position);
   const bool stem_down = position >= 0 || state.scan.pipes_mode != PipesMode::kNone;
-  const bool staccato = prefix.Contains('.');
+  const bool staccato = prefix.Contains(note_mark::kStaccato);
   StaffDraft& draft = state.draft;
 
   for (std::size_t k = 0; k < pieces.size(); ++k) {
@@ -250,9 +236,12 @@ void ConvertNote(ConversionState& state, StaffModes& modes, const MusicToken& to
         ++counter;
       }
 
-      for (const SymbolMark& symbol : kSymbols) {
-        if (prefix.Contains(symbol.mark)) PlaceSymbol(state, symbol.glyph, baseline, note_y, counter);
-      }
+      // The marks written before it (those before a chord's bracket stand
+      // over the chord, placed where it closes).
+      const int advance = modes.chord_mode   ? 0
+                          : modes.grace_mode ? page::kGraceStep
+                                             : static_cast<int>(NoteAdvance(piece.value.value_code, piece.value.dots));
+      PlaceNoteMarks(state, prefix, {state.scan.x_cursor, note_y, advance, note_index}, counter);
     }
 
     if (modes.chord_mode) return;

@@ -17,9 +17,8 @@ namespace stavix {
 // accidentals follow it.
 void ConvertNote(ConversionState& state, StaffModes& modes, const MusicToken& token, Text prefix, unsigned& counter);
 
-// Places a roll or bow symbol above the note at `note_y`.
-void PlaceSymbol(ConversionState& state, std::uint8_t glyph, std::uint16_t baseline, std::uint16_t note_y,
-                 unsigned& counter);
+// The width of a note of this value and dots: how far the x cursor moves on after it.
+unsigned NoteAdvance(unsigned value_code, std::uint8_t dots);
 
 // The tuplet playing holds `more` notes than it was written with: the tied
 // notes of a length no single note shows. Its mark stands over them all.

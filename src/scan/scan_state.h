@@ -80,6 +80,17 @@ struct ScanState {
   Text marks_before_grace;
   Text ending_label;  // the number of the ending waiting for its bracket ("1", "3", "1,3"), or empty
   std::uint16_t ending_start_x = 0;
+  // An ending whose bracket reaches a single bar line goes on to the bar that
+  // closes it (any other bar line, or one that opens the next ending), over
+  // the staves after too: the index of its bracket's line on this staff, 0
+  // while it has none here.
+  bool ending_open = false;
+  unsigned ending_line = 0;
+  // An ending that follows a repeat sign is the last of its repeat: no repeat
+  // sign ends it, and it closes at the first bar line from the end of the
+  // staff it starts on.
+  bool ending_last = false;
+  bool ending_staff_ended = false;
   Text annotation_buffer;
   // Inline fields of the music line being scanned that take effect from the
   // next staff (a tempo, a clef), applied after the line as field lines

@@ -38,6 +38,9 @@ struct StaffModes {
   Text chord_broken_marks;
   // The '(' written before the chord being written: the slurs that start at it.
   std::uint8_t chord_slur_opens = 0;
+  // The marks written before the chord's bracket (staccato, roll, fermata,
+  // ...), which stand over the whole chord.
+  Text chord_note_marks;
   std::uint8_t grace_mode = 0;
   // The slurs opened and not yet closed, the innermost last.
   std::array<OpenSlur, kMaxOpenSlurs> open_slurs{};

@@ -1,6 +1,7 @@
 #include "scan/staff_scan.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <string_view>
 
@@ -40,9 +41,44 @@ constexpr int kPipesNaturalAdvance = 6;
 // The lower number of a time signature stands this far under the upper one.
 constexpr int kLowerTimeNumberDrop = 12;
 
+// After the naturals that cancel the key before, the new key signature
+// stands this far on.
+constexpr int kAfterCancellingNaturals = 10;
+
+// Where a key changes within a line: a natural for each accidental of the
+// signature before that the new one leaves natural, where it stood, in its
+// order. Returns the index of the first natural, 0 when there is none; those
+// after it move with it when the staff is stretched.
+unsigned PlaceCancellingNaturals(ConversionState& state, unsigned& counter, std::uint16_t baseline,
+                                 const std::array<std::int8_t, 7>& before, const std::array<std::int8_t, 7>& after) {
+  const bool sharps = std::find(before.begin(), before.end(), 1) != before.end();
+  const int* letters = sharps ? kKeySharpLetters : kKeyFlatLetters;
+  const unsigned first = counter;
+  int placed = 0;
+  for (int k = 0; k < 7; ++k) {
+    const auto letter = static_cast<std::size_t>(letters[k]);
+    if (before[letter] == 0 || after[letter] != 0) continue;
+    const auto position = static_cast<std::int8_t>(KeyAccidentalPosition(k, sharps, state.scan.clef_type));
+    PlaceObject(state.draft, counter,
+                MakeObject(state.scan.x_cursor + kKeyAccidentalStep * placed, PositionY(baseline, position),
+                           glyph::kNatural, NwAccidental{position, 0, false}));
+    if (SideRecord* side = MutableSideAt(state.draft, counter); side != nullptr && placed > 0 && InObjectArray(first)) {
+      side->moves_with = static_cast<std::uint8_t>(first);
+    }
+    ++counter;
+    ++placed;
+  }
+  if (placed == 0) return 0;
+  state.scan.x_cursor =
+      static_cast<std::uint16_t>(state.scan.x_cursor + kKeyAccidentalStep * placed + kAfterCancellingNaturals);
+  return first;
+}
+
 // The key signature of the key field, at the staff start or where a key
-// changes within a line; the notes after it take its key.
+// changes within a line (after the naturals that cancel the key before); the
+// notes after it take its key.
 void PlaceKeySignature(ConversionState& state, unsigned& counter, std::uint16_t baseline, bool at_staff_start) {
+  const std::array<std::int8_t, 7> before = state.scan.shown_alterations;
   const KeySignature key = ReadKeySignature(state.header);
   state.scan.pipes_mode = key.pipes;
   state.scan.key_alterations = key.alterations;
@@ -52,10 +88,16 @@ void PlaceKeySignature(ConversionState& state, unsigned& counter, std::uint16_t 
     if (at_staff_start) return;
     sharps = 0;  // within a line, the change to a key without signature shows as an empty one
   }
+  const unsigned naturals =
+      at_staff_start ? 0 : PlaceCancellingNaturals(state, counter, baseline, before, key.shown_alterations);
   Place(state, counter, baseline, glyph::kPlain, NwKeySignature{sharps}, at_staff_start);
+  if (SideRecord* side = MutableSideAt(state.draft, counter); side != nullptr && InObjectArray(naturals)) {
+    side->moves_with = static_cast<std::uint8_t>(naturals);
+  }
   const int accidentals = std::abs(sharps);
-  state.scan.x_cursor =
-      static_cast<std::uint16_t>(state.scan.x_cursor + page::kKeyAccidentalAdvance * std::max(accidentals, 2));
+  // An empty signature after naturals takes no room of its own.
+  const int room = naturals != 0 && accidentals == 0 ? 0 : page::kKeyAccidentalAdvance * std::max(accidentals, 2);
+  state.scan.x_cursor = static_cast<std::uint16_t>(state.scan.x_cursor + room);
   ++counter;
   if (state.scan.pipes_mode == PipesMode::kNaturalG) {
     // The natural on g that bagpipe music shows after its key signature.
@@ -176,8 +218,7 @@ void OpenStaff(ConversionState& state, StaffScan& staff) {
   ScanState& scan = state.scan;
   staff.counter = PlaceStaffStart(state);
   scan.music_start_x = scan.x_cursor;
-  // An ending written before the staff's first bar line starts with its music.
-  if (!scan.ending_label.empty() && scan.ending_start_x < scan.x_cursor) scan.ending_start_x = scan.x_cursor;
+  StartStaffEnding(scan);
   PlaceWaitingTexts(state, staff.counter);
 }
 
@@ -266,8 +307,8 @@ void TakeToken(ConversionState& state, StaffScan& staff, const MusicToken& token
       StartBar(state.scan);
       break;
     case TokenKind::kEnding:
-      state.scan.ending_start_x = LastBarLineX(state, staff.counter);
-      state.scan.ending_label = Text(token.bar.ending);
+      OpenEnding(state.scan, Text(token.bar.ending), LastBarLineX(state, staff.counter),
+                 FollowsRepeatSign(state.draft, staff.counter));
       break;
     case TokenKind::kTuplet:
       // The mark p stands over r notes, p when r is not written.

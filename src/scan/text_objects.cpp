@@ -17,6 +17,7 @@ constexpr std::uint16_t kTitleY = 4;
 constexpr std::uint16_t kSubtitleY = 21;
 constexpr std::uint16_t kFirstCreditY = 6;
 constexpr std::uint16_t kSecondCreditY = 21;
+constexpr int kComposerLineStep = TextRoomOf(text_style::kComposer).height;  // each C: line under the one before
 // An accent mark over a title vowel: a short stroke down to the left, its
 // top over a capital and over a small letter.
 constexpr int kAccentTopOverCapital = 0;
@@ -70,13 +71,14 @@ void PlaceTitleObjects(ConversionState& state, unsigned& counter) {
 
 void PlaceCreditObjects(ConversionState& state, unsigned& counter) {
   std::uint16_t second_line_y = kFirstCreditY;
-  if (!state.header.composer.empty()) {
-    const Text composer = DecodePlainText(state.header.composer);
+  const std::size_t composers = std::min(state.header.composer_count, kComposerLinesAtTop);
+  for (std::size_t k = 0; k < composers; ++k) {
+    const Text composer = DecodePlainText(state.header.composers[k]);
     const int x = std::max(0, EndingStart(page::kStaffEndX, text_style::kComposer, composer.size()));
-    SplitText(
-        state.draft, counter, composer,
-        {text_style::kComposer, Advance(text_style::kComposer), static_cast<std::uint16_t>(x), kFirstCreditY, true});
-    second_line_y = kSecondCreditY;
+    const auto y = static_cast<std::uint16_t>(kFirstCreditY + kComposerLineStep * static_cast<int>(k));
+    SplitText(state.draft, counter, composer,
+              {text_style::kComposer, Advance(text_style::kComposer), static_cast<std::uint16_t>(x), y, true});
+    second_line_y = static_cast<std::uint16_t>(y + kSecondCreditY - kFirstCreditY);
   }
   Text line = DecodePlainText(state.header.origin);
   if (!state.header.rhythm.empty()) {

@@ -53,7 +53,7 @@ TEST(BodyLines, Classification) {
       {"   a   ", BodyLine::kStaff, "a"},
       {"a%b", BodyLine::kStaff, "a"},
       {"K", BodyLine::kStaff, "K"},
-      // The fields that shape the staves, in either case; the second character is not examined.
+      // The fields that shape the staves, in either case.
       {"K:D", BodyLine::kField, "K:D"},
       {"k:D", BodyLine::kField, "k:D"},
       {"L:1/16", BodyLine::kField, "L:1/16"},
@@ -62,7 +62,13 @@ TEST(BodyLines, Classification) {
       {"  Q:1/4=100  ", BodyLine::kField, "Q:1/4=100"},
       {"S:bass", BodyLine::kField, "S:bass"},
       {"s:bass", BodyLine::kField, "s:bass"},
-      {"K D", BodyLine::kField, "K D"},
+      // Without its colon the letter begins music: S and M are decorations
+      // (segno, lower mordent), and the bars after them are the staff's.
+      {"K D", BodyLine::kStaff, "K D"},
+      {"S|:c BAG | F4 :|", BodyLine::kStaff, "S|:c BAG | F4 :|"},
+      {"Mc2 Ld2|", BodyLine::kStaff, "Mc2 Ld2|"},
+      {"Q|abc|", BodyLine::kStaff, "Q|abc|"},
+      {"L c|", BodyLine::kStaff, "L c|"},
       // Other field lines are passed over: lyrics, words, titles, parts, notes, remarks.
       {"w:la la", BodyLine::kPassOver, ""},
       {"W:words", BodyLine::kPassOver, ""},
@@ -74,11 +80,13 @@ TEST(BodyLines, Classification) {
       {"  Z:someone", BodyLine::kPassOver, ""},
       // A field line going on from the one before it (words, mostly).
       {"+:la la", BodyLine::kPassOver, ""},
-      // Music: a note or rest letter before ':' is a note and a repeat sign.
-      {"d:|", BodyLine::kStaff, "d:|"},
-      {"a:b", BodyLine::kStaff, "a:b"},
-      {"g:|", BodyLine::kStaff, "g:|"},
-      {"z:|", BodyLine::kStaff, "z:|"},
+      // Every letter and colon is a field, a note or rest letter too: a
+      // decoration line is no staff.
+      {"d: * * !mf!", BodyLine::kPassOver, ""},
+      {"d:|", BodyLine::kPassOver, ""},
+      {"a:b", BodyLine::kPassOver, ""},
+      {"g:|", BodyLine::kPassOver, ""},
+      {"z:|", BodyLine::kPassOver, ""},
       {"abc|", BodyLine::kStaff, "abc|"},
       {"  def|  ", BodyLine::kStaff, "def|"},
       {"abc| % comment", BodyLine::kStaff, "abc| "},
@@ -181,7 +189,8 @@ TEST(BodyLines, CountPass) {
       {"the next tune ends the body", Tune("K:G", "abc|\nX:2\ndef|\n"), 1, "abc|"},
       {"one character before a comment", Tune("K:G", "a%x\nabc|\n"), 2, "a%x"},
       {"a closing bar line alone", Tune("K:G", "abc\n|\ndef|\n%\nga|\n\nX:2\n"), 4, "abc"},
-      {"repeat after a note", Tune("K:G", "d:|\n"), 1, "d:|"},
+      {"a decoration line", Tune("K:G", "abc|\nd: * * !mf!\n"), 1, "abc|"},
+      {"a music line that starts with S", Tune("K:G", "S|:c BAG | F4 :|\n"), 1, "S|:c BAG | F4 :|"},
       {"no body", Tune("K:G", ""), 0, ""},
       {"an empty line after the header", Tune("K:G", "\nabc|\n"), 0, ""},
       {"a comment in the header", Tune("T:Tune\n% database\nK:G", "abc|\ndef|\n"), 2, "abc|"},
@@ -221,7 +230,8 @@ TEST(BodyLines, MoreThan255StavesStop) {
 // The count pass and the conversion loop read the body alike: every counted
 // line becomes a staff, and no other line does.
 TEST(BodyLines, EveryCountedLineIsConverted) {
-  const MemoryRun run = testing::Convert(Tune("K:G", "m:3/4\nabc|\nw:la la\nT:Part two\nP:B\n%c\nK:D\ndef|\nd:|\n"));
+  const MemoryRun run =
+      testing::Convert(Tune("K:G", "m:3/4\nabc|\nw:la la\nT:Part two\nP:B\n%c\nK:D\ndef|\nd: * !mf!\nS|:d:|\n"));
   const NwFile file = testing::ReadSuccessfulRun(run);
   ASSERT_EQ(file.staves.size(), 3);
   ASSERT_EQ(file.staves.size(), 3u);

@@ -118,6 +118,28 @@ TEST(TokenizeMusicLine, TheTokensOfAFragmentInTheirOrder) {
       // x is a rest the page keeps the time of; y is read over.
       {"xy12&Z", {{K::kRest, 0, "x"}, {K::kOther, 1, "y12&"}, {K::kRest, 5, "Z"}}},
       {"x2 cd", {{K::kRest, 0, "x2"}, {K::kBlank, 2, " "}, {K::kNote, 3, "c"}, {K::kNote, 4, "d"}}},
+      // The letters of ABC's shorthands are decorations wherever they stand in the music.
+      {"S|:HcLd",
+       {{K::kDecoration, 0, "S"},
+        {K::kBarLine, 1, "|:"},
+        {K::kDecoration, 3, "H"},
+        {K::kNote, 4, "c"},
+        {K::kDecoration, 5, "L"},
+        {K::kNote, 6, "d"}}},
+      {"1M2PO3z",
+       {{K::kOther, 0, "1"},
+        {K::kDecoration, 1, "M"},
+        {K::kOther, 2, "2"},
+        {K::kDecoration, 3, "P"},
+        {K::kDecoration, 4, "O"},
+        {K::kOther, 5, "3"},
+        {K::kRest, 6, "z"}}},
+      {"H[CE]",
+       {{K::kDecoration, 0, "H"},
+        {K::kChordOpen, 1, "["},
+        {K::kNote, 2, "C"},
+        {K::kNote, 3, "E"},
+        {K::kChordClose, 4, "]"}}},
       {"! a", {{K::kOther, 0, "!"}, {K::kBlank, 1, " "}, {K::kNote, 2, "a"}}},
   };
   for (const Case& c : cases) ExpectTokens(c.line, c.tokens);
@@ -323,11 +345,38 @@ TEST(TokenizeMusicLine, DecorationsAndWhatTheyShow) {
     MarkPlace place;
   };
   const Case cases[] = {
-      {"!trill!", 0, "tr", MarkPlace::kAbove},   {"T", 0, "tr", MarkPlace::kAbove},
-      {"!p!", 0, "p", MarkPlace::kBelow},        {"+D.C.+", 0, "D.C.", MarkPlace::kAbove},
-      {"!staccato!", '.', "", MarkPlace::kNone}, {"+roll+", '~', "", MarkPlace::kNone},
-      {"!fermata!", 0, "", MarkPlace::kNone},    {"!beamon!", 0, "", MarkPlace::kNone},
-      {".", '.', "", MarkPlace::kNone},          {"v", 'v', "", MarkPlace::kNone},
+      {"!trill!", 0, "tr", MarkPlace::kAbove},
+      {"T", 0, "tr", MarkPlace::kAbove},
+      {"!p!", 0, "p", MarkPlace::kBelow},
+      {"+D.C.+", 0, "D.C.", MarkPlace::kAbove},
+      {"!staccato!", '.', "", MarkPlace::kNone},
+      {"+roll+", '~', "", MarkPlace::kNone},
+      {"!beamon!", 0, "", MarkPlace::kNone},
+      {".", '.', "", MarkPlace::kNone},
+      {"v", 'v', "", MarkPlace::kNone},
+      {"u", 'u', "", MarkPlace::kNone},
+      // ABC's shorthands and their names: the marks shown at their note.
+      {"H", 'H', "", MarkPlace::kNone},
+      {"!fermata!", 'H', "", MarkPlace::kNone},
+      {"L", 'L', "", MarkPlace::kNone},
+      {"!accent!", 'L', "", MarkPlace::kNone},
+      {"!>!", 'L', "", MarkPlace::kNone},
+      {"!emphasis!", 'L', "", MarkPlace::kNone},
+      {"M", 'M', "", MarkPlace::kNone},
+      {"!lowermordent!", 'M', "", MarkPlace::kNone},
+      {"!mordent!", 'M', "", MarkPlace::kNone},
+      {"P", 'P', "", MarkPlace::kNone},
+      {"!uppermordent!", 'P', "", MarkPlace::kNone},
+      {"!pralltriller!", 'P', "", MarkPlace::kNone},
+      {"!tenuto!", '-', "", MarkPlace::kNone},
+      {"!turn!", '$', "", MarkPlace::kNone},
+      {"!breath!", ',', "", MarkPlace::kNone},
+      {"+breath+", ',', "", MarkPlace::kNone},
+      // Segno and coda are words above the staff, as their names are.
+      {"S", 0, "Segno", MarkPlace::kAbove},
+      {"!segno!", 0, "Segno", MarkPlace::kAbove},
+      {"O", 0, "Coda", MarkPlace::kAbove},
+      {"!coda!", 0, "Coda", MarkPlace::kAbove},
   };
   for (const Case& c : cases) {
     const MusicToken token = TokenizeMusicLine(c.line).front();

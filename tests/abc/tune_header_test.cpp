@@ -41,7 +41,8 @@ TEST(TuneHeader, CollectsEveryField) {
       ReadHeaderOf(Tune("T:Kesh, The\nC:Trad.\nO:Ireland\nR:jig\nL:1/8\nM:6/8\nQ:1/4=120\nS:bass\nK:G", "GAG|"));
   const ConversionState& s = header.state;
   EXPECT_EQ(s.header.title, "The Kesh");
-  EXPECT_EQ(s.header.composer, "Trad.");
+  ASSERT_EQ(s.header.composer_count, 1u);
+  EXPECT_EQ(s.header.composers[0], "Trad.");
   EXPECT_EQ(s.header.origin, "Ireland");
   EXPECT_EQ(s.header.rhythm, "Jig");
   EXPECT_EQ(s.header.length_field, "1/8");
@@ -74,7 +75,6 @@ TEST(TuneHeader, FieldValues) {
       {"T:\nT:Second", &TuneHeader::title, "Second"},
       {"T:  % nothing\nT:Second", &TuneHeader::title, "Second"},
       {"T:First\nT:Second", &TuneHeader::title, "First"},
-      {"C:First\nC:Last", &TuneHeader::composer, "Last"},
       {"O:First\nO:Last", &TuneHeader::origin, "Last"},
       {"M:6/8\nM:3/4", &TuneHeader::meter_field, "3/4"},
       // An empty K: field is ignored, so the header goes on.
@@ -94,7 +94,36 @@ TEST(TuneHeader, LongCreditsKeep255Characters) {
   const std::string composer(300, 'c');
   const Header header = ReadHeaderOf(Tune("C:" + composer, ""));
   // The line itself is cut to 255 characters, two of which are "C:".
-  EXPECT_EQ(header.state.header.composer.str(), composer.substr(0, 253));
+  EXPECT_EQ(header.state.header.composers[0].str(), composer.substr(0, 253));
+}
+
+// Every C: line is kept, in its order (16 of them at most); an empty one is
+// no line.
+TEST(TuneHeader, EveryComposerLine) {
+  struct Case {
+    const char* header;
+    std::vector<std::string> composers;
+  };
+  std::string seventeen;
+  std::vector<std::string> sixteen;
+  for (int k = 1; k <= 17; ++k) {
+    seventeen += "C:c" + std::to_string(k) + "\n";
+    if (k <= 16) sixteen.push_back("c" + std::to_string(k));
+  }
+  const Case cases[] = {
+      {"C:First\nC:Last", {"First", "Last"}}, {"C:Trad.\nO:Ireland\nC:arr. Someone", {"Trad.", "arr. Someone"}},
+      {"C:\nC:  Only  ", {"Only"}},           {"T:No composer", {}},
+      {seventeen.c_str(), sixteen},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.header);
+    const Header header = ReadHeaderOf(Tune(c.header, "abc|"));
+    std::vector<std::string> composers;
+    for (std::size_t k = 0; k < header.state.header.composer_count; ++k) {
+      composers.push_back(header.state.header.composers[k].str());
+    }
+    EXPECT_EQ(composers, c.composers);
+  }
 }
 
 TEST(TuneHeader, WhereTheHeaderEnds) {
@@ -189,6 +218,14 @@ TEST(TuneHeader, Summary) {
        "    Rhythm: Reel\n"
        "\n"},
       {"M:6/8\nK:G", "Reading ABC song information...\n\n\n"},
+      // Every C: line, as the page shows every one.
+      {"T:Reel\nC:Trad.\nC:arr. Lee\nK:G",
+       "Reading ABC song information...\n"
+       "\n"
+       "     Title: Reel\n"
+       "  Composer: Trad.\n"
+       "  Composer: arr. Lee\n"
+       "\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.header);

@@ -128,7 +128,9 @@ TEST(ConversionLoop, EveryMusicLineIsOneStaffAndNoOtherLineIs) {
       {"abc|\nw:la la la\ndef|", {{6, 7, 1}, {2, 3, 4}}},
       {"m:3/4\nabc|\ndef|\n\nga|", {{6, 7, 1}, {2, 3, 4}}},
       {"%first part\nabc|\nT:Part two\nP:B\nr:remark\ndef|", {{6, 7, 1}, {2, 3, 4}}},
-      {"abc|\nd:|", {{6, 7, 1}, {2}}},
+      // A letter and a colon make a field line; a letter without one begins music.
+      {"abc|\nd:|", {{6, 7, 1}}},
+      {"abc|\nd: * * !mf!\nS|:d:|", {{6, 7, 1}, {2}}},
       {"abc|\nX:2\ndef|", {{6, 7, 1}}},
       {"W:words only\nT:and a title", {}},
   };
@@ -321,15 +323,27 @@ TEST(ConversionLoop, StavesOfAllVoicesPastTheLastOneTheFileHoldsStop) {
   EXPECT_EQ(testing::LastLine(run), "Writing objects...Too many staves in song #1.");
 }
 
-TEST(ConversionLoop, EndingLeftOpenAtTheEndOfALineIsDropped) {
-  // "|1" opens an ending that no bar closes on its line: the next staff's bar draws no bracket.
+TEST(ConversionLoop, EndingLeftOpenAtTheEndOfALineGoesOn) {
+  // "|1" opens an ending that no bar closes on its line: its bracket reaches
+  // the staff's last note, and goes on over the next staff, without a hook
+  // or a number, from where the music starts to the end of its last note.
   const NwFile file = testing::ConvertToFile("L:1/4\nK:C", "c|1d\nc|d");
   ASSERT_EQ(file.staves.size(), 2u);
-  for (const testing::RecordView& object : testing::Records(file.staves[1])) {
-    EXPECT_NE(object.kind(), kind::kLine);
-    EXPECT_NE(object.kind(), kind::kText);
-  }
-  EXPECT_EQ(file.staves[1].objects.size(), 5);  // clef, key signature, c, bar line, d
+  const NwStaff& first = file.staves[0];
+  ASSERT_EQ(first.objects.size(), 8u);  // clef, key signature, c, bar line, d, hook, number, line
+  EXPECT_EQ(first.objects[5].As<NwLine>()->dy, -10);
+  EXPECT_EQ(first.objects[5].x, first.objects[3].x);
+  EXPECT_EQ(testing::TextOf(first.objects[6]), "1.");
+  const NwLine& over_first = *first.objects[7].As<NwLine>();
+  EXPECT_EQ(first.objects[7].x + over_first.dx, first.objects[3].x);  // drawn back to the bar line
+  EXPECT_GT(first.objects[7].x, first.objects[4].x);                  // from past the last note
+  const NwStaff& second = file.staves[1];
+  ASSERT_EQ(second.objects.size(), 6u);  // clef, key signature, c, the bracket's line, bar line, d
+  const NwObject& line = second.objects[3];
+  EXPECT_EQ(line.x, second.objects[2].x);
+  EXPECT_EQ(line.y, second.baseline - 37);
+  EXPECT_EQ(line.x + line.As<NwLine>()->dx, second.objects[5].x + 8);
+  for (const NwObject& o : second.objects) EXPECT_EQ(o.As<NwText>(), nullptr);
 }
 
 TEST(ConversionLoop, LengthFieldWithoutANoteValueStopsTheConversion) {

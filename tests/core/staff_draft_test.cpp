@@ -58,8 +58,9 @@ TEST(StaffDraft, EveryStaffStartsEmpty) {
   const ScannedBody scanned = ScanBody(state, reader);
   ASSERT_EQ(scanned.staves.size(), 2u);
   EXPECT_EQ(scanned.staves[0].objects.size(), 13u);
-  EXPECT_EQ(scanned.staves[1].objects.size(), 6u);  // clef, c, tuplet mark, c, d, e
-  EXPECT_EQ(state.scan.ending_start_x, 70);         // no bar line on staff 2
+  // clef, c, tuplet mark, c, d, e, and the bracket of the ending the staff ends in
+  EXPECT_EQ(scanned.staves[1].objects.size(), 9u);
+  EXPECT_EQ(state.scan.ending_start_x, 70);  // no bar line on staff 2
 }
 
 }  // namespace

@@ -190,3 +190,41 @@ TEST(JustifyStaff, GraceNotesStayWithTheirNote) {
 
 }  // namespace
 }  // namespace stavix
+
+namespace stavix {
+namespace {
+
+// A mark drawn over a note keeps its shape and its place to the note when the
+// staff is stretched: the fermata's arc, the mordent's strokes, the accent.
+TEST(JustifyStaff, MarksKeepTheirPlaceToTheirNote) {
+  const char* music = "HA B MA B|LA2 !breath!B2|";
+  const NwFile natural = ConvertToFile("L:1/8\nK:C", std::string(music) + "]");  // one staff, the last: short
+  const NwFile stretched = ConvertToFile("L:1/8\nK:C", std::string(music) + "\nc|");
+  const NwStaff& before = natural.staves[0];
+  const NwStaff& after = stretched.staves[0];
+  ASSERT_GT(after.objects.size(), 20u);
+  int note_before = 0;
+  int note_after = 0;
+  bool stretches = false;
+  for (std::size_t k = 1; k < before.objects.size() && k < after.objects.size(); ++k) {
+    const NwObject& b = before.objects[k];
+    const NwObject& a = after.objects[k];
+    ASSERT_EQ(a.kind(), b.kind()) << k;
+    if (b.IsNoteHead()) {
+      note_before = b.signed_x();
+      note_after = a.signed_x();
+      stretches = stretches || note_after > note_before;
+      continue;
+    }
+    if (b.As<NwBarLine>() != nullptr) continue;
+    EXPECT_EQ(a.signed_x() - note_after, b.signed_x() - note_before) << k;
+    EXPECT_EQ(a.y, b.y) << k;
+    if (const NwLine* line = b.As<NwLine>()) {
+      EXPECT_EQ(a.As<NwLine>()->dx, line->dx) << k;
+    }
+  }
+  EXPECT_TRUE(stretches);
+}
+
+}  // namespace
+}  // namespace stavix

@@ -84,6 +84,16 @@ TEST(PlayedNotes, ConvertedTunesPlayWhatTheAbcSays) {
        "c [ce] d|\nw:Hap-py \"day\"\nw:* * night",
        "staff 1: treble clef, key no sharps or flats\n"
        "  bar 1: C5 1/4 \"Hap-\", [C5 E5] 1/4 \"py\", D5 1/4 \"\\\"day\\\"\" \"night\" |\n"},
+      {"a fermata's arc over two notes of one pitch is no tie, nor are marks words", "L:1/4\nK:C",
+       "HA A !breath!LA !turn!MA|",
+       "staff 1: treble clef, key no sharps or flats\n  bar 1: A4 1/4, A4 1/4, A4 1/4, A4 1/4 |\n"},
+      {"a key change to fewer accidentals: the notes after it read in the new key", "L:1/8\nK:D",
+       "Fc[K:C]Fc [K:A]Gg[K:G]cG|",
+       "staff 1: treble clef, key 2 sharps\n  bar 1: F#4 1/8, C#5 1/8, key no sharps or flats, F4 1/8, C5 1/8, key 3 "
+       "sharps, G#4 1/8, G#5 1/8, key 1 sharp, C5 1/8, G4 1/8 |\n"},
+      {"a fermata's arc over two notes of one pitch is no tie, nor are marks words", "L:1/4\nK:C",
+       "HA A !breath!LA !turn!MA|",
+       "staff 1: treble clef, key no sharps or flats\n  bar 1: A4 1/4, A4 1/4, A4 1/4, A4 1/4 |\n"},
       {"dynamics under the staff are no words", "L:1/4\nK:C", "!p!c !crescendo(!d e!crescendo)!|",
        "staff 1: treble clef, key no sharps or flats\n  bar 1: C5 1/4, D5 1/4, E5 1/4 |\n"},
       {"the words after the tune, an empty line kept", "L:1/4\nK:C", "c|\nW:One\nW:\nW:Two two",
@@ -207,6 +217,18 @@ TEST(PlayedNotes, ReadsThePageByWhatItShows) {
                    .Add(glyph::kPlain, 240, 75, NwKeySignature{2})
                    .Note(270, 1, 3)}),
        "staff 1: treble clef, key 1 flat\n  bar 1: Bb4 1/4, Bb4 1/4, Bb4 1/4 |\n  bar 2: key 2 sharps, C#5 1/4\n"},
+      {"the naturals before a key signature cancel the key before it, wherever the notes after them stand",
+       PageOf({StaffOnPage()
+                   .Clef(0)
+                   .Key(2)
+                   .Note(100, 4, 3)
+                   .Accidental(130, 4, 0)
+                   .Accidental(137, 1, 0)
+                   .Add(glyph::kPlain, 144, 75, NwKeySignature{0})
+                   .Note(144, 4, 3)
+                   .Accidental(144, 4, 1)
+                   .Note(151, 1, 3)}),
+       "staff 1: treble clef, key 2 sharps\n  bar 1: F#5 1/4, key no sharps or flats, F#5 1/4, C5 1/4\n"},
       {"a grace note's accidental is its own",
        PageOf({StaffOnPage().Clef(0).Grace(100, 4).Accidental(100, 4, -1, true).Note(120, 4, 4).Accidental(120, 4, 0)}),
        "staff 1: treble clef, no key signature\n  bar 1: {Fb5} F5 1/8\n"},

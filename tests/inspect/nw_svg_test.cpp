@@ -208,6 +208,55 @@ TEST(NwSvg, BeamsFlagsAndBarLinesOfSmallTunes) {
   }
 }
 
+// The marks the page has no glyph for are drawn from what it has: the
+// fermata's arc as a curve over a dot of strokes, mordents and the tenuto as
+// strokes, the accent, turn and breath as their signs.
+TEST(NwSvg, MarksDrawnFromCurvesStrokesAndSigns) {
+  struct Case {
+    const char* body;
+    std::size_t curves, lines;
+    const char* sign;
+  };
+  const Case cases[] = {
+      {"HA|", 1, 2, ""},  {"PA|", 0, 4, ""},       {"MA|", 0, 5, ""},         {"!tenuto!A|", 0, 1, ""},
+      {"LA|", 0, 0, ">"}, {"!turn!A|", 0, 0, "~"}, {"!breath!A|", 0, 0, ","},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.body);
+    const std::string svg = RenderSvg(testing::ConvertToFile("L:1/4\nK:C", c.body));
+    EXPECT_EQ(XmlProblem(svg), "");
+    EXPECT_EQ(CountClass(svg, "curve"), c.curves);
+    EXPECT_EQ(CountClass(svg, "line"), c.lines);
+    if (*c.sign != 0) {
+      EXPECT_NE(svg.find(std::string(">") + (std::string_view(c.sign) == ">" ? "&gt;" : c.sign) + "</text>"),
+                std::string::npos);
+    }
+  }
+}
+
+// A key change within a staff to fewer accidentals draws the naturals that
+// cancel the old ones where they stood in its signature, then the new signature.
+TEST(NwSvg, AKeyChangeDrawsItsNaturals) {
+  const NwFile file = testing::ConvertToFile("L:1/8\nK:D", "FA[K:C]FA|");
+  const std::string svg = RenderSvg(file);
+  EXPECT_EQ(XmlProblem(svg), "");
+  EXPECT_EQ(CountClass(svg, "accidental"), 2u);  // on f and on c
+  const NwStaff& staff = file.staves[0];
+  std::vector<const NwObject*> naturals;
+  for (const NwObject& o : staff.objects) {
+    if (o.As<NwAccidental>() != nullptr) naturals.push_back(&o);
+  }
+  ASSERT_EQ(naturals.size(), 2u);
+  // Each at the height of the sharp it cancels, centred on its own x as a key signature's are.
+  EXPECT_EQ(naturals[0]->signed_y(), staff.baseline - 3 * 4);
+  EXPECT_EQ(naturals[1]->signed_y(), staff.baseline - 3 * 1);
+  for (const NwObject* natural : naturals) {
+    const std::string centre =
+        "translate(" + std::to_string(natural->signed_x() + 4) + " " + std::to_string(natural->signed_y()) + ")";
+    EXPECT_NE(svg.find(centre), std::string::npos) << centre;
+  }
+}
+
 TEST(NwSvg, StaffLinesLieAroundTheBaselineUpToTheStaffEnd) {
   // Two staves: the first stretched to 960, the short last one drawn in.
   const NwFile file = testing::ConvertToFile("T:Lines\nL:1/8\nK:C", "abcd|efga|\nab|");

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -94,8 +95,8 @@ TEST(PlaceBarLine, BarFormsOfAMusicLine) {
     std::vector<std::uint8_t> styles;
   };
   const Case cases[] = {
-      {"|A|", {0, 0}}, {"A||B", {1}},       {"A|:B:|", {2, 3}}, {"c::B", {4}},
-      {"c:|:B", {4}},  {"c:||B|]", {3, 5}}, {"[|A|]", {1, 5}},  {"A|1B:|2c|", {0, 3, 0}},
+      {"|A|", {0, 0}}, {"A||B", {1}},        {"A|:B:|", {2, 3}}, {"Ac::B", {4}},
+      {"Ac:|:B", {4}}, {"Ac:||B|]", {3, 5}}, {"[|A|]", {1, 5}},  {"A|1B:|2c|", {0, 3, 0}},
   };
   for (const Case& c : cases) {
     const NwFile file = testing::ConvertToFile("K:C", c.line);
@@ -114,7 +115,7 @@ TEST(PlaceBarLine, UnknownFormsStopTheConversion) {
     const char* bar_text;
   };
   const Case cases[] = {
-      {"c:|]", ":|]"},    {"A[||B", "[||"}, {"A[|1B", "[|1"}, {"A[|2B", "[|2"},
+      {"Ac:|]", ":|]"},   {"A[||B", "[||"}, {"A[|1B", "[|1"}, {"A[|2B", "[|2"},
       {"A[|13B", "[|13"}, {"A[|:B", "[|:"}, {"A[||]", "[||"},
   };
   for (const Case& c : cases) {
@@ -297,14 +298,118 @@ TEST(Endings, ReplacedWithoutABracket) {
   EXPECT_EQ(testing::TextOf(texts[0]), "2.");
 }
 
-TEST(Endings, DroppedAtTheLineEnd) {
+// An ending goes on over a line end, and its bracket with it: each staff's
+// piece of it ends where the staff's music does, and the next begins where
+// the next staff's music starts; a new ending ends the one before.
+TEST(Endings, GoOnOverTheLineEnd) {
   const NwFile file = testing::ConvertToFile("", "A|1B\nc|d|\n[2e\nf|");
   ASSERT_EQ(file.staves.size(), 4u);
+  struct Piece {
+    int start, end;  // x of the bracket's line, as the page holds it
+    const char* number;
+  };
+  // The first two staves are stretched to the page (the first's bracket drawn
+  // back from its end); the music starts at 70, an eighth is 29 wide.
+  const Piece pieces[] = {{490, 955, "1."}, {70, 955, ""}, {70, 78, "2."}, {70, 99, ""}};
   for (std::size_t k = 0; k < file.staves.size(); ++k) {
-    for (const testing::RecordView& object : testing::Records(file.staves[k], static_cast<unsigned>(k + 1))) {
-      EXPECT_NE(object.kind(), kind::kLine) << "staff " << int(object.staff()) << " index " << int(object.index());
-      EXPECT_NE(object.kind(), kind::kText) << "staff " << int(object.staff()) << " index " << int(object.index());
+    SCOPED_TRACE("staff " + std::to_string(k + 1));
+    int start = 0;
+    int end = 0;
+    std::string number;
+    for (const NwObject& o : file.staves[k].objects) {
+      if (const NwLine* line = o.As<NwLine>(); line != nullptr && line->dy == 0) {
+        start = std::min(o.x + line->dx, static_cast<int>(o.x));
+        end = std::max(o.x + line->dx, static_cast<int>(o.x));
+      }
+      if (o.As<NwText>() != nullptr) number = testing::TextOf(o);
     }
+    EXPECT_EQ(start, pieces[k].start);
+    EXPECT_EQ(end, pieces[k].end);
+    EXPECT_EQ(number, pieces[k].number);
+  }
+}
+
+// The brackets of a staff as the bars they span: "N.:a-b", from bar line a
+// to bar line b (counted from 1 on the staff; 0 where the staff's music
+// starts, "end" where its last note ends).
+std::string Brackets(const NwStaff& staff) {
+  std::vector<int> bar_xs;
+  for (const NwObject& o : staff.objects) {
+    if (o.As<NwBarLine>() != nullptr) bar_xs.push_back(o.signed_x());
+  }
+  // A single bar line that ends a stretched staff stands a little right of the page's edge.
+  auto bar_at = [&](int x) {
+    for (std::size_t k = 0; k < bar_xs.size(); ++k) {
+      if (x <= bar_xs[k] && x >= bar_xs[k] - 3) return std::to_string(k + 1);
+    }
+    return x <= 102 ? std::string("0") : std::string("end");
+  };
+  std::string brackets;
+  for (const NwObject& o : staff.objects) {
+    const NwLine* line = o.As<NwLine>();
+    if (line == nullptr || line->dy != 0 || o.signed_y() != staff.baseline - 37) continue;
+    const int from = std::min<int>(o.signed_x(), o.signed_x() + line->dx);
+    const int to = std::max<int>(o.signed_x(), o.signed_x() + line->dx);
+    // Its number, when it has one: the nearest right of its start.
+    std::string number;
+    int number_x = 0;
+    const bool hooked = std::any_of(staff.objects.begin(), staff.objects.end(), [&](const NwObject& hook) {
+      return hook.As<NwLine>() != nullptr && hook.As<NwLine>()->dy == -10 && hook.signed_x() == from;
+    });
+    for (const NwObject& text : staff.objects) {
+      const int x = text.signed_x();
+      if (!hooked || text.As<NwText>() == nullptr || text.signed_y() != staff.baseline - 34 || x <= from) continue;
+      if (number.empty() || x < number_x) {
+        number = testing::TextOf(text);
+        number_x = x;
+      }
+    }
+    brackets += (brackets.empty() ? "" : " ") + number + ":" + bar_at(from) + "-" + bar_at(to);
+  }
+  return brackets;
+}
+
+// An ending's bracket spans the whole ending: to the repeat sign, the next
+// ending, or another bar line that is not a single one; over a line end too.
+// The last ending of a repeat, after its repeat sign, closes at the first bar
+// line from the end of its line on.
+TEST(Endings, TheBracketSpansTheWholeEnding) {
+  struct Case {
+    const char* body;
+    std::vector<std::string> staves;  // the brackets of each staff
+  };
+  const Case cases[] = {
+      {"|:CDEF|1 GABc|c4:|2 cBAG|C4|]", {"1.:2-4 2.:4-6"}},
+      {"|1 A|B:|2 c|d||", {"1.:1-3 2.:3-5"}},
+      {"|1 A|B|c:|", {"1.:1-4"}},
+      {"|1 A|B|:c|", {"1.:1-3"}},
+      {"|1 A|B::c|", {"1.:1-3"}},
+      {"|1 A|B|]", {"1.:1-3"}},
+      {"|1 A|B||c|", {"1.:1-3"}},
+      {"A[1 B|c:|[2 d|e|]", {"1.:0-2 2.:2-4"}},
+      // A bar that opens an ending closes the one before.
+      {"|1 A|B|2 c|d|", {"1.:1-3 2.:3-5"}},
+      // One bar long, as before.
+      {"|1 A:|2 B|]", {"1.:1-2 2.:2-3"}},
+      // A first ending goes on over the line end, to its repeat sign.
+      {"|1 A|B|\nc|d:|", {"1.:1-3", ":0-2"}},
+      {"|1 A|B\nc d:|", {"1.:1-end", ":0-1"}},
+      {"A|1 B\n|c:|", {"1.:1-end", ":1-2"}},  // the next staff's first bar line stands where its music starts
+      // The last ending closes at its line's last bar line, or at the first
+      // bar line of the next line.
+      {"F A:|2 B|c|\nd|e||", {"2.:1-3", ""}},
+      {"F A:|2 B c\nd|e||", {"2.:1-end", ":0-1"}},
+      {"F A:|2 B c\n|d|e||", {"2.:1-end", ""}},
+      {"F A:|[2 B|c|\nd|e||", {"2.:1-3", ""}},
+      // Written at the end of a line, it starts with the next line's music.
+      {"F A:|2\nB|c|", {"", "2.:0-1"}},
+      {"A|1\nB|c:|", {"", "1.:0-2"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.body);
+    const NwFile file = testing::ConvertToFile("L:1/4\nK:C", c.body);
+    ASSERT_EQ(file.staves.size(), c.staves.size());
+    for (std::size_t k = 0; k < c.staves.size(); ++k) EXPECT_EQ(Brackets(file.staves[k]), c.staves[k]) << k + 1;
   }
 }
 

@@ -1,4 +1,5 @@
 #include "scan/convert_note.h"
+#include "scan/note_marks.h"
 
 #include <gtest/gtest.h>
 

@@ -181,7 +181,8 @@ TEST(StaffScan, TitleAndCreditsFollowTheTimeSignatureOnTheFirstStaffOnly) {
     SCOPED_TRACE("staff " + std::to_string(staff));
     ConversionState state = testing::StaffState(staff);
     state.header.title = "Kesh";
-    state.header.composer = "Trad";
+    state.header.composers[0] = "Trad";
+    state.header.composer_count = 1;
     state.header.meter_field = "3/4";
     state.header.tempo_field = "1/4=96";
     const unsigned counter = PlaceStaffStart(state);

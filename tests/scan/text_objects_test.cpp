@@ -143,25 +143,30 @@ TEST(TitleObjects, EmptyTitlePlacesNothing) {
 
 TEST(CreditObjects, ComposerAndOriginLines) {
   struct Case {
-    const char* composer;
+    std::vector<const char*> composers;
     const char* origin;
     const char* rhythm;
     std::vector<Piece> composer_pieces;
     std::vector<Piece> origin_pieces;
   };
   const Case cases[] = {
-      {"Bach.", "Irish", "", {{910, 6, "Bach."}}, {{920, 21, "Irish"}}},
-      {"", "Irish", "", {}, {{920, 6, "Irish"}}},
-      {"", "", "Reel", {}, {{920, 6, " Reel"}}},
-      {"Bach.", "Irish", "Reel", {{910, 6, "Bach."}}, {{880, 21, "Irish Reel"}}},
-      {"Bach.", "", "", {{910, 6, "Bach."}}, {}},
-      {"J. S. Bach, 1", "", "", {{830, 6, "J. S. Bach, "}, {950, 6, "1"}}, {}},
-      {"", "", "", {}, {}},
+      {{"Bach."}, "Irish", "", {{910, 6, "Bach."}}, {{920, 21, "Irish"}}},
+      {{}, "Irish", "", {}, {{920, 6, "Irish"}}},
+      {{}, "", "Reel", {}, {{920, 6, " Reel"}}},
+      {{"Bach."}, "Irish", "Reel", {{910, 6, "Bach."}}, {{880, 21, "Irish Reel"}}},
+      {{"Bach."}, "", "", {{910, 6, "Bach."}}, {}},
+      {{"J. S. Bach, 1"}, "", "", {{830, 6, "J. S. Bach, "}, {950, 6, "1"}}, {}},
+      {{}, "", "", {}, {}},
+      // Every C: line, one under another; the origin line under the last.
+      {{"Trad.", "arr. Lee"}, "Irish", "", {{910, 6, "Trad."}, {880, 17, "arr. Lee"}}, {{920, 32, "Irish"}}},
+      {{"A", "B", "C"}, "O", "", {{950, 6, "A"}, {950, 17, "B"}, {950, 28, "C"}}, {{952, 43, "O"}}},
+      // Three at most at the top of the page: the others go after the tune.
+      {{"A", "B", "C", "D"}, "", "", {{950, 6, "A"}, {950, 17, "B"}, {950, 28, "C"}}, {}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.composer) + "|" + c.origin + "|" + c.rhythm);
+    SCOPED_TRACE(std::to_string(c.composers.size()) + " composers|" + c.origin + "|" + c.rhythm);
     ConversionState state = StaffState();
-    state.header.composer = Text(c.composer);
+    for (const char* composer : c.composers) state.header.composers[state.header.composer_count++] = Text(composer);
     state.header.origin = Text(c.origin);
     state.header.rhythm = Text(c.rhythm);
     unsigned counter = 2;
@@ -171,6 +176,23 @@ TEST(CreditObjects, ComposerAndOriginLines) {
     EXPECT_EQ(Pieces(state, 2, composer_end, text_style::kComposer, true), c.composer_pieces);
     EXPECT_EQ(Pieces(state, composer_end, counter, text_style::kOriginRhythm, true), c.origin_pieces);
   }
+}
+
+// The C: lines the top of the page has no room for are printed after the
+// tune, after its words, an empty line before them.
+TEST(CreditObjects, FurtherComposerLinesAfterTheTune) {
+  const NwFile file = ConvertToFile("C:One\nC:Two\nC:Three\nC:Four\nC:Five", "abc|\nW:A word");
+  ASSERT_EQ(file.staves.size(), 1u);
+  std::vector<std::string> after;
+  for (const testing::PageText& text : testing::TextsOf(file.staves[0], text_style::kAnnotation)) {
+    if (text.x == 40) after.push_back(text.text + "@" + std::to_string(text.y));
+  }
+  EXPECT_EQ(after, (std::vector<std::string>{"A word@" + std::to_string(75 + 56), "Four@" + std::to_string(75 + 78),
+                                             "Five@" + std::to_string(75 + 89)}));
+  std::vector<std::string> top;
+  for (const testing::PageText& text : testing::TextsOf(file.staves[0], text_style::kComposer))
+    top.push_back(text.text);
+  EXPECT_EQ(top, (std::vector<std::string>{"One", "Two", "Three"}));
 }
 
 TEST(AnnotationObjects, CentredAboveTheCursorAndMovable) {

@@ -163,7 +163,7 @@ TEST(WrittenMusic, OlderChordsBetweenPlusSigns) {
       {"L:1/8\n", "+C2E2+ D|", "C:3&E:3 D:4 |"},
       {"L:1/8\n", "+=c4f4+|", "=c:2&f:2 |"},
       // A known decoration between two '+' stays a decoration (the forte shows as its text).
-      {"L:1/8\n", "+f+A +fermata+B|", "\"f\" A:4 B:4 |"},
+      {"L:1/8\n", "+f+A +fermata+B|", "\"f\" A:4 B:4 ?~? |"},  // the fermata's arc over B
       // A '+' that nothing closes is read over.
       {"L:1/8\n", "A+B|", "A:4 B:4 |"},
   };
@@ -304,7 +304,20 @@ TEST(WrittenMusic, KeyAndMeterChangesWithinALine) {
       {"L:1/8\n", "F[K:D]F|", "F:4 K:2 F:4 |"},
       {"L:1/8\n", "F[K:D phr ^f]F|", "F:4 K:-2 ^F:4 |"},
       {"L:1/8\n", "^F[K:D]F|", "^F:4 K:2 F:4 |"},
-      {"L:1/8\nK:D\n", "F[K:none]F|", "F:4 K:0 F:4 |"},
+      // A change to fewer accidentals first cancels, with naturals where they
+      // stood, those the new signature leaves natural; the notes after read
+      // in the new key.
+      {"L:1/8\nK:D\n", "F[K:none]F|", "F:4 =f =c K:0 F:4 |"},
+      {"L:1/8\nK:D\n", "Fc[K:C]Fc|", "F:4 c:4 =f =c K:0 F:4 c:4 |"},
+      {"L:1/8\nK:A\n", "c[K:G]c|", "c:4 =c =g K:1 c:4 |"},
+      {"L:1/8\nK:G\n", "F[K:F]F|", "F:4 =f K:-1 F:4 |"},
+      {"L:1/8\nK:Eb\n", "e[K:F]e|", "e:4 =e =A K:-1 e:4 |"},
+      {"L:1/8\nK:D\n", "F[K:Bb]F|", "F:4 =f =c K:-2 F:4 |"},
+      // Sharps to flats where a letter turns flat: the flat is enough.
+      {"L:1/8\nK:F#\n", "B[K:Gb]B|", "B:4 =f K:-6 B:4 |"},
+      // To more accidentals, or the same key: no naturals.
+      {"L:1/8\nK:G\n", "F[K:D]F|", "F:4 K:2 F:4 |"},
+      {"L:1/8\nK:D\n", "F[K:D]F|", "F:4 K:2 F:4 |"},
       {"L:1/8\n", "E2[M:3/4]E2 E2 E2|", "E:3 M:3/4 E:3 E:3 E:3 |"},
       {"L:1/8\n", "E2[M:C|]E2|", "E:3 M:C| E:3 |"},
       // The unit note length stays the header's.
@@ -339,7 +352,7 @@ TEST(WrittenMusic, EndingsWithAnyNumber) {
       {"L:1/8\n", "A|[1B:|[2c|", "A:4 | B:4 \"1.\" :| c:4 \"2.\" |"},
       {"L:1/8\n", "A|3B|", "A:4 | B:4 \"3.\" |"},
       {"L:1/8\n", "A|2B|", "A:4 | B:4 \"2.\" |"},
-      {"L:1/8\n", "c:|1B|", "c:4 :| B:4 \"1.\" |"},
+      {"L:1/8\n", "Ac:|1B|", "A:4 c:4 :| B:4 \"1.\" |"},
       {"L:1/8\n", "A|[3B|", "A:4 | B:4 \"3.\" |"},
       {"L:1/8\n", "A|[1,2 B:|[3 c|", "A:4 | B:4 \"1,2.\" :| c:4 \"3.\" |"},
       {"L:1/8\n", "A|[1-3B:|", "A:4 | B:4 \"1-3.\" :|"},

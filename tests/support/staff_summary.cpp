@@ -61,6 +61,8 @@ std::string StaffSummary(const NwStaff& staff) {
     if (!summary.empty()) summary += joined ? "&" : " ";
     summary += token;
   };
+  // The naturals of a key change stand alone, before its signature.
+  const std::vector<bool> cancelling = CancellingNaturals(staff);
   for (std::size_t i = 1; i < staff.objects.size(); ++i) {
     const NwObject& o = staff.objects[i];
     if (const NwNote* note = o.As<NwNote>()) {
@@ -83,7 +85,9 @@ std::string StaffSummary(const NwStaff& staff) {
       const std::string note_name = NoteName(accidental->staff_position, clef_type);
       const std::size_t head = summary.rfind(note_name + ":");
       const std::size_t grace = summary.rfind("{" + note_name + "}");
-      if (grace != std::string::npos && (head == std::string::npos || grace > head)) {
+      if (cancelling[i]) {
+        add(mark + note_name);
+      } else if (grace != std::string::npos && (head == std::string::npos || grace > head)) {
         summary.insert(grace + 1, mark);
       } else if (head != std::string::npos) {
         summary.insert(head, mark);
