@@ -231,7 +231,7 @@ void MakeRoomForWords(StaffDraft& draft, std::uint16_t baseline, std::vector<Sta
     unsigned note = 0;
     int half_width = 0;
   };
-  Last last[kVersesUnderStaff + 1];
+  std::vector<Last> last(kMaxVerses + 1);
   for (std::size_t k = 0; k < syllables.size();) {
     const unsigned note = syllables[k].note_index;
     std::size_t end = k;
@@ -259,17 +259,15 @@ unsigned PlaceWords(StaffDraft& draft, const StaffPlace& place, SongWords& song,
   const int baseline = place.baseline;
   const int lowest = LowestReach(draft, baseline, count);
   const int texts_below = baseline + page::kStaffSpacing - page::kAnnotationRise;
-  // The verses go below the lowest notes, but never so low that the last of
-  // them would reach the texts of the staff below: then they come up as far
-  // as they must (a beam of low notes with stems down may reach into them).
-  const int verses = syllables.empty() ? 0 : syllables.back().verse;
-  const int highest_row = baseline + kWordsTop;
-  const int lowest_row = texts_below - kWordsTextHeight - kWordsLineHeight * std::max(0, verses - 1);
-  const int first_row = std::max(highest_row, std::min(lowest_row, lowest + kWordsClearance));
+  // The verses go below the lowest notes, one text line each; the staff below
+  // stands as much lower as they need.
+  const int first_row = std::max(baseline + kWordsTop, lowest + kWordsClearance);
   int room = static_cast<int>(kMaxObjects) - static_cast<int>(count);
   unsigned counter = count + 1;
   int next_row = first_row;
-  bool placing = true;  // once a verse has no room, the verses after it have none either
+  // Once a verse has no room among the staff's objects, the verses after it
+  // have none either: they go after the tune.
+  bool placing = true;
   for (std::size_t k = 0; k < syllables.size();) {
     std::size_t end = k;
     int pieces = 0;
@@ -278,7 +276,7 @@ unsigned PlaceWords(StaffDraft& draft, const StaffPlace& place, SongWords& song,
       if (!shown.empty()) pieces += PiecesOf(shown);
     }
     const std::span<const StaffSyllable> verse(syllables.data() + k, end - k);
-    placing = placing && next_row + kWordsTextHeight <= texts_below && pieces <= room;
+    placing = placing && pieces <= room;
     if (placing) {
       for (const StaffSyllable& s : verse) PlaceSyllable(draft, counter, s, next_row);
       room -= pieces;

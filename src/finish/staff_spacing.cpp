@@ -1,0 +1,116 @@
+#include "finish/staff_spacing.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "core/page_geometry.h"
+
+namespace stavix {
+
+namespace {
+
+// The room something on the page takes, left and top inclusive, right and
+// bottom not, as a distance from its staff's baseline in y.
+struct Ink {
+  int left;
+  int top;
+  int right;
+  int bottom;
+  bool text;
+};
+
+// The parts of a note drawn around its head's y: the head, its stem (a beam
+// or a flag past the first lengthens it) and a rest's glyph.
+constexpr int kHeadWidth = 9;
+constexpr int kHeadHalfHeight = 4;
+constexpr int kStemLength = 20;
+constexpr int kFlagStep = 5;
+constexpr int kGraceStemLength = 12;
+constexpr int kStemWidth = 2;
+constexpr int kRestHalfHeight = 8;
+// An accidental stands before its note, higher than it reaches down.
+constexpr int kAccidentalWidth = 7;
+constexpr int kAccidentalAbove = 9;
+constexpr int kAccidentalBelow = 7;
+constexpr int kSymbolWidth = 10;
+constexpr int kSymbolHalfHeight = 6;
+constexpr int kCurveHalfWidth = 4;
+// Texts may touch each other's edges, as the verses of a staff do the chord
+// names of the staff below; a text keeps this much from the music.
+constexpr int kMusicGap = 1;
+
+void AddNote(std::vector<Ink>& ink, const NwObject& object, const NwNote& note, int x, int y) {
+  if (object.IsRest()) {
+    ink.push_back({x, y - kRestHalfHeight, x + kHeadWidth, y + kRestHalfHeight, false});
+    return;
+  }
+  ink.push_back({x, y - kHeadHalfHeight, x + kHeadWidth, y + kHeadHalfHeight, false});
+  if (note.value_code == 0 || note.value_code == 1) return;  // double whole and whole notes have no stem
+  const int length = note.grace ? kGraceStemLength : kStemLength + kFlagStep * std::max(0, note.value_code - 4);
+  if (note.stem_down) {
+    ink.push_back({x, y, x + kStemWidth, y + length, false});
+  } else {
+    ink.push_back({x + kHeadWidth - kStemWidth, y - length, x + kHeadWidth, y, false});
+  }
+}
+
+// What the staff shows, by the room each object takes, with the staff's five lines.
+std::vector<Ink> InkOf(const NwStaff& staff) {
+  const int baseline = staff.baseline;
+  std::vector<Ink> ink;
+  ink.reserve(staff.objects.size() + 1);
+  ink.push_back({page::kClefX, -page::kStaffHalfHeight, staff.end_x, page::kStaffHalfHeight + 1, false});
+  for (const NwObject& object : staff.objects) {
+    const int x = object.signed_x();
+    const int y = object.signed_y() - baseline;
+    if (const NwText* text = object.As<NwText>()) {
+      const std::string_view characters = text->view();
+      if (characters.find_first_not_of(' ') == std::string_view::npos) continue;
+      const TextRoom room = TextRoomOf(text->style);
+      ink.push_back({x, y, x + room.advance * static_cast<int>(characters.size()), y + room.height, true});
+    } else if (const NwNote* note = object.As<NwNote>()) {
+      AddNote(ink, object, *note, x, y);
+    } else if (object.As<NwAccidental>() != nullptr) {
+      ink.push_back({x, y - kAccidentalAbove, x + kAccidentalWidth, y + kAccidentalBelow, false});
+    } else if (const NwLine* line = object.As<NwLine>()) {
+      ink.push_back({std::min(x, x + line->dx), std::min(y, y + line->dy), std::max(x, x + line->dx) + 1,
+                     std::max(y, y + line->dy) + 1, false});
+    } else if (const NwCurvePoint* point = object.As<NwCurvePoint>()) {
+      ink.push_back({x - kCurveHalfWidth, static_cast<std::int16_t>(point->top) - baseline, x + kCurveHalfWidth,
+                     static_cast<std::int16_t>(point->bottom) - baseline, false});
+    } else if (object.As<NwSymbol>() != nullptr) {
+      ink.push_back({x, y - kSymbolHalfHeight, x + kSymbolWidth, y + kSymbolHalfHeight, false});
+    }
+  }
+  return ink;
+}
+
+}  // namespace
+
+int StaffDistance(const NwStaff& above, const NwStaff& below) {
+  const std::vector<Ink> upper = InkOf(above);
+  const std::vector<Ink> lower = InkOf(below);
+  int distance = page::kStaffSpacing;
+  for (const Ink& a : upper) {
+    for (const Ink& b : lower) {
+      if (!a.text && !b.text) continue;  // the music of two staves is spaced by the staff spacing alone
+      if (a.left >= b.right || b.left >= a.right) continue;
+      const int gap = a.text && b.text ? 0 : kMusicGap;
+      distance = std::max(distance, a.bottom + gap - b.top);
+    }
+  }
+  return distance;
+}
+
+void MoveStaffDown(NwStaff& staff, int distance) {
+  staff.baseline = static_cast<std::uint16_t>(staff.baseline + distance);
+  for (NwObject& object : staff.objects) {
+    object.y = static_cast<std::uint16_t>((object.signed_y() + distance) & 0xFFFF);
+    if (NwCurvePoint* point = object.As<NwCurvePoint>()) {
+      point->top = static_cast<std::uint16_t>(point->top + distance);
+      point->bottom = static_cast<std::uint16_t>(point->bottom + distance);
+    }
+  }
+}
+
+}  // namespace stavix
