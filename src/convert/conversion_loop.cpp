@@ -363,7 +363,14 @@ NwFile FinishBody(const ScannedBody& body, StaffDraft& draft, SongWords& words) 
     MakeRoomForWords(draft, place.baseline, words.syllables, count);
     FinishStaff(draft, place, count);
     const unsigned objects = PlaceWords(draft, place, words, count);
-    NwStaff finished = TakeStaff(draft, objects, place.baseline);
+    std::uint16_t baseline = place.baseline;
+    if (k == 0) {
+      // A tall page top (long credit lines under the title) pushes the first staff down.
+      const int drop = PageHeaderDrop(draft, baseline, objects);
+      MoveStaffBelowPageHeader(draft, objects, drop);
+      baseline = static_cast<std::uint16_t>(baseline + drop);
+    }
+    NwStaff finished = TakeStaff(draft, objects, baseline);
     // Each staff stands the staff spacing below the one before, or lower
     // where the texts of the two (the verses above, the chord names below)
     // would touch each other or the music.

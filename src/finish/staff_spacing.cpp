@@ -54,52 +54,83 @@ void AddNote(std::vector<Ink>& ink, const NwObject& object, const NwNote& note, 
   }
 }
 
+// The room the object takes, as a distance from the baseline in y.
+void AddInk(std::vector<Ink>& ink, const NwObject& object, int baseline) {
+  const int x = object.signed_x();
+  const int y = object.signed_y() - baseline;
+  if (const NwText* text = object.As<NwText>()) {
+    const std::string_view characters = text->view();
+    if (characters.find_first_not_of(' ') == std::string_view::npos) return;
+    const TextRoom room = TextRoomOf(text->style);
+    ink.push_back({x, y, x + room.advance * static_cast<int>(characters.size()), y + room.height, true});
+  } else if (const NwNote* note = object.As<NwNote>()) {
+    AddNote(ink, object, *note, x, y);
+  } else if (object.As<NwAccidental>() != nullptr) {
+    ink.push_back({x, y - kAccidentalAbove, x + kAccidentalWidth, y + kAccidentalBelow, false});
+  } else if (const NwLine* line = object.As<NwLine>()) {
+    ink.push_back({std::min(x, x + line->dx), std::min(y, y + line->dy), std::max(x, x + line->dx) + 1,
+                   std::max(y, y + line->dy) + 1, false});
+  } else if (const NwCurvePoint* point = object.As<NwCurvePoint>()) {
+    ink.push_back({x - kCurveHalfWidth, static_cast<std::int16_t>(point->top) - baseline, x + kCurveHalfWidth,
+                   static_cast<std::int16_t>(point->bottom) - baseline, false});
+  } else if (object.As<NwSymbol>() != nullptr) {
+    ink.push_back({x, y - kSymbolHalfHeight, x + kSymbolWidth, y + kSymbolHalfHeight, false});
+  }
+}
+
+// The staff's five lines.
+Ink StaffLines(int end_x) { return {page::kClefX, -page::kStaffHalfHeight, end_x, page::kStaffHalfHeight + 1, false}; }
+
 // What the staff shows, by the room each object takes, with the staff's five lines.
 std::vector<Ink> InkOf(const NwStaff& staff) {
-  const int baseline = staff.baseline;
   std::vector<Ink> ink;
   ink.reserve(staff.objects.size() + 1);
-  ink.push_back({page::kClefX, -page::kStaffHalfHeight, staff.end_x, page::kStaffHalfHeight + 1, false});
-  for (const NwObject& object : staff.objects) {
-    const int x = object.signed_x();
-    const int y = object.signed_y() - baseline;
-    if (const NwText* text = object.As<NwText>()) {
-      const std::string_view characters = text->view();
-      if (characters.find_first_not_of(' ') == std::string_view::npos) continue;
-      const TextRoom room = TextRoomOf(text->style);
-      ink.push_back({x, y, x + room.advance * static_cast<int>(characters.size()), y + room.height, true});
-    } else if (const NwNote* note = object.As<NwNote>()) {
-      AddNote(ink, object, *note, x, y);
-    } else if (object.As<NwAccidental>() != nullptr) {
-      ink.push_back({x, y - kAccidentalAbove, x + kAccidentalWidth, y + kAccidentalBelow, false});
-    } else if (const NwLine* line = object.As<NwLine>()) {
-      ink.push_back({std::min(x, x + line->dx), std::min(y, y + line->dy), std::max(x, x + line->dx) + 1,
-                     std::max(y, y + line->dy) + 1, false});
-    } else if (const NwCurvePoint* point = object.As<NwCurvePoint>()) {
-      ink.push_back({x - kCurveHalfWidth, static_cast<std::int16_t>(point->top) - baseline, x + kCurveHalfWidth,
-                     static_cast<std::int16_t>(point->bottom) - baseline, false});
-    } else if (object.As<NwSymbol>() != nullptr) {
-      ink.push_back({x, y - kSymbolHalfHeight, x + kSymbolWidth, y + kSymbolHalfHeight, false});
-    }
-  }
+  ink.push_back(StaffLines(staff.end_x));
+  for (const NwObject& object : staff.objects) AddInk(ink, object, staff.baseline);
   return ink;
 }
 
-}  // namespace
-
-int StaffDistance(const NwStaff& above, const NwStaff& below) {
-  const std::vector<Ink> upper = InkOf(above);
-  const std::vector<Ink> lower = InkOf(below);
-  int distance = page::kStaffSpacing;
+// How far `lower` must move down for none of its texts to touch the ink of
+// `upper`, nor its ink a text of `upper`; 0 when they keep clear already.
+int Clearance(const std::vector<Ink>& upper, const std::vector<Ink>& lower) {
+  int needed = 0;
   for (const Ink& a : upper) {
     for (const Ink& b : lower) {
       if (!a.text && !b.text) continue;  // the music of two staves is spaced by the staff spacing alone
       if (a.left >= b.right || b.left >= a.right) continue;
       const int gap = a.text && b.text ? 0 : kMusicGap;
-      distance = std::max(distance, a.bottom + gap - b.top);
+      needed = std::max(needed, a.bottom + gap - b.top);
     }
   }
-  return distance;
+  return needed;
+}
+
+}  // namespace
+
+int StaffDistance(const NwStaff& above, const NwStaff& below) {
+  return std::max(page::kStaffSpacing, Clearance(InkOf(above), InkOf(below)));
+}
+
+int PageHeaderDrop(const StaffDraft& draft, std::uint16_t baseline, unsigned count) {
+  std::vector<Ink> header;
+  std::vector<Ink> staff{StaffLines(draft.end_x)};
+  for (unsigned j = 1; j <= std::min(count, kMaxObjects); ++j) {
+    AddInk(SideAt(draft, j).page_header ? header : staff, ObjectAt(draft, j), baseline);
+  }
+  std::erase_if(header, [](const Ink& ink) { return !ink.text; });  // an accent mark stands over its title
+  return Clearance(header, staff);
+}
+
+void MoveStaffBelowPageHeader(StaffDraft& draft, unsigned count, int distance) {
+  for (unsigned j = 1; j <= std::min(count, kMaxObjects); ++j) {
+    if (SideAt(draft, j).page_header) continue;
+    NwObject& object = *MutableObjectAt(draft, j);
+    object.y = static_cast<std::uint16_t>((object.signed_y() + distance) & 0xFFFF);
+    if (NwCurvePoint* point = object.As<NwCurvePoint>()) {
+      point->top = static_cast<std::uint16_t>(point->top + distance);
+      point->bottom = static_cast<std::uint16_t>(point->bottom + distance);
+    }
+  }
 }
 
 void MoveStaffDown(NwStaff& staff, int distance) {

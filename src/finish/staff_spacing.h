@@ -4,7 +4,10 @@
 // the staff below).
 #pragma once
 
+#include <cstdint>
+
 #include "core/nw_page.h"
+#include "core/staff_draft.h"
 
 namespace stavix {
 
@@ -12,6 +15,14 @@ namespace stavix {
 // text of one touches what the other shows, and never less than the page's
 // staff spacing; both staves are read where they stand.
 int StaffDistance(const NwStaff& above, const NwStaff& below);
+
+// How far the first staff (objects 1 to `count` of the draft, standing at
+// `baseline`) must move down for its music and texts to keep clear of the
+// page's top texts (title, subtitle, credit lines); 0 when they do.
+int PageHeaderDrop(const StaffDraft& draft, std::uint16_t baseline, unsigned count);
+
+// Moves everything of the first staff but the page's top texts down by `distance`.
+void MoveStaffBelowPageHeader(StaffDraft& draft, unsigned count, int distance);
 
 // Moves the staff and everything it shows down by `distance`.
 void MoveStaffDown(NwStaff& staff, int distance);

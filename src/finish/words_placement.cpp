@@ -138,17 +138,35 @@ void SortSyllables(std::vector<StaffSyllable>& syllables) {
   });
 }
 
-void PlaceSyllable(StaffDraft& draft, unsigned& counter, const StaffSyllable& syllable, int y) {
-  const Text text = ShownSyllable(syllable);
-  if (text.empty()) return;
-  const int width = kCharacterWidth * static_cast<int>(text.size());
-  // Centred under the note head, but within the page's left edge and the staff's end.
-  const int staff_end = draft.end_x;
-  int x = SignedX(draft, syllable.note_index) + page::kNoteHeadCentreDx - width / 2;
-  x = std::max(0, std::min(x, staff_end - width));
-  SplitText(
-      draft, counter, text,
-      {text_style::kAnnotation, kCharacterWidth, static_cast<std::uint16_t>(x), static_cast<std::uint16_t>(y), false});
+// Where the syllable starts: centred under the note head, but within the
+// page's left edge and the staff's end.
+int SyllableX(const StaffDraft& draft, const StaffSyllable& syllable) {
+  const int width = kCharacterWidth * static_cast<int>(ShownSyllable(syllable).size());
+  const int x = SignedX(draft, syllable.note_index) + page::kNoteHeadCentreDx - width / 2;
+  return std::max(0, std::min(x, draft.end_x - width));
+}
+
+// Places the syllables of one verse on the text line at y. A syllable that
+// the staff's end holds back pushes those before it left, as far as they
+// would touch it.
+void PlaceVerse(StaffDraft& draft, unsigned& counter, std::span<const StaffSyllable> verse, int y) {
+  std::vector<int> xs;
+  xs.reserve(verse.size());
+  for (const StaffSyllable& s : verse) xs.push_back(SyllableX(draft, s));
+  int next_left = kFarthestX;  // where the next syllable shown starts
+  for (std::size_t k = verse.size(); k-- > 0;) {
+    const int width = kCharacterWidth * static_cast<int>(ShownSyllable(verse[k]).size());
+    if (width == 0) continue;
+    xs[k] = std::max(0, std::min(xs[k], next_left - kWordsGap - width));
+    next_left = xs[k];
+  }
+  for (std::size_t k = 0; k < verse.size(); ++k) {
+    const Text text = ShownSyllable(verse[k]);
+    if (text.empty()) continue;
+    SplitText(draft, counter, text,
+              {text_style::kAnnotation, kCharacterWidth, static_cast<std::uint16_t>(xs[k]),
+               static_cast<std::uint16_t>(y), false});
+  }
 }
 
 // The words of a long text decoded for the page, a part of at most a text's
@@ -278,7 +296,7 @@ unsigned PlaceWords(StaffDraft& draft, const StaffPlace& place, SongWords& song,
     const std::span<const StaffSyllable> verse(syllables.data() + k, end - k);
     placing = placing && pieces <= room;
     if (placing) {
-      for (const StaffSyllable& s : verse) PlaceSyllable(draft, counter, s, next_row);
+      PlaceVerse(draft, counter, verse, next_row);
       room -= pieces;
       next_row += kWordsLineHeight;
     } else {

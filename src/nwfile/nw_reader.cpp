@@ -154,16 +154,16 @@ bool KnownGlyph(std::uint8_t object_kind, std::uint8_t glyph_code) {
   }
 }
 
-// The first staff stands at its place under the page's top, each other at
-// least the staff spacing below the one before (lower when the verses or
-// texts between them need the room); the two other words follow the baseline.
+// The first staff stands at its place under the page's top or lower (under
+// a tall page top), each other at least the staff spacing below the one
+// before (lower when the verses or texts between them need the room); the
+// two other words follow the baseline.
 void CheckStaffRecord(const Record& record, std::size_t k, int baseline_before, std::vector<std::string>& problems) {
   const int read = ReadWord(record, staff_offset::kBaseline);
   const int least = k == 1 ? StaffBaselineOf(1) : baseline_before + page::kStaffSpacing;
-  if (read < least || (k == 1 && read != least)) {
+  if (read < least) {
     problems.push_back(StaffName(k) + ": record word at " + std::to_string(staff_offset::kBaseline) + " is " +
-                       std::to_string(read) + (k == 1 ? ", expected " : ", expected at least ") +
-                       std::to_string(least));
+                       std::to_string(read) + ", expected at least " + std::to_string(least));
   }
   const int baseline = std::max(read, least);
   const std::pair<int, int> words[] = {{staff_offset::kBelowBaseline, baseline + kBelowBaselineDistance},
