@@ -367,7 +367,7 @@ NwFile FinishBody(const ScannedBody& body, StaffDraft& draft, SongWords& words) 
     if (k == 0) {
       // A tall page top (long credit lines under the title) pushes the first staff down.
       const int drop = PageHeaderDrop(draft, baseline, objects);
-      MoveStaffBelowPageHeader(draft, objects, drop);
+      MoveStaffBelowPageHeader(draft, baseline, objects, drop);
       baseline = static_cast<std::uint16_t>(baseline + drop);
     }
     NwStaff finished = TakeStaff(draft, objects, baseline);

@@ -1,6 +1,7 @@
 #include "finish/staff_spacing.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "core/page_geometry.h"
@@ -38,6 +39,7 @@ constexpr int kCurveHalfWidth = 4;
 // Texts may touch each other's edges, as the verses of a staff do the chord
 // names of the staff below; a text keeps this much from the music.
 constexpr int kMusicGap = 1;
+constexpr int kFarthestY = 30000;
 
 void AddNote(std::vector<Ink>& ink, const NwObject& object, const NwNote& note, int x, int y) {
   if (object.IsRest()) {
@@ -111,19 +113,80 @@ int StaffDistance(const NwStaff& above, const NwStaff& below) {
   return std::max(page::kStaffSpacing, Clearance(InkOf(above), InkOf(below)));
 }
 
-int PageHeaderDrop(const StaffDraft& draft, std::uint16_t baseline, unsigned count) {
-  std::vector<Ink> header;
-  std::vector<Ink> staff{StaffLines(draft.end_x)};
-  for (unsigned j = 1; j <= std::min(count, kMaxObjects); ++j) {
-    AddInk(SideAt(draft, j).page_header ? header : staff, ObjectAt(draft, j), baseline);
-  }
-  std::erase_if(header, [](const Ink& ink) { return !ink.text; });  // an accent mark stands over its title
-  return Clearance(header, staff);
+namespace {
+
+bool Touches(const Ink& header, const Ink& ink, int drop) {
+  const int gap = ink.text ? 0 : kMusicGap;
+  return header.left < ink.right && ink.left < header.right && ink.top + drop < header.bottom + gap &&
+         header.top < ink.bottom + drop;
 }
 
-void MoveStaffBelowPageHeader(StaffDraft& draft, unsigned count, int distance) {
+// The page's top texts of the first staff, and which of its objects stay
+// with them: the texts that went above the credit lines (stacked over them)
+// and touch none.
+struct PageTop {
+  std::vector<Ink> header;
+  std::vector<Ink> staff{};
+  std::vector<bool> stays;  // by index
+};
+
+PageTop PageTopOf(const StaffDraft& draft, int baseline, unsigned count) {
+  PageTop top;
+  const unsigned last = std::min(count, kMaxObjects);
+  top.stays.assign(last + 1, false);
+  std::vector<std::pair<unsigned, Ink>> others;
+  for (unsigned j = 1; j <= last; ++j) {
+    std::vector<Ink> ink;
+    AddInk(ink, ObjectAt(draft, j), baseline);
+    if (SideAt(draft, j).page_header) {
+      top.stays[j] = true;
+      for (const Ink& i : ink) {
+        if (i.text) top.header.push_back(i);  // an accent mark stands over its title
+      }
+    } else {
+      for (const Ink& i : ink) others.emplace_back(j, i);
+    }
+  }
+  int header_bottom = -kFarthestY;
+  for (const Ink& h : top.header) header_bottom = std::max(header_bottom, h.bottom);
+  top.staff.push_back(StaffLines(draft.end_x));
+  for (const auto& [j, ink] : others) {
+    const bool clear =
+        std::none_of(top.header.begin(), top.header.end(), [&](const Ink& h) { return Touches(h, ink, 0); });
+    if (ink.text && ink.bottom <= header_bottom && clear) {
+      top.stays[j] = true;
+    } else {
+      top.staff.push_back(ink);
+    }
+  }
+  return top;
+}
+
+}  // namespace
+
+int PageHeaderDrop(const StaffDraft& draft, std::uint16_t baseline, unsigned count) {
+  const PageTop top = PageTopOf(draft, baseline, count);
+  // What touches a text of the page's top moves down, and the staff with it,
+  // until nothing does.
+  int drop = 0;
+  for (bool touching = true; touching;) {
+    touching = false;
+    for (const Ink& a : top.header) {
+      for (const Ink& b : top.staff) {
+        if (!Touches(a, b, drop)) continue;
+        drop = a.bottom + (b.text ? 0 : kMusicGap) - b.top;
+        touching = true;
+      }
+    }
+  }
+  return drop;
+}
+
+void MoveStaffBelowPageHeader(StaffDraft& draft, std::uint16_t baseline, unsigned count, int distance) {
+  if (distance == 0) return;
+  const PageTop top = PageTopOf(draft, baseline, count);
   for (unsigned j = 1; j <= std::min(count, kMaxObjects); ++j) {
-    if (SideAt(draft, j).page_header) continue;
+    if (top.stays[j]) continue;
     NwObject& object = *MutableObjectAt(draft, j);
     object.y = static_cast<std::uint16_t>((object.signed_y() + distance) & 0xFFFF);
     if (NwCurvePoint* point = object.As<NwCurvePoint>()) {

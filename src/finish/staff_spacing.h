@@ -21,8 +21,9 @@ int StaffDistance(const NwStaff& above, const NwStaff& below);
 // page's top texts (title, subtitle, credit lines); 0 when they do.
 int PageHeaderDrop(const StaffDraft& draft, std::uint16_t baseline, unsigned count);
 
-// Moves everything of the first staff but the page's top texts down by `distance`.
-void MoveStaffBelowPageHeader(StaffDraft& draft, unsigned count, int distance);
+// Moves everything of the first staff down by `distance` but the page's top
+// texts and the staff's texts stacked over them.
+void MoveStaffBelowPageHeader(StaffDraft& draft, std::uint16_t baseline, unsigned count, int distance);
 
 // Moves the staff and everything it shows down by `distance`.
 void MoveStaffDown(NwStaff& staff, int distance);
