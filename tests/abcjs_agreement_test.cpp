@@ -381,21 +381,10 @@ std::vector<std::string> TunesWithWords(const fs::path& file) {
   return numbers;
 }
 
-// A note with the syllables of its first `verses` verses.
-std::string WithVerses(const std::string& item, int verses) {
-  std::size_t end = item.find(" \"");
-  for (int v = 0; v < verses && end != std::string::npos; ++v) {
-    std::size_t k = end + 2;
-    while (k < item.size() && item[k] != '"') k += item[k] == '\\' ? 2 : 1;
-    end = k + 1 < item.size() ? k + 1 : std::string::npos;
-  }
-  return item.substr(0, end);
-}
-
 // The words the same way: every song of the collections (a tune with w:
 // lines) has under each note the syllables abcjs sets to it, verse by verse,
-// as far as the page shows verses under its staves. Songs where abcjs sets
-// words otherwise than ABC 2.1 does are listed in word-differences.txt.
+// every verse under its staff. Songs where abcjs sets words otherwise than
+// ABC 2.1 does are listed in word-differences.txt.
 TEST_F(AbcjsAgreement, EverySongHasItsWordsUnderTheNotesAbcjsSetsThemTo) {
   if (const std::optional<std::string> missing = MissingTools()) {
     if (InContinuousIntegration()) FAIL() << "the abcjs check must run in CI: " << *missing;
@@ -416,8 +405,7 @@ TEST_F(AbcjsAgreement, EverySongHasItsWordsUnderTheNotesAbcjsSetsThemTo) {
       const std::string tune = file.filename().string() + " " + number;
       seen[tune] = true;
       const Output notes = PageReading(pages, number);
-      std::vector<Played> sung = ParseReading(readings.count(number) ? readings.at(number) : "", true);
-      for (Played& p : sung) p.text = WithVerses(p.text, kVersesUnderStaff);
+      const std::vector<Played> sung = ParseReading(readings.count(number) ? readings.at(number) : "", true);
       const std::optional<std::string> difference = notes.status == 0
                                                         ? FirstDifference(ParseReading(notes.text, true), sung)
                                                         : std::optional<std::string>("  " + notes.text);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -16,6 +17,8 @@
 
 #include "abc/tune_search.h"
 #include "core/fatal_error.h"
+#include "core/page_geometry.h"
+#include "core/page_reading.h"
 #include "driver/memory_run.h"
 #include "nwfile/nw_reader.h"
 #include "nwfile/nw_writer.h"
@@ -96,21 +99,28 @@ TEST(Corpus, EveryTuneConvertsOrStopsWithItsMessage) {
 struct PageRules {
   std::vector<std::string> broken;
 
-  void Check(const NwFile& file) {
+  // `verses` is the most verses the ABC sets to one music line.
+  void Check(const NwFile& file, std::size_t verses) {
+    std::size_t verses_shown = 0;
     for (std::size_t k = 0; k < file.staves.size(); ++k) {
       const NwStaff& staff = file.staves[k];
       const std::string where = "staff " + std::to_string(k + 1);
       CheckObjectsOnTheStaff(staff, k == 0, where);
-      CheckTextsApart(staff, where);
+      verses_shown = std::max(verses_shown, CheckSyllablesUnderNotes(staff, where));
       const bool music = std::any_of(staff.objects.begin(), staff.objects.end(), [](const NwObject& o) {
         return o.kind() == kind::kBarLine || o.IsNoteHead() || o.IsRest();
       });
       if (!music) broken.push_back(where + " holds no note, rest or bar line");
     }
+    CheckTextsApart(file);
+    if (verses_shown < verses) {
+      broken.push_back(std::to_string(verses) + " verses written under a line, " + std::to_string(verses_shown) +
+                       " under a staff");
+    }
   }
 
-  // No object starts left of the page or past the staff's end, and no text
-  // above the page's top. The header texts of the first staff (title,
+  // No object starts left of the page or past the staff's end (a text, past
+  // the page's right edge), and no text above the page's top. The header texts of the first staff (title,
   // subtitle, credits, accent marks) belong to the page, whose width they
   // take whatever the first staff's end.
   void CheckObjectsOnTheStaff(const NwStaff& staff, bool first_staff, const std::string& where) {
@@ -118,40 +128,108 @@ struct PageRules {
       if (o.kind() == kind::kText && o.signed_y() < 0) {
         broken.push_back(where + ": text " + std::to_string(o.index()) + " at y " + std::to_string(o.signed_y()));
       }
-      const bool page_header = first_staff && o.signed_y() < 22;
-      if (o.signed_x() < 0 || (!page_header && o.signed_x() > staff.end_x)) {
+      const bool header_style = o.kind() == kind::kText && o.at(offset::kTextStyle) != text_style::kAnnotation;
+      const bool page_header =
+          first_staff &&
+          (o.signed_y() < 22 || (header_style && o.signed_y() < staff.baseline - page::kStaffHalfHeight));
+      // A text may go on past a short staff's end, as far as the page's right edge.
+      const int end = o.kind() == kind::kText ? std::max<int>(staff.end_x, page::kStaffEndX) : staff.end_x;
+      if (o.signed_x() < 0 || (!page_header && o.signed_x() > end)) {
         broken.push_back(where + ": object " + std::to_string(o.index()) + " at x " + std::to_string(o.signed_x()) +
                          ", staff end " + std::to_string(staff.end_x));
       }
     }
   }
 
-  // No two texts of a staff overprint each other.
-  void CheckTextsApart(const NwStaff& staff, const std::string& where) {
+  // No two texts of the page overprint each other, on one staff or on two.
+  void CheckTextsApart(const NwFile& file) {
     struct Box {
       int left, top, right, bottom;
-      unsigned index;
+      std::string name;
     };
     std::vector<Box> boxes;
-    for (const testing::RecordView& o : testing::Records(staff)) {
-      const std::string text = o.kind() == kind::kText ? o.text() : "";
-      if (text.find_first_not_of(' ') == std::string::npos) continue;
-      const TextRoom room = TextRoomOf(o.at(offset::kTextStyle));
-      const int width = room.advance * static_cast<int>(text.size());
-      boxes.push_back({o.signed_x(), o.signed_y(), o.signed_x() + width, o.signed_y() + room.height, o.index()});
+    for (std::size_t k = 0; k < file.staves.size(); ++k) {
+      for (const testing::RecordView& o : testing::Records(file.staves[k])) {
+        const std::string text = o.kind() == kind::kText ? o.text() : "";
+        if (text.find_first_not_of(' ') == std::string::npos) continue;
+        const TextRoom room = TextRoomOf(o.at(offset::kTextStyle));
+        const int width = room.advance * static_cast<int>(text.size());
+        boxes.push_back(
+            {o.signed_x(), o.signed_y(), o.signed_x() + width, o.signed_y() + room.height,
+             "staff " + std::to_string(k + 1) + " text " + std::to_string(o.index()) + " \"" + text + "\""});
+      }
     }
+    std::sort(boxes.begin(), boxes.end(), [](const Box& a, const Box& b) { return a.top < b.top; });
     for (std::size_t a = 0; a < boxes.size(); ++a) {
-      for (std::size_t b = a + 1; b < boxes.size(); ++b) {
+      for (std::size_t b = a + 1; b < boxes.size() && boxes[b].top < boxes[a].bottom; ++b) {
         const Box& p = boxes[a];
         const Box& q = boxes[b];
-        if (p.left < q.right && q.left < p.right && p.top < q.bottom && q.top < p.bottom) {
-          broken.push_back(where + ": texts " + std::to_string(p.index) + " and " + std::to_string(q.index) +
-                           " overprint each other");
-        }
+        if (p.left < q.right && q.left < p.right) broken.push_back(p.name + " and " + q.name + " overprint each other");
       }
     }
   }
+
+  // Every syllable under the staff stands under a note: the texts below its
+  // bottom line in the lines that follow the first a line apart (the verses;
+  // the words after the tune leave a wider gap) each have a note head under
+  // their middle. Returns how many verses the staff shows.
+  std::size_t CheckSyllablesUnderNotes(const NwStaff& staff, const std::string& where) {
+    std::vector<WholeText> below;
+    // Dynamics stand under a staff without words.
+    static const std::vector<std::string> kDynamics = {"pppp", "ppp",  "pp",  "p",  "mp", "mf",     "f",    "ff",
+                                                       "fff",  "ffff", "sfz", "sf", "fp", "cresc.", "dim.", "decresc."};
+    for (const WholeText& text : WholeTexts(staff)) {
+      if (std::find(kDynamics.begin(), kDynamics.end(), text.characters) != kDynamics.end()) continue;
+      if (text.style == text_style::kAnnotation && text.y > staff.baseline + page::kStaffHalfHeight) {
+        below.push_back(text);
+      }
+    }
+    std::stable_sort(below.begin(), below.end(), [](const WholeText& a, const WholeText& b) { return a.y < b.y; });
+    std::vector<int> rows;
+    for (const WholeText& text : below) {
+      if (!rows.empty() && text.y > rows.back() + kWordsLineHeight) break;
+      if (rows.empty() || rows.back() != text.y) rows.push_back(text.y);
+      const bool under_note = std::any_of(staff.objects.begin(), staff.objects.end(), [&](const NwObject& o) {
+        const int head = o.signed_x() + page::kNoteHeadCentreDx;
+        return o.IsNoteHead() && head >= text.left && head <= text.right;
+      });
+      if (!under_note) broken.push_back(where + ": syllable \"" + text.characters + "\" under no note");
+    }
+    return rows.size();
+  }
 };
+
+// The most verses (w: lines, each with the lines that go on with it) that
+// the tune numbered `number` sets to one music line.
+std::size_t WrittenVerses(const std::string& abc, std::uint16_t number) {
+  std::istringstream lines(abc);
+  bool in_tune = false;
+  bool verse_goes_on = false;
+  std::size_t verses = 0;
+  std::size_t most = 0;
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.starts_with("X:")) {
+      const std::optional<std::uint16_t> x = ReadXLineNumber(line);
+      if (in_tune) break;
+      in_tune = x && *x == number;
+      continue;
+    }
+    if (!in_tune || line.empty() || line[0] == '%') continue;
+    const bool field =
+        line.size() >= 2 && line[1] == ':' && (std::isalpha(static_cast<unsigned char>(line[0])) || line[0] == '+');
+    if (line.starts_with("w:")) {
+      const bool holds_words = line.find_first_not_of(" \t", 2) != std::string::npos;
+      if (!verse_goes_on && holds_words) ++verses;
+      verse_goes_on = line.back() == '\\';
+      most = std::max(most, verses);
+    } else if (!field) {
+      verses = 0;
+      verse_goes_on = false;
+    }
+  }
+  return most;
+}
 
 // The page model the conversion builds is the file: written and read back, it
 // is the same page, and its bytes are those the program writes.
@@ -194,7 +272,7 @@ TEST(Corpus, EveryPageCanBeRead) {
     const std::optional<NwFile> page = ReadNwFile(run.output, error);
     ASSERT_TRUE(page) << where << ": " << error;
     PageRules rules;
-    rules.Check(*page);
+    rules.Check(*page, WrittenVerses(abc, number));
     for (const std::string& rule : rules.broken) ADD_FAILURE() << where << " " << rule;
     ++pages;
   });

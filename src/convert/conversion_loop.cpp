@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "abc/body_lines.h"
@@ -14,11 +15,12 @@
 #include "core/fatal_error.h"
 #include "core/staff_draft.h"
 #include "finish/finish_staff.h"
+#include "finish/staff_spacing.h"
 #include "finish/words_placement.h"
 #include "notes/curves.h"
 #include "scan/accidentals.h"
-#include "scan/bar_time.h"
 #include "scan/bar_lines.h"
+#include "scan/bar_time.h"
 #include "scan/field_application.h"
 #include "scan/slurs.h"
 #include "scan/staff_scan.h"
@@ -361,7 +363,23 @@ NwFile FinishBody(const ScannedBody& body, StaffDraft& draft, SongWords& words) 
     MakeRoomForWords(draft, place.baseline, words.syllables, count);
     FinishStaff(draft, place, count);
     const unsigned objects = PlaceWords(draft, place, words, count);
-    page.staves.push_back(TakeStaff(draft, objects, place.baseline));
+    std::uint16_t baseline = place.baseline;
+    if (k == 0) {
+      // A tall page top (long credit lines under the title) pushes the first staff down.
+      const int drop = PageHeaderDrop(draft, baseline, objects);
+      MoveStaffBelowPageHeader(draft, baseline, objects, drop);
+      baseline = static_cast<std::uint16_t>(baseline + drop);
+    }
+    NwStaff finished = TakeStaff(draft, objects, baseline);
+    // Each staff stands the staff spacing below the one before, or lower
+    // where the texts of the two (the verses above, the chord names below)
+    // would touch each other or the music.
+    if (!page.staves.empty()) {
+      const NwStaff& before = page.staves.back();
+      const int distance = StaffDistance(before, finished);
+      MoveStaffDown(finished, before.baseline + distance - finished.baseline);
+    }
+    page.staves.push_back(std::move(finished));
   }
   return page;
 }

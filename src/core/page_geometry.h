@@ -42,8 +42,9 @@ inline constexpr int kTimeSignatureAdvance = 25;
 inline constexpr int kStepHeight = 3;
 }  // namespace page
 
-// The baseline of staff k (from 1): the y of its middle line, which its clef
-// and key signature carry.
+// The baseline of staff k (from 1) at the staff spacing: the y of its middle
+// line, which its clef and key signature carry. A staff stands lower when
+// the staves above it need more room.
 inline constexpr int StaffBaselineOf(unsigned k) {
   return page::kStaffSpacing * static_cast<int>(k) - page::kFirstBaselineAbove;
 }
@@ -106,13 +107,11 @@ inline constexpr std::size_t kComposerLinesAtTop = 3;
 
 // Text lines of words under a staff: verse 1 starts below the staff's lowest
 // notes, at least kWordsTop below the baseline, each further verse
-// kWordsLineHeight lower; a verse has room while it ends above the texts of
-// the staff below.
+// kWordsLineHeight lower; the staff below stands lower when the verses need
+// more room than the staff spacing leaves above its texts.
 inline constexpr int kWordsTop = 20;
 inline constexpr int kWordsLineHeight = 11;
 inline constexpr int kWordsTextHeight = TextRoomOf(text_style::kAnnotation).height;
-inline constexpr int kVersesUnderStaff =
-    (page::kStaffSpacing - page::kAnnotationRise - kWordsTextHeight - kWordsTop) / kWordsLineHeight + 1;
 
 // The words after the tune start at this x, and a longer line goes on in the
 // next one, broken at a blank.

@@ -49,6 +49,10 @@ struct SideRecord {
   // first natural): that object, whose move it follows when the staff is
   // stretched; 0 for other objects.
   std::uint8_t moves_with = 0;
+  // On the title, subtitle and credit lines at the top of the page, with the
+  // accent marks of the title: they stay where they are when the first staff
+  // moves down clear of them.
+  std::uint8_t page_header = 0;
 };
 
 namespace text_place {

@@ -138,17 +138,35 @@ void SortSyllables(std::vector<StaffSyllable>& syllables) {
   });
 }
 
-void PlaceSyllable(StaffDraft& draft, unsigned& counter, const StaffSyllable& syllable, int y) {
-  const Text text = ShownSyllable(syllable);
-  if (text.empty()) return;
-  const int width = kCharacterWidth * static_cast<int>(text.size());
-  // Centred under the note head, but within the page's left edge and the staff's end.
-  const int staff_end = draft.end_x;
-  int x = SignedX(draft, syllable.note_index) + page::kNoteHeadCentreDx - width / 2;
-  x = std::max(0, std::min(x, staff_end - width));
-  SplitText(
-      draft, counter, text,
-      {text_style::kAnnotation, kCharacterWidth, static_cast<std::uint16_t>(x), static_cast<std::uint16_t>(y), false});
+// Where the syllable starts: centred under the note head, but within the
+// page's left edge and the staff's end.
+int SyllableX(const StaffDraft& draft, const StaffSyllable& syllable) {
+  const int width = kCharacterWidth * static_cast<int>(ShownSyllable(syllable).size());
+  const int x = SignedX(draft, syllable.note_index) + page::kNoteHeadCentreDx - width / 2;
+  return std::max(0, std::min(x, draft.end_x - width));
+}
+
+// Places the syllables of one verse on the text line at y. A syllable that
+// the staff's end holds back pushes those before it left, as far as they
+// would touch it.
+void PlaceVerse(StaffDraft& draft, unsigned& counter, std::span<const StaffSyllable> verse, int y) {
+  std::vector<int> xs;
+  xs.reserve(verse.size());
+  for (const StaffSyllable& s : verse) xs.push_back(SyllableX(draft, s));
+  int next_left = kFarthestX;  // where the next syllable shown starts
+  for (std::size_t k = verse.size(); k-- > 0;) {
+    const int width = kCharacterWidth * static_cast<int>(ShownSyllable(verse[k]).size());
+    if (width == 0) continue;
+    xs[k] = std::max(0, std::min(xs[k], next_left - kWordsGap - width));
+    next_left = xs[k];
+  }
+  for (std::size_t k = 0; k < verse.size(); ++k) {
+    const Text text = ShownSyllable(verse[k]);
+    if (text.empty()) continue;
+    SplitText(draft, counter, text,
+              {text_style::kAnnotation, kCharacterWidth, static_cast<std::uint16_t>(xs[k]),
+               static_cast<std::uint16_t>(y), false});
+  }
 }
 
 // The words of a long text decoded for the page, a part of at most a text's
@@ -231,7 +249,7 @@ void MakeRoomForWords(StaffDraft& draft, std::uint16_t baseline, std::vector<Sta
     unsigned note = 0;
     int half_width = 0;
   };
-  Last last[kVersesUnderStaff + 1];
+  std::vector<Last> last(kMaxVerses + 1);
   for (std::size_t k = 0; k < syllables.size();) {
     const unsigned note = syllables[k].note_index;
     std::size_t end = k;
@@ -259,17 +277,15 @@ unsigned PlaceWords(StaffDraft& draft, const StaffPlace& place, SongWords& song,
   const int baseline = place.baseline;
   const int lowest = LowestReach(draft, baseline, count);
   const int texts_below = baseline + page::kStaffSpacing - page::kAnnotationRise;
-  // The verses go below the lowest notes, but never so low that the last of
-  // them would reach the texts of the staff below: then they come up as far
-  // as they must (a beam of low notes with stems down may reach into them).
-  const int verses = syllables.empty() ? 0 : syllables.back().verse;
-  const int highest_row = baseline + kWordsTop;
-  const int lowest_row = texts_below - kWordsTextHeight - kWordsLineHeight * std::max(0, verses - 1);
-  const int first_row = std::max(highest_row, std::min(lowest_row, lowest + kWordsClearance));
+  // The verses go below the lowest notes, one text line each; the staff below
+  // stands as much lower as they need.
+  const int first_row = std::max(baseline + kWordsTop, lowest + kWordsClearance);
   int room = static_cast<int>(kMaxObjects) - static_cast<int>(count);
   unsigned counter = count + 1;
   int next_row = first_row;
-  bool placing = true;  // once a verse has no room, the verses after it have none either
+  // Once a verse has no room among the staff's objects, the verses after it
+  // have none either: they go after the tune.
+  bool placing = true;
   for (std::size_t k = 0; k < syllables.size();) {
     std::size_t end = k;
     int pieces = 0;
@@ -278,9 +294,9 @@ unsigned PlaceWords(StaffDraft& draft, const StaffPlace& place, SongWords& song,
       if (!shown.empty()) pieces += PiecesOf(shown);
     }
     const std::span<const StaffSyllable> verse(syllables.data() + k, end - k);
-    placing = placing && next_row + kWordsTextHeight <= texts_below && pieces <= room;
+    placing = placing && pieces <= room;
     if (placing) {
-      for (const StaffSyllable& s : verse) PlaceSyllable(draft, counter, s, next_row);
+      PlaceVerse(draft, counter, verse, next_row);
       room -= pieces;
       next_row += kWordsLineHeight;
     } else {

@@ -1,6 +1,6 @@
 // The words of a song on the finished staff: each syllable centred under the
-// note it is sung to, a verse to a text line; verses that have no room under
-// their staff, and the W: lines, as lines of text under the last staff.
+// note it is sung to, a verse to a text line; verses the staff's objects have
+// no room for, and the W: lines, as lines of text under the last staff.
 #pragma once
 
 #include <cstdint>

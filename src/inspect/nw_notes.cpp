@@ -505,19 +505,35 @@ bool IsDynamicsMark(std::string_view text) {
   return std::find(std::begin(kMarks), std::end(kMarks), text) != std::end(kMarks);
 }
 
-// The words on the page below the staff: a text under a note or chord, above
-// the texts of the staff below, is a syllable sung to it, one verse to a
-// line from the top; the texts further down are lines of words of their own,
-// with an empty line where they leave a wider gap.
+// The words on the page below the staff: a text under a note or chord is a
+// syllable sung to it, one verse to a line from the top, in the lines above
+// where the texts of a staff below would stand and the lines that follow
+// them one line apart; the texts further down, after a wider gap, are lines
+// of words of their own, with an empty line where they leave a wider gap.
 void ReadWords(const NwStaff& staff, std::vector<RawEvent>& events, PlayedStaff& played) {
   const int baseline = staff.baseline;
   const int bottom_line = baseline + page::kStaffHalfHeight;
   const int next_staff_texts = baseline + page::kStaffSpacing - page::kAnnotationRise;
+  // Verse lines follow each other this far apart at most; the words after a
+  // tune leave at least an empty line after its last verse.
+  constexpr int kVerseLinesApart = TextRoomOf(text_style::kAnnotation).height + 3;
+  std::vector<WholeText> below;
+  for (const WholeText& text : WholeTexts(staff)) {
+    if (text.style == text_style::kAnnotation && text.y > bottom_line) below.push_back(text);
+  }
+  std::stable_sort(below.begin(), below.end(), [](const WholeText& a, const WholeText& b) { return a.y < b.y; });
   std::vector<WholeText> syllables;
   std::vector<WholeText> lines;
-  for (const WholeText& text : WholeTexts(staff)) {
-    if (text.style != text_style::kAnnotation || text.y <= bottom_line) continue;
-    (text.y < next_staff_texts ? syllables : lines).push_back(text);
+  int last_verse_line = 0;
+  for (const WholeText& text : below) {
+    const bool verse_line = text.y < next_staff_texts ||
+                            (!syllables.empty() && lines.empty() && text.y - last_verse_line <= kVerseLinesApart);
+    if (verse_line) {
+      syllables.push_back(text);
+      last_verse_line = text.y;
+    } else {
+      lines.push_back(text);
+    }
   }
   // A text line of dynamics alone holds marks, not words.
   std::erase_if(syllables, [&](const WholeText& text) {

@@ -657,7 +657,8 @@ void DrawStaff(std::string& out, const NwStaff& staff, std::size_t number) {
 std::string RenderSvg(const NwFile& file) {
   // The page holds its staves and whatever stands below the last of them
   // (the words after a song).
-  double height = page::kStaffSpacing * static_cast<double>(file.staves.size()) + 60;
+  constexpr double kBelowLastBaseline = page::kFirstBaselineAbove + 60;
+  double height = file.staves.empty() ? 60 : file.staves.back().baseline + kBelowLastBaseline;
   for (const NwStaff& staff : file.staves) {
     for (const NwObject& o : staff.objects) height = std::max(height, o.signed_y() + 30.0);
   }

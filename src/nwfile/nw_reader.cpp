@@ -154,10 +154,19 @@ bool KnownGlyph(std::uint8_t object_kind, std::uint8_t glyph_code) {
   }
 }
 
-void CheckStaffRecord(const Record& record, std::size_t k, std::vector<std::string>& problems) {
-  const int baseline = StaffBaselineOf(static_cast<unsigned>(k));
-  const std::pair<int, int> words[] = {{staff_offset::kBaseline, baseline},
-                                       {staff_offset::kBelowBaseline, baseline + kBelowBaselineDistance},
+// The first staff stands at its place under the page's top or lower (under
+// a tall page top), each other at least the staff spacing below the one
+// before (lower when the verses or texts between them need the room); the
+// two other words follow the baseline.
+void CheckStaffRecord(const Record& record, std::size_t k, int baseline_before, std::vector<std::string>& problems) {
+  const int read = ReadWord(record, staff_offset::kBaseline);
+  const int least = k == 1 ? StaffBaselineOf(1) : baseline_before + page::kStaffSpacing;
+  if (read < least) {
+    problems.push_back(StaffName(k) + ": record word at " + std::to_string(staff_offset::kBaseline) + " is " +
+                       std::to_string(read) + ", expected at least " + std::to_string(least));
+  }
+  const int baseline = std::max(read, least);
+  const std::pair<int, int> words[] = {{staff_offset::kBelowBaseline, baseline + kBelowBaselineDistance},
                                        {staff_offset::kAboveBaseline, baseline - kAboveBaselineDistance},
                                        {staff_offset::kFixedWord, kStaffFixedWord}};
   for (const auto& [at, value] : words) {
@@ -264,7 +273,7 @@ std::vector<std::string> CheckNwFile(std::span<const std::uint8_t> bytes) {
   std::vector<std::string> problems;
   std::size_t at = shape->table_end;
   for (std::size_t k = 1; k <= file->staves.size(); ++k) {
-    CheckStaffRecord(RecordAt(bytes, kRecordSize * k), k, problems);
+    CheckStaffRecord(RecordAt(bytes, kRecordSize * k), k, k == 1 ? 0 : file->staves[k - 2].baseline, problems);
     const NwStaff& staff = file->staves[k - 1];
     for (unsigned index = 1; index <= staff.objects.size(); ++index, at += kRecordSize) {
       CheckObject(staff, k, RecordAt(bytes, at), index, problems);

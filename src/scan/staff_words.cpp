@@ -49,11 +49,7 @@ void SetStaffWords(ConversionState& state, const std::vector<std::string>& verse
     for (const SetSyllable& s : AlignSyllables(ReadLyricItems(verses[v]), music.elements)) {
       set.push_back({music.heads[s.element], verse, s.text, s.hyphen});
     }
-    if (verse <= kVersesUnderStaff) {
-      state.words.syllables.insert(state.words.syllables.end(), set.begin(), set.end());
-    } else {
-      AddLaterVerse(state.words, verse, JoinedWords(set));
-    }
+    state.words.syllables.insert(state.words.syllables.end(), set.begin(), set.end());
   }
 }
 

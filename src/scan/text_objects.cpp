@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <vector>
 
 #include "abc/text_decoding.h"
 #include "core/staff_draft.h"
@@ -41,9 +42,76 @@ constexpr int kAboveStaffGap = 37;
 constexpr int kBelowStaffGap = 20;  // under the title, level with the origin line under a composer
 constexpr unsigned char kFirstAccented = static_cast<unsigned char>('A' + kAccentOffset);
 
+
+// Marks objects `from` to before `counter` as the page's top texts.
+void MarkPageHeader(StaffDraft& draft, unsigned from, unsigned counter) {
+  for (unsigned j = from; j < counter; ++j) {
+    if (SideRecord* side = MutableSideAt(draft, j)) side->page_header = 1;
+  }
+}
+
+// The room a text of the page's top takes, left and top inclusive, right and bottom not.
+struct HeaderBox {
+  int left;
+  int top;
+  int right;
+  int bottom;
+};
+
+HeaderBox BoxOf(int x, int y, std::uint8_t style, std::size_t length) {
+  const TextRoom room = TextRoomOf(style);
+  return {x, y, x + room.advance * static_cast<int>(length), y + room.height};
+}
+
+// The texts of the page's top keep this far from each other's sides.
+constexpr int kHeaderSideGap = 3;
+
+// The y at or below `y` where a text of the box's width touches none of the
+// texts placed at the page's top.
+int FreeHeaderY(const std::vector<HeaderBox>& placed, HeaderBox box) {
+  const int height = box.bottom - box.top;
+  for (bool moved = true; moved;) {
+    moved = false;
+    for (const HeaderBox& other : placed) {
+      const bool touches = box.left < other.right + kHeaderSideGap && other.left - kHeaderSideGap < box.right &&
+                           box.top < other.bottom && other.top < box.bottom;
+      if (!touches) continue;
+      box.top = other.bottom;
+      box.bottom = box.top + height;
+      moved = true;
+    }
+  }
+  return box.top;
+}
+
+// The title's and subtitle's room at the page's top.
+std::vector<HeaderBox> TitleBoxes(const ConversionState& state) {
+  std::vector<HeaderBox> boxes;
+  if (state.header.title.empty()) return boxes;
+  const std::size_t title = DecodeTitleCharacters(state.header.title).size();
+  boxes.push_back(BoxOf(std::max(0, CentredStart(page::kTitleCentreX, text_style::kTitle, title)), kTitleY,
+                        text_style::kTitle, title));
+  if (state.header.subtitle.empty()) return boxes;
+  const std::size_t subtitle = DecodePlainText(state.header.subtitle).size();
+  boxes.push_back(BoxOf(std::max(0, CentredStart(page::kTitleCentreX, text_style::kOriginRhythm, subtitle)), kSubtitleY,
+                        text_style::kOriginRhythm, subtitle));
+  return boxes;
+}
+
+void PlaceTitleTexts(ConversionState& state, unsigned& counter);
+void PlaceCreditTexts(ConversionState& state, unsigned& counter);
+
 }  // namespace
 
 void PlaceTitleObjects(ConversionState& state, unsigned& counter) {
+  const unsigned first = counter;
+  PlaceTitleTexts(state, counter);
+  MarkPageHeader(state.draft, first, counter);
+}
+
+namespace {
+
+void PlaceTitleTexts(ConversionState& state, unsigned& counter) {
   if (state.header.title.empty()) return;
   Text title = EncodeAccents(DecodeTitleCharacters(state.header.title));
   const int length = static_cast<int>(title.size());
@@ -69,13 +137,32 @@ void PlaceTitleObjects(ConversionState& state, unsigned& counter) {
              kSubtitleY, true});
 }
 
+}  // namespace
+
 void PlaceCreditObjects(ConversionState& state, unsigned& counter) {
+  const unsigned first = counter;
+  PlaceCreditTexts(state, counter);
+  MarkPageHeader(state.draft, first, counter);
+}
+
+namespace {
+
+// The credit lines stand at the right, one under another; a line that would
+// touch the title or subtitle (a long one) goes down under them, and the
+// lines after it follow it.
+void PlaceCreditTexts(ConversionState& state, unsigned& counter) {
+  std::vector<HeaderBox> placed = TitleBoxes(state);
   std::uint16_t second_line_y = kFirstCreditY;
+  int lowest_y = 0;  // a line stands no higher than the one before it
   const std::size_t composers = std::min(state.header.composer_count, kComposerLinesAtTop);
   for (std::size_t k = 0; k < composers; ++k) {
     const Text composer = DecodePlainText(state.header.composers[k]);
     const int x = std::max(0, EndingStart(page::kStaffEndX, text_style::kComposer, composer.size()));
-    const auto y = static_cast<std::uint16_t>(kFirstCreditY + kComposerLineStep * static_cast<int>(k));
+    const int natural = std::max(lowest_y, kFirstCreditY + kComposerLineStep * static_cast<int>(k));
+    const HeaderBox box = BoxOf(x, natural, text_style::kComposer, composer.size());
+    const auto y = static_cast<std::uint16_t>(FreeHeaderY(placed, box));
+    placed.push_back(BoxOf(x, y, text_style::kComposer, composer.size()));
+    lowest_y = y + kComposerLineStep;
     SplitText(state.draft, counter, composer,
               {text_style::kComposer, Advance(text_style::kComposer), static_cast<std::uint16_t>(x), y, true});
     second_line_y = static_cast<std::uint16_t>(y + kSecondCreditY - kFirstCreditY);
@@ -87,10 +174,14 @@ void PlaceCreditObjects(ConversionState& state, unsigned& counter) {
   }
   if (line.empty()) return;
   const int x = std::max(0, EndingStart(page::kStaffEndX, text_style::kOriginRhythm, line.size()));
+  second_line_y =
+      static_cast<std::uint16_t>(FreeHeaderY(placed, BoxOf(x, second_line_y, text_style::kOriginRhythm, line.size())));
   SplitText(state.draft, counter, line,
             {text_style::kOriginRhythm, Advance(text_style::kOriginRhythm), static_cast<std::uint16_t>(x),
              second_line_y, true});
 }
+
+}  // namespace
 
 void PlaceAnnotationObjects(ConversionState& state, const Text& written, std::uint16_t x, std::uint16_t baseline,
                             unsigned& counter) {

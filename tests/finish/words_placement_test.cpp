@@ -40,12 +40,18 @@ std::vector<int> NoteXs(const NwStaff& staff) {
   return xs;
 }
 
-// The texts of the words under the staff: below its bottom line, above the
-// texts of the staff below.
+// The texts of the words under the staff: below its bottom line, in the
+// lines that follow the first one a line (11 units) apart.
 std::vector<PageText> WordTexts(const NwStaff& staff) {
-  std::vector<PageText> words;
+  std::vector<PageText> below;
   for (const PageText& t : testing::TextsOf(staff, text_style::kAnnotation)) {
-    if (t.y > staff.baseline + 12 && t.y < staff.baseline + 45) words.push_back(t);
+    if (t.y > staff.baseline + 12) below.push_back(t);
+  }
+  std::stable_sort(below.begin(), below.end(), [](const PageText& a, const PageText& b) { return a.y < b.y; });
+  std::vector<PageText> words;
+  for (const PageText& t : below) {
+    if (!words.empty() && t.y > words.back().y + 11) break;
+    words.push_back(t);
   }
   return words;
 }
@@ -168,8 +174,9 @@ TEST(SongWords, VersesStandBelowTheStaffClearOfItsLowNotes) {
       {"under notes in the staff", "e f g|\nw:a b c\nw:a b c", {20, 31}},
       {"under the stems of notes on the middle line", "B c d|\nw:a b c", {22}},
       {"under a note below the staff", "A, B, C|\nw:a b c", {29}},
-      // Two verses must end above the texts of the staff below: they come up.
-      {"two verses under a note below the staff", "A, B, C|\nw:a b c\nw:a b c", {26, 37}},
+      // The verses keep clear of the low notes: the staff below moves down.
+      {"two verses under a note below the staff", "A, B, C|\nw:a b c\nw:a b c", {29, 40}},
+      {"five verses", "e f g|\nw:a\nw:b\nw:c\nw:d\nw:e", {20, 31, 42, 53, 64}},
   };
   for (const Case& c : cases) {
     const NwFile file = ConvertToFile("L:1/4\nK:C", c.body);
@@ -183,12 +190,13 @@ TEST(SongWords, VersesStandBelowTheStaffClearOfItsLowNotes) {
   }
 }
 
-// The lines of text under the last staff, from its baseline down, with their x.
+// The lines of text under the last staff, from its baseline down, with their
+// x: the texts below the verses that start at the page's left margin.
 std::vector<PageText> WordsAfterTune(const NwFile& file) {
   const NwStaff& last = file.staves.back();
   std::vector<PageText> lines;
   for (PageText t : testing::TextsOf(last, text_style::kAnnotation)) {
-    if (t.y < last.baseline + 45) continue;
+    if (t.y < last.baseline + 45 || (t.x != 40 && (lines.empty() || lines.back().y != t.y - last.baseline))) continue;
     t.y -= last.baseline;
     if (!lines.empty() && lines.back().y == t.y && lines.back().text.size() % 12 == 0) {
       lines.back().text += t.text;  // the next piece of the same line
@@ -229,10 +237,10 @@ TEST(SongWords, WordsAfterTheTuneStandUnderTheLastStaff) {
        "L:1/4\nK:C",
        "cd|\n" + long_line,
        {{40, 56, 1, std::string(100, 'a')}, {40, 67, 1, std::string(60, 'b')}}},
-      {"verses from the third on come first, verse by verse, as words",
+      {"every verse stands under its notes, the W: line after the last of them",
        "L:1/4\nK:C",
        "cd|\nw:a b\nw:c d\nw:Hap-py\nw:x y\nef|\nw:e f\nw:g h\nw:birth-day\nW:End",
-       {{40, 56, 1, "Happy"}, {40, 67, 1, "birthday"}, {40, 89, 1, "x y"}, {40, 111, 1, "End"}}},
+       {{40, 64, 1, "End"}}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(WordsAfterTune(ConvertToFile(c.header, c.body)), c.lines) << c.what;

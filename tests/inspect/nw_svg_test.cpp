@@ -175,7 +175,7 @@ TEST(NwSvg, DrawsEveryExampleTuneAsItsRecordsSay) {
     EXPECT_EQ(CountClass(svg, "curve"), expected.curves);
     EXPECT_EQ(CountClass(svg, "beam"), BeamsOf(file));
     EXPECT_EQ(CountClass(svg, "clef"), expected.staves);
-    const std::string height = std::to_string(90 * expected.staves + 60);
+    const std::string height = std::to_string(file.staves.back().baseline + 75);
     EXPECT_NE(svg.find("viewBox=\"0 0 1000 " + height + "\""), std::string::npos);
   }
 }

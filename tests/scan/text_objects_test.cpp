@@ -178,6 +178,47 @@ TEST(CreditObjects, ComposerAndOriginLines) {
   }
 }
 
+// A credit line that would touch the title or the subtitle (a long one)
+// stands under them, and the lines after it follow it; short lines keep
+// their place at the right.
+TEST(CreditObjects, LinesThatWouldTouchTheTitleGoUnderIt) {
+  const std::string long_line(60, 'w');  // 600 units: from x 360, across the title's middle
+  struct Case {
+    const char* what;
+    const char* subtitle;
+    std::vector<std::string> composers;
+    std::vector<std::uint16_t> ys;  // of each composer line's first piece, then the origin line's
+  };
+  const Case cases[] = {
+      {"short lines beside the title", "", {"Bach.", "arr. Lee"}, {6, 17, 32}},
+      {"a long first line under the title", "", {long_line, "arr. Lee"}, {19, 30, 45}},
+      {"a long second line under the subtitle", "Or the Other", {"Bach.", long_line}, {6, 30, 45}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ConversionState state = StaffState();
+    state.header.title = Text("A Title");
+    state.header.subtitle = Text(c.subtitle);
+    for (const std::string& composer : c.composers) {
+      state.header.composers[state.header.composer_count++] = Text(composer);
+    }
+    state.header.origin = Text("Irish");
+    unsigned counter = 2;
+    PlaceTitleObjects(state, counter);
+    const unsigned first_credit = counter;
+    PlaceCreditObjects(state, counter);
+    std::vector<std::uint16_t> ys;
+    for (unsigned k = first_credit; k < counter; ++k) {
+      const NwText& piece = *FieldsAt<NwText>(state.draft, k);
+      const bool first_piece = k == first_credit || ObjectY(state.draft, k - 1) != ObjectY(state.draft, k) ||
+                               FieldsAt<NwText>(state.draft, k - 1)->style != piece.style;
+      if (first_piece) ys.push_back(ObjectY(state.draft, k));
+      EXPECT_TRUE(SideAt(state.draft, k).page_header) << k;
+    }
+    EXPECT_EQ(ys, c.ys);
+  }
+}
+
 // The C: lines the top of the page has no room for are printed after the
 // tune, after its words, an empty line before them.
 TEST(CreditObjects, FurtherComposerLinesAfterTheTune) {
