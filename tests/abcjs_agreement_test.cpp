@@ -1,8 +1,9 @@
 // The page against an independent reading: every tune of the Nottingham
-// collection and of examples/ is converted with stavix-all and read back with
-// `nwdump --notes`, and the same tune is read by abcjs (tests/abcjs, a node
-// script over the npm package). The two must play the same notes: pitches,
-// lengths and ties, first voice only. Tunes that disagree today are listed in
+// collection, of the songs and of examples/ is converted with stavix-all and
+// read back with `nwdump --notes`, and the same tune is read by abcjs
+// (tests/abcjs, a node script over the npm package). The two must play the
+// same notes: pitches, lengths and ties, of every voice and overlay, staff
+// after staff in the page's order. Tunes that disagree today are listed in
 // tests/abcjs/known-disagreements.txt with their cause, tunes that abcjs
 // misreads in tests/abcjs/abcjs-misreads.txt; a listed tune that agrees fails
 // the test as much as an unlisted one that disagrees.
@@ -37,7 +38,12 @@ struct Output {
   std::string text;
 };
 
-std::string Quoted(const std::string& s) { return "'" + s + "'"; }
+// A word of the shell: its quotes closed and opened again around each quote it holds.
+std::string Quoted(const std::string& s) {
+  std::string quoted = "'";
+  for (char c : s) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
 
 Output RunCommand(const std::string& command) {
   Output out;
@@ -270,10 +276,13 @@ std::map<std::string, std::string> ReadList(const fs::path& path) {
   return entries;
 }
 
-std::vector<fs::path> Collections() {
+// The ABC files of the Nottingham collection and of examples/, and with
+// `songs` those of the songs, hymns and tunes in several voices.
+std::vector<fs::path> Collections(bool songs) {
+  std::vector<fs::path> folders{fs::path(STAVIX_CORPUS_DIR) / "nottingham", fs::path(STAVIX_SOURCE_DIR) / "examples"};
+  if (songs) folders.push_back(fs::path(STAVIX_SONGS_DIR));
   std::vector<fs::path> files;
-  for (const fs::path& folder :
-       {fs::path(STAVIX_CORPUS_DIR) / "nottingham", fs::path(STAVIX_SOURCE_DIR) / "examples"}) {
+  for (const fs::path& folder : folders) {
     for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
       if (entry.is_regular_file() && entry.path().extension() == ".abc") files.push_back(entry.path());
     }
@@ -320,7 +329,7 @@ TEST_F(AbcjsAgreement, EveryTunePlaysAsAbcjsReadsIt) {
   std::map<std::string, bool> seen;  // every tune compared, by "FILE X"
   int agree = 0;
   int disagree = 0;
-  for (const fs::path& file : Collections()) {
+  for (const fs::path& file : Collections(true)) {
     const fs::path pages = folder_ / file.stem();
     RunCommand(Quoted(STAVIX_ALL_BINARY) + " " + Quoted(file.string()) + " " + Quoted(pages.string()) + " 2>&1");
     const Output abcjs = RunCommand("node " + Quoted((kCheckFolder / "abcjs-notes.js").string()) + " --source " +
@@ -392,7 +401,7 @@ TEST_F(AbcjsAgreement, EverySongHasItsWordsUnderTheNotesAbcjsSetsThemTo) {
   }
   const std::map<std::string, std::string> known = ReadList(kCheckFolder / "word-differences.txt");
   std::map<std::string, bool> seen;
-  for (const fs::path& file : Collections()) {
+  for (const fs::path& file : Collections(false)) {
     const std::vector<std::string> songs = TunesWithWords(file);
     if (songs.empty()) continue;
     const fs::path pages = folder_ / file.stem();

@@ -48,7 +48,7 @@ void AddBrokenMark(BrokenMarks& marks, char mark, char previous) {
 // Characters that begin a token of their own; a run of the others is one token.
 bool BeginsToken(char c) {
   return IsNoteLetter(c) || IsRestLetter(c) || IsAccidental(c) || IsBrokenMark(c) || IsBlank(c) ||
-         std::string_view("[]\"+!THLMOPS|:(){}.~uv-\\%").find(c) != std::string_view::npos;
+         std::string_view("[]\"+!THLMOPS|:(){}.~uv-\\%&").find(c) != std::string_view::npos;
 }
 
 // "[" a letter ":": an inline field, which holds no notes.
@@ -436,7 +436,11 @@ bool ReadMusicToken(MusicLineReader& reader, MusicToken& token) {
       }
       break;
     case '(':
-      if (next >= '2' && next <= '9') {
+      if (next == '&') {
+        token.kind = TokenKind::kOverlay;
+        token.letter = c;
+        end = at + 2;
+      } else if (next >= '2' && next <= '9') {
         token.kind = TokenKind::kTuplet;
         end = at + 1 + ReadTuplet(line.substr(at + 1), token);
       } else {
@@ -447,6 +451,11 @@ bool ReadMusicToken(MusicLineReader& reader, MusicToken& token) {
     case ')':
       token.kind = TokenKind::kSlur;
       token.letter = c;
+      break;
+    case '&':
+      token.kind = TokenKind::kOverlay;
+      token.letter = next == ')' ? next : c;
+      if (next == ')') end = at + 2;
       break;
     case '{':
       token.kind = TokenKind::kGraceOpen;

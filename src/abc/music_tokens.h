@@ -34,7 +34,8 @@ enum class TokenKind : std::uint8_t {
   kBlank,         // spaces and tabs
   kContinuation,  // a backslash
   kComment,       // '%' to the end of the line
-  kOther,         // characters the staff reads over: digits, x, y, & ...
+  kOverlay,       // a voice overlay's mark: '&', or "(&" and "&)" around an overlay over several bars
+  kOther,         // characters the staff reads over: digits, y, ...
 };
 
 // The broken-rhythm marks written among some characters: which of '<', '>',
@@ -103,7 +104,8 @@ struct MusicToken {
   std::size_t column = 0;  // where it starts in the line
   std::string_view text;   // the characters it takes
   // A note's or rest's letter; a chord's bracket ('[', ']' or '+'); a slur's
-  // parenthesis; an inline field's field letter.
+  // parenthesis; an inline field's field letter; an overlay's mark: '&', or
+  // the parenthesis of "(&" and "&)".
   char letter = 0;
   // A chord bracket inside an annotation: it still opens or closes the chord.
   bool in_annotation = false;

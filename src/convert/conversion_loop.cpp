@@ -15,6 +15,7 @@
 #include "core/fatal_error.h"
 #include "core/staff_draft.h"
 #include "finish/finish_staff.h"
+#include "finish/overlay_bars.h"
 #include "finish/staff_spacing.h"
 #include "finish/words_placement.h"
 #include "notes/curves.h"
@@ -157,8 +158,15 @@ std::vector<std::string> VersesAfterStaff(ConversionState& state, BodyLineSource
 // The verses written after a line that another joins are set to its notes,
 // and to those of the lines before it that have none; returns the first
 // object of the notes that no verse has been set to yet.
+// A line the staff was scanned from: a music line, or a field line between
+// two continued lines, which takes effect where it stands.
+struct StaffLine {
+  Text content;
+  bool field = false;
+};
+
 unsigned JoinContinuedLines(ConversionState& state, BodyLineSource& lines, const Text& first, StaffScan& staff,
-                            std::unique_ptr<StaffSnapshot>& snapshot) {
+                            std::unique_ptr<StaffSnapshot>& snapshot, std::vector<StaffLine>& staff_lines) {
   Text line = first;
   std::vector<BodyLineSource::Line> read;
   Text content;
@@ -190,6 +198,12 @@ unsigned JoinContinuedLines(ConversionState& state, BodyLineSource& lines, const
       SetStaffWords(state, verses, words_start, line_end);
       words_start = line_end + 1;
     }
+    for (const BodyLineSource::Line& between : read) {
+      if (between.kind == BodyLine::kField || IsFieldLine(between.content.view(), 'P', LetterCase::kEither)) {
+        staff_lines.push_back({between.content, true});
+      }
+    }
+    staff_lines.push_back({content, false});
     read.clear();
     line = content;
   }
@@ -247,12 +261,86 @@ void DrawSlursToStaffEnd(ScanState& scan, ScannedStaff& before) {
   scan.slurs_closed_from_staff_before_count = 0;
 }
 
+// What the scan knows where a staff begins, to read the staff's music again
+// for each of its overlays.
+struct StaffStart {
+  TuneHeader header;
+  ScanState scan;
+};
+
+// The staff of the voice that the staves of the body end with: the last but
+// those of its overlays.
+ScannedStaff& LastVoiceStaff(ScannedBody& body) {
+  std::size_t k = body.staves.size() - 1;
+  while (k > 0 && body.staves[k].overlay) --k;
+  return body.staves[k];
+}
+
+// A staff of this many objects fits the file: a byte counts its objects,
+// another the staves of all voices together.
+void CheckStaffFits(const ConversionState& state, const ScannedBody& body, unsigned objects) {
+  if (objects > kMaxObjects) FatalExit("Too many objects in staff #" + std::to_string(state.scan.current_staff));
+  if (body.staves.size() == kMaxStaves) {
+    FatalExit("Too many staves in song #" + std::to_string(state.header.reference_number) + ".");
+  }
+}
+
+// Adds the staff scanned into the draft to the body.
+ScannedStaff& AddStaff(const ConversionState& state, ScannedBody& body, unsigned objects) {
+  ScannedStaff& scanned = body.staves.emplace_back();
+  scanned.objects = FirstObjects(state.draft, objects);
+  scanned.sides = FirstSides(state.draft, objects);
+  return scanned;
+}
+
+// The staves of the overlays of the staff just scanned from `lines`, one
+// for each layer, each read from the staff's start again: with the staff's
+// clef, key and meter and its key and meter changes, but none of the texts,
+// slurs or endings that the voice's staff shows. The scan goes on as the
+// voice's staff left it, with the staves counted.
+void ScanOverlayStaves(ConversionState& state, const StaffStart& start, const std::vector<StaffLine>& lines,
+                       const StaffScan& voice_staff, ScannedBody& body) {
+  const auto after = std::make_unique<StaffStart>(StaffStart{state.header, state.scan});
+  const std::uint8_t voice_staff_number = state.scan.current_staff;
+  for (unsigned layer = 1; layer <= voice_staff.overlay.reading.layers; ++layer) {
+    state.header = start.header;
+    state.header.tempo_field.Clear();
+    state.scan = start.scan;
+    state.scan.current_staff = static_cast<std::uint8_t>(std::min(voice_staff_number + layer, 255u));
+    state.scan.waiting_text_count = 0;
+    state.scan.annotation_buffer.Clear();
+    state.scan.carried_slur_count = 0;
+    state.scan.ending_label.Clear();
+    state.scan.ending_open = false;
+    ResetDraft(state.draft);
+    StaffScan staff;
+    BeginStaff(state, staff);
+    staff.overlay.shown = layer;
+    staff.overlay.meeting_times = voice_staff.overlay.meeting_times;
+    for (const StaffLine& line : lines) {
+      if (!line.field) {
+        ScanMusicLine(state, line.content, staff);
+      } else if (!IsFieldLine(line.content.view(), 'P', LetterCase::kEither)) {
+        TakeFieldWithinStaff(state, line.content.view(), staff);
+      }
+    }
+    if (!staff.open) continue;
+    CheckStaffFits(state, body, staff.counter - 1);
+    AddStaff(state, body, staff.counter - 1).overlay = true;
+    ++after->scan.current_staff;
+  }
+  state.header = after->header;
+  state.scan = after->scan;
+}
+
 // Reads the lines of the body into the staves of the voice being converted.
 void ScanVoice(ConversionState& state, AbcReader& input, ScannedBody& body) {
   BodyLineSource lines{&input, false, {}};
   Text content;
   StaffScan staff;
   std::unique_ptr<StaffSnapshot> snapshot;  // made at the first continued line
+  std::unique_ptr<StaffStart> start;        // the scan where the staff being scanned begins
+  std::vector<StaffLine> staff_lines;       // the lines it is scanned from
   bool after_words = false;                 // the line before was a W: line, which "+:" goes on with
   DeferredFailure deferred;
   for (;;) {
@@ -275,10 +363,14 @@ void ScanVoice(ConversionState& state, AbcReader& input, ScannedBody& body) {
     }
     deferred.RaiseIfAny();
     ++state.scan.current_staff;
+    if (!start) start = std::make_unique<StaffStart>();
+    start->header = state.header;
+    start->scan = state.scan;
+    staff_lines.assign(1, {content, false});
     ResetDraft(state.draft);
     BeginStaff(state, staff);
     ScanMusicLine(state, content, staff);
-    const unsigned words_start = JoinContinuedLines(state, lines, content, staff, snapshot);
+    const unsigned words_start = JoinContinuedLines(state, lines, content, staff, snapshot, staff_lines);
     if (!staff.open) {
       // No note, rest or bar line: no staff. Its texts wait for the next one.
       --state.scan.current_staff;
@@ -287,19 +379,14 @@ void ScanVoice(ConversionState& state, AbcReader& input, ScannedBody& body) {
     }
     EndStaffEnding(state, staff.counter);
     const unsigned n = staff.counter - 1;
-    if (n > kMaxObjects) FatalExit("Too many objects in staff #" + std::to_string(state.scan.current_staff));
+    CheckStaffFits(state, body, n);
     SetStaffWords(state, VersesAfterStaff(state, lines, false), words_start, n);
-    // The staves of all voices together are counted by a byte of the file.
-    if (body.staves.size() == kMaxStaves) {
-      FatalExit("Too many staves in song #" + std::to_string(state.header.reference_number) + ".");
-    }
-    if (!body.staves.empty()) DrawSlursToStaffEnd(state.scan, body.staves.back());
+    if (!body.staves.empty()) DrawSlursToStaffEnd(state.scan, LastVoiceStaff(body));
     CarrySlursOver(state.scan, staff.modes);
-    ScannedStaff& scanned = body.staves.emplace_back();
-    scanned.objects = FirstObjects(state.draft, n);
-    scanned.sides = FirstSides(state.draft, n);
+    ScannedStaff& scanned = AddStaff(state, body, n);
     scanned.syllables = std::move(state.words.syllables);
     state.words.syllables.clear();
+    if (staff.overlay.reading.layers > 0) ScanOverlayStaves(state, *start, staff_lines, staff, body);
     deferred.Run([&] { ApplyPendingFields(state); });
   }
 }
@@ -353,24 +440,32 @@ ScannedBody ScanBody(ConversionState& state, AbcReader& input) {
 NwFile FinishBody(const ScannedBody& body, StaffDraft& draft, SongWords& words) {
   NwFile page;
   page.staves.reserve(body.staves.size());
+  // The last line of music is the last staff but the staves of its overlays.
+  std::size_t last_line = body.staves.size();
+  while (last_line > 1 && body.staves[last_line - 1].overlay) --last_line;
+  BarGrid voice_bars;  // of the last staff of a voice finished
   for (std::size_t k = 0; k < body.staves.size(); ++k) {
     const ScannedStaff& staff = body.staves[k];
-    const StaffPlace place{static_cast<std::uint16_t>(StaffBaselineOf(static_cast<unsigned>(k + 1))),
-                           k + 1 == body.staves.size()};
+    const auto baseline = static_cast<std::uint16_t>(StaffBaselineOf(static_cast<unsigned>(k + 1)));
+    StaffPlace place{baseline, k + 1 == last_line, std::nullopt};
+    if (staff.overlay) place.bars_above = voice_bars;
     const auto count = static_cast<unsigned>(staff.objects.size());
     LoadDraft(draft, staff.objects, staff.sides);
     words.syllables = staff.syllables;
     MakeRoomForWords(draft, place.baseline, words.syllables, count);
     FinishStaff(draft, place, count);
-    const unsigned objects = PlaceWords(draft, place, words, count);
-    std::uint16_t baseline = place.baseline;
+    if (!staff.overlay) voice_bars = BarGridOf(draft, count);
+    // The words after the tune go under the page's last staff.
+    const unsigned objects =
+        PlaceWords(draft, {place.baseline, k + 1 == body.staves.size(), std::nullopt}, words, count);
+    std::uint16_t staff_baseline = place.baseline;
     if (k == 0) {
       // A tall page top (long credit lines under the title) pushes the first staff down.
-      const int drop = PageHeaderDrop(draft, baseline, objects);
-      MoveStaffBelowPageHeader(draft, baseline, objects, drop);
-      baseline = static_cast<std::uint16_t>(baseline + drop);
+      const int drop = PageHeaderDrop(draft, staff_baseline, objects);
+      MoveStaffBelowPageHeader(draft, staff_baseline, objects, drop);
+      staff_baseline = static_cast<std::uint16_t>(staff_baseline + drop);
     }
-    NwStaff finished = TakeStaff(draft, objects, baseline);
+    NwStaff finished = TakeStaff(draft, objects, staff_baseline);
     // Each staff stands the staff spacing below the one before, or lower
     // where the texts of the two (the verses above, the chord names below)
     // would touch each other or the music.

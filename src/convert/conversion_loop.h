@@ -16,6 +16,9 @@ struct ScannedStaff {
   std::vector<NwObject> objects;  // indexes 1 to the staff's object count
   std::vector<SideRecord> sides;
   std::vector<StaffSyllable> syllables;  // the words set to its notes
+  // A staff of a voice overlay: it stands under the staff of its voice (the
+  // nearest staff before it that is none), its bar lines where that staff's are.
+  bool overlay = false;
 };
 struct ScannedBody {
   std::vector<ScannedStaff> staves;

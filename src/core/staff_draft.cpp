@@ -12,6 +12,12 @@ void SetFixedFlag(StaffDraft& draft, unsigned index) {
   if (SideRecord* side = MutableSideAt(draft, index)) side->fixed = 1;
 }
 
+unsigned FirstMusicObject(const StaffDraft& draft, unsigned count) {
+  unsigned first = kFirstIndexAfterClef;
+  while (first <= count && SideAt(draft, first).fixed) ++first;
+  return first;
+}
+
 unsigned LastMusicObject(const StaffDraft& draft, unsigned count) {
   unsigned last = count;
   while (last > 1 && SideAt(draft, last).run_to_staff_end) --last;

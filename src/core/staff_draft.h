@@ -134,6 +134,10 @@ inline std::uint8_t ObjectKind(const StaffDraft& draft, unsigned index) { return
 void SetObjectX(StaffDraft& draft, unsigned index, int x);
 void SetFixedFlag(StaffDraft& draft, unsigned index);
 
+// The staff's first object in the flow of its music: the first after the
+// clef that its start does not hold fixed (key and time signatures, titles).
+unsigned FirstMusicObject(const StaffDraft& draft, unsigned count);
+
 // The staff's last object but the points of the slurs that run on from it
 // into the next staff, of a staff whose last object is `count`.
 unsigned LastMusicObject(const StaffDraft& draft, unsigned count);

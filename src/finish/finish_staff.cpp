@@ -7,6 +7,7 @@
 #include "core/staff_draft.h"
 #include "finish/accidental_columns.h"
 #include "finish/justify.h"
+#include "finish/overlay_bars.h"
 #include "finish/text_placement.h"
 #include "finish/tuplet_marks.h"
 #include "notes/curves.h"
@@ -14,12 +15,6 @@
 namespace stavix {
 
 namespace {
-
-unsigned FirstMusicObject(const StaffDraft& draft, unsigned count) {
-  unsigned first = kFirstIndexAfterClef;
-  while (first <= count && SideAt(draft, first).fixed) ++first;
-  return first;
-}
 
 std::int8_t StaffPosition(const StaffDraft& draft, unsigned index) {
   const NwNote* note = FieldsAt<NwNote>(draft, index);
@@ -165,11 +160,19 @@ void PlaceTupletMarks(StaffDraft& draft, std::uint16_t baseline, unsigned first,
 void FinishStaff(StaffDraft& draft, const StaffPlace& place, unsigned count) {
   const unsigned first = FirstMusicObject(draft, count);
   PlaceTies(draft, first, count);
-  JustifyStaff(draft, place.last, first, count);
+  if (place.bars_above) {
+    AlignToBars(draft, first, count, *place.bars_above);
+  } else {
+    JustifyStaff(draft, place.last, first, count);
+  }
   SettleChords(draft, first, count);
   SetAccidentalColumns(draft, count);
   LinkBeams(draft, count);
-  ShortenStaff(draft, place.last, count);
+  if (place.bars_above) {
+    draft.end_x = place.bars_above->end_x;
+  } else {
+    ShortenStaff(draft, place.last, count);
+  }
   PlaceTupletMarks(draft, place.baseline, first, count);
   PlaceCarriedTexts(draft, place.baseline, count);
 }

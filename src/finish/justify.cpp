@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace stavix {
@@ -55,6 +56,30 @@ GraceRoom GraceRoomOf(const StaffDraft& draft, unsigned first, unsigned count, i
 
 }  // namespace
 
+void MoveMusicObjects(StaffDraft& draft, unsigned first, unsigned count, bool marks_with_notes,
+                      const std::function<long long(int)>& to) {
+  std::array<long long, kMaxObjects + 1> shift{};  // how far each object has moved
+  for (unsigned j = first; j <= count; ++j) {
+    if (SideAt(draft, j).fixed) continue;
+    NwObject* object = MutableObjectAt(draft, j);
+    if (object == nullptr) continue;
+    const int x = object->signed_x();
+    const unsigned with = SideAt(draft, j).moves_with;
+    if (marks_with_notes && with != 0 && with < j) {
+      object->x = static_cast<std::uint16_t>((x + shift[with]) & 0xFFFF);
+      shift[j] = shift[with];
+      continue;
+    }
+    const long long moved = to(x);
+    shift[j] = moved - x;
+    if (NwLine* line = object->As<NwLine>()) {
+      const long long end = to(x + line->dx);
+      line->dx = static_cast<std::int16_t>((end - moved) & 0xFFFF);
+    }
+    object->x = static_cast<std::uint16_t>(moved & 0xFFFF);
+  }
+}
+
 bool KeepsNaturalSpacing(const StaffDraft& draft, bool last, unsigned count) {
   return (last && SignedX(draft, count) < kShortestStretchedX) || BarsOfMusic(draft, count) <= 1;
 }
@@ -77,30 +102,10 @@ void JustifyStaff(StaffDraft& draft, bool last, unsigned first, unsigned count) 
            static_cast<long long>(
                std::trunc((width - grace_total) * (static_cast<double>(x - x0 - kept) / (span - grace_total))));
   };
-  // How far each object has moved: on a staff stretched wider, one drawn with
-  // an object before it (a mark with its note) moves as that object does; a
-  // staff pressed together presses them too, to keep them off the music after.
-  const bool wider = width >= span;
-  std::array<long long, kMaxObjects + 1> shift{};
-  for (unsigned j = first; j <= count; ++j) {
-    if (SideAt(draft, j).fixed) continue;
-    NwObject* object = MutableObjectAt(draft, j);
-    if (object == nullptr) continue;
-    const int x = object->signed_x();
-    const unsigned with = SideAt(draft, j).moves_with;
-    if (wider && with != 0 && with < j) {
-      object->x = static_cast<std::uint16_t>((x + shift[with]) & 0xFFFF);
-      shift[j] = shift[with];
-      continue;
-    }
-    const long long moved = stretch(x);
-    shift[j] = moved - x;
-    if (NwLine* line = object->As<NwLine>()) {
-      const long long end = stretch(x + line->dx);
-      line->dx = static_cast<std::int16_t>((end - moved) & 0xFFFF);
-    }
-    object->x = static_cast<std::uint16_t>(moved & 0xFFFF);
-  }
+  // On a staff stretched wider, one drawn with an object before it (a mark
+  // with its note) moves as that object does; a staff pressed together
+  // presses them too, to keep them off the music after.
+  MoveMusicObjects(draft, first, count, width >= span, stretch);
   const unsigned final_object = LastMusicObject(draft, count);
   if (const NwBarLine* bar = FieldsAt<NwBarLine>(draft, final_object);
       bar != nullptr && bar->style == bar_style::kSingle) {

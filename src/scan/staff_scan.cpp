@@ -377,6 +377,33 @@ void TakeToken(ConversionState& state, StaffScan& staff, const MusicToken& token
 
 }  // namespace
 
+namespace {
+
+// Where the voice meets its overlays: the voice keeps the time it has
+// reached in its bar; an overlay's staff rests until that time, so that the
+// bar keeps the voice's length (a bar the overlay has no music in is one rest).
+void MeetVoice(ConversionState& state, StaffScan& staff, Text& prefix) {
+  OverlayScan& overlay = staff.overlay;
+  if (overlay.shown == 0) {
+    overlay.meeting_times.push_back(state.scan.bar_time);
+    return;
+  }
+  if (overlay.next_meeting >= overlay.meeting_times.size()) return;
+  const std::optional<Fraction> voice_time = overlay.meeting_times[overlay.next_meeting++];
+  const std::optional<NoteLength> rest =
+      FillingRest(state.scan.bar_time, voice_time, UnitLength(state.scan.unit_length_code));
+  if (!rest) return;
+  MusicToken filling;
+  filling.kind = TokenKind::kRest;
+  filling.letter = 'z';
+  filling.note.length = *rest;
+  filling.note.blank_after = true;
+  prefix.Clear();
+  TakeToken(state, staff, filling, prefix);
+}
+
+}  // namespace
+
 void ScanMusicLine(ConversionState& state, const Text& line, StaffScan& staff) {
   MusicLineReader reader{line.view()};
   reader.older_chord_open = staff.modes.chord_opening == '+';  // left open by the line before
@@ -385,7 +412,15 @@ void ScanMusicLine(ConversionState& state, const Text& line, StaffScan& staff) {
   for (;;) {
     reader.other_voice = state.scan.current_voice != state.scan.converted_voice;
     if (!ReadMusicToken(reader, token)) return;
+    const OverlayStep step = StepOverlay(staff.overlay.reading, token, staff.overlay.shown);
+    if (step.meets) MeetVoice(state, staff, prefix);
+    if (!step.take) continue;
     TakeToken(state, staff, token, prefix);
+    if (staff.overlay.shown != 0) {
+      // The brackets of endings stand over the voice's staff only.
+      state.scan.ending_label.Clear();
+      state.scan.ending_open = false;
+    }
   }
 }
 

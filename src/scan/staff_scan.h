@@ -6,6 +6,7 @@
 #include "core/text_utilities.h"
 #include "scan/scan_state.h"
 #include "scan/staff_modes.h"
+#include "scan/voice_overlays.h"
 
 namespace stavix {
 
@@ -15,6 +16,9 @@ struct StaffScan {
   unsigned counter = 2;  // the index of the next object; the clef is object 1
   bool open = false;     // the staff-start objects are placed
   StaffModes modes;      // what its music has opened so far
+  // The layer of the music the staff shows: the voice's own, which keeps the
+  // times where it meets its overlays, or one of the overlays.
+  OverlayScan overlay;
 };
 
 // Starts a staff for the current staff number, with no modes open.

@@ -116,7 +116,24 @@ TEST(TokenizeMusicLine, TheTokensOfAFragmentInTheirOrder) {
       // Accidentals apart from their letter wait for it all the same.
       {"^Tf", {{K::kAccidentals, 0, "^"}, {K::kDecoration, 1, "T"}, {K::kNote, 2, "f"}}},
       // x is a rest the page keeps the time of; y is read over.
-      {"xy12&Z", {{K::kRest, 0, "x"}, {K::kOther, 1, "y12&"}, {K::kRest, 5, "Z"}}},
+      {"xy12Z", {{K::kRest, 0, "x"}, {K::kOther, 1, "y12"}, {K::kRest, 4, "Z"}}},
+      // A voice overlay's marks: '&' within a bar, "(&" and "&)" around one over several bars.
+      {"cd&AB|",
+       {{K::kNote, 0, "c"},
+        {K::kNote, 1, "d"},
+        {K::kOverlay, 2, "&"},
+        {K::kNote, 3, "A"},
+        {K::kNote, 4, "B"},
+        {K::kBarLine, 5, "|"}}},
+      {"G(&B&F&)c",
+       {{K::kNote, 0, "G"},
+        {K::kOverlay, 1, "(&"},
+        {K::kNote, 3, "B"},
+        {K::kOverlay, 4, "&"},
+        {K::kNote, 5, "F"},
+        {K::kOverlay, 6, "&)"},
+        {K::kNote, 8, "c"}}},
+      {"y&(A)", {{K::kOther, 0, "y"}, {K::kOverlay, 1, "&"}, {K::kSlur, 2, "("}, {K::kNote, 3, "A)"}}},
       {"x2 cd", {{K::kRest, 0, "x2"}, {K::kBlank, 2, " "}, {K::kNote, 3, "c"}, {K::kNote, 4, "d"}}},
       // The letters of ABC's shorthands are decorations wherever they stand in the music.
       {"S|:HcLd",

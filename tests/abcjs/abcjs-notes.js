@@ -1,7 +1,9 @@
 #!/usr/bin/env node
 // Reads every tune of an ABC file with abcjs, an ABC program independent of
-// STAVIX, and prints the notes of each tune's first voice in the plain form
-// of `nwdump --notes`, each tune after a line "X:N": sounding pitches (key
+// STAVIX, and prints the notes of every voice of each tune in the plain form
+// of `nwdump --notes`, each tune after a line "X:N", its staves in the order
+// the page sets them (voice after voice, the overlays of a staff after it):
+// sounding pitches (key
 // signature and the bar's accidentals applied), lengths in whole notes
 // (broken rhythm and tuplets applied), ties, rests (an invisible rest x as a
 // rest: it keeps its time, and the page shows it so) and bar lines, one line
@@ -159,14 +161,40 @@ class Reading {
   }
 }
 
-// A tie joins a note to the note of the same pitch that follows it: abcjs
-// keeps a tie mark written between two different notes (B-c), which is
-// played as no tie at all.
-function markTies(tune) {
+// The staves of a tune in the order the page sets them: voice after voice
+// (abcjs gives each voice a staff of every line), each line's staff followed
+// by its overlays (abcjs reads the music after '&' as a further voice of
+// that staff). Each is { staff, voice: the elements, stream: the voice and
+// overlay it belongs to, "s/v" }.
+function staffLines(tune) {
+  const lines = tune.lines.filter((line) => line.staff && line.staff.length > 0);
+  const voices = Math.max(0, ...lines.map((line) => line.staff.length));
+  const out = [];
+  for (let s = 0; s < voices; s++) {
+    const staves = lines.map((line) => line.staff[s]).filter((staff) => staff);
+    // Voices that share a staff on every line (%%score (S A)) are voices of
+    // their own, each a block of staves on the page; a voice a staff has on
+    // some lines only is an overlay, under its line's staff.
+    const shared = Math.min(...staves.map((staff) => (staff.voices || []).length));
+    for (const staff of staves) {
+      staff.voices.forEach((voice, v) => {
+        if (shared < 2 || v === 0) out.push({ staff, voice: voice || [], stream: `${s}/${v}` });
+      });
+    }
+    for (let v = 1; shared >= 2 && v < shared; v++) {
+      for (const staff of staves) out.push({ staff, voice: staff.voices[v] || [], stream: `${s}/${v}` });
+    }
+  }
+  return out;
+}
+
+// A tie joins a note to the note of the same pitch that follows it in the
+// lines of one voice or overlay: abcjs keeps a tie mark written between two different notes (B-c),
+// which is played as no tie at all.
+function markTies(lines) {
   const notes = [];
-  for (const line of tune.lines) {
-    if (!line.staff || line.staff.length === 0) continue;
-    for (const element of line.staff[0].voices[0] || []) {
+  for (const { voice } of lines) {
+    for (const element of voice) {
       if (element.el_type === 'note' && !(element.rest && element.rest.type === 'spacer')) notes.push(element);
     }
   }
@@ -182,21 +210,26 @@ function markTies(tune) {
   });
 }
 
-function lastEnd(staff) {
-  const voice = staff.voices[0] || [];
+function lastEnd(voice) {
   return voice.length > 0 ? voice[voice.length - 1].endChar : 0;
 }
 
 function tuneText(abc, withSource, withLyrics) {
   const tune = abcjs.parseOnly(abc)[0];
-  markTies(tune);
-  const reading = new Reading();
+  const lines = staffLines(tune);
+  // The voices of the staves, each read on its own: its ties, its bars' accidentals.
+  const readings = new Map();
+  for (const line of lines) {
+    if (!readings.has(line.stream)) {
+      readings.set(line.stream, new Reading());
+      markTies(lines.filter((l) => l.stream === line.stream));
+    }
+  }
   const out = [];
   let staffNumber = 0;
   let multiplier = 1;
-  for (const line of tune.lines) {
-    if (!line.staff || line.staff.length === 0) continue;
-    const staff = line.staff[0];
+  for (const { staff, voice, stream } of lines) {
+    const reading = readings.get(stream);
     reading.key = keyMap(staff.key);
     const heading = [clefText(staff.clef), keyText(staff.key), meterText(staff.meter)].filter((s) => s !== '');
     out.push(`staff ${++staffNumber}: ${heading.join(', ')}`);
@@ -208,7 +241,7 @@ function tuneText(abc, withSource, withLyrics) {
       barStart = -1;
       return text === '' ? '' : ` % ${text}`;
     };
-    for (const element of staff.voices[0] || []) {
+    for (const element of voice) {
       if (barStart < 0 && element.startChar >= 0) barStart = element.startChar;
       switch (element.el_type) {
         case 'note': {
@@ -245,7 +278,7 @@ function tuneText(abc, withSource, withLyrics) {
           break;
       }
     }
-    if (items.length > 0) out.push(`  bar ${bar}: ${items.join(', ')}${source(lastEnd(staff))}`);
+    if (items.length > 0) out.push(`  bar ${bar}: ${items.join(', ')}${source(lastEnd(voice))}`);
   }
   return out.join('\n');
 }
@@ -265,7 +298,7 @@ function main() {
   const seen = new Set();
   let out = '';
   for (const tune of new abcjs.TuneBook(text).tunes) {
-    const number = String(tune.id).trim();
+    const number = String(tune.id).trim().split(/[\s%]/)[0]; // "1  %Music" is tune 1
     if (seen.has(number)) continue;
     seen.add(number);
     out += `X:${number}\n${tuneText(tune.abc, withSource, withLyrics)}\n`;
