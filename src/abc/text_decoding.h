@@ -1,27 +1,29 @@
-// The texts of an ABC file as the page can show them: UTF-8 (else Latin-1)
-// and ABC's backslash forms read, accented letters as their base letter, and
-// the accented vowels of a title in the page's own accent encoding.
+// The texts of an ABC file as the page shows them: UTF-8 (else the Windows
+// Western code page), ABC's backslash forms, HTML's character references and
+// combining marks read, then each character written as the page's byte for
+// it, as its plainer form (a letter beyond the page's code page as its base
+// letter), or as '?'.
 #pragma once
 
 #include "core/text_utilities.h"
 
 namespace stavix {
 
-// An accented vowel of a title is the vowel's code plus this.
-inline constexpr int kAccentOffset = 100;
-
-// Reads the non-ASCII characters of a title (UTF-8, or Latin-1 where the bytes
-// are no UTF-8) and its backslash forms (\`e, \"u, \ss, \& ...): acute vowels
-// become accented vowels, other accented letters their base letter, anything
-// else '?'. The \'e form is left for the accent encoding.
-Text DecodeTitleCharacters(const Text& title);
-
-// The same for credits, annotations and words, where every accented letter
-// becomes its base letter.
+// Reads the characters of a title, the credits, an annotation or words:
+// UTF-8, or the Windows Western code page (Latin-1 and its signs) where the
+// bytes are no UTF-8; the backslash forms (\`e, \"u, \cc, \vs, \ss, \ae,
+// \u00e9, \& ...); character references (&eacute;, &#233;, &#xE9;); a
+// combining mark after a letter puts itself on it. Letters and signs of the
+// page's code page stay as they are, others become their base letter (ǜ as
+// ü, ǎ as a), anything with no form on the page '?'.
 Text DecodePlainText(const Text& text);
 
-// Turns "e/" and "\'e" into accented vowels: the vowel's code plus 100.
+// Turns the older accent forms of a title, "e/" and "\'e", into the
+// page's acute vowels (é), and drops an apostrophe before a vowel.
 Text EncodeAccents(const Text& title);
+
+// The vowel under an acute accent (e for é, E for É); 0 for any other byte.
+char AcuteVowelBase(char c);
 
 bool IsUpperVowel(char c);
 bool IsLowerVowel(char c);

@@ -90,4 +90,8 @@ std::optional<std::int32_t> ReadWholeNumber(const Text& s);
 // and code points above U+10FFFF included).
 std::size_t DecodeUtf8(std::string_view text, std::size_t at, unsigned& code);
 
+// Appends the UTF-8 form of a code point (below U+110000; a lone surrogate
+// gets its three-byte form).
+void AppendUtf8(std::string& out, unsigned code);
+
 }  // namespace stavix

@@ -150,7 +150,8 @@ PageTop PageTopOf(const StaffDraft& draft, int baseline, unsigned count) {
   int header_bottom = -kFarthestY;
   for (const Ink& h : top.header) header_bottom = std::max(header_bottom, h.bottom);
   top.staff.push_back(StaffLines(draft.end_x));
-  for (const auto& [j, ink] : others) {
+  for (const auto& [j, object_ink] : others) {
+    const Ink& ink = object_ink;  // a lambda takes no structured binding in older compilers
     const bool clear =
         std::none_of(top.header.begin(), top.header.end(), [&](const Ink& h) { return Touches(h, ink, 0); });
     if (ink.text && ink.bottom <= header_bottom && clear) {

@@ -6,6 +6,9 @@
 #include <variant>
 #include <vector>
 
+#include "core/page_characters.h"
+#include "core/text_utilities.h"
+
 namespace stavix {
 
 namespace {
@@ -90,12 +93,13 @@ std::string SymbolName(std::uint8_t glyph_code) {
   }
 }
 
-// The characters of a text piece, with bytes outside printable ASCII as \xNN.
+// The characters of a text piece as the page shows them, in UTF-8; a byte
+// that shows no character as \xNN.
 std::string PrintableText(const std::string& text) {
   std::string out;
   for (unsigned char c : text) {
-    if (c >= 32 && c < 127) {
-      out += static_cast<char>(c);
+    if (const unsigned code = PageCharacterOf(c); code != 0) {
+      AppendUtf8(out, code);
     } else {
       char escaped[8];
       std::snprintf(escaped, sizeof escaped, "\\x%02X", c);

@@ -7,6 +7,7 @@
 #include <numeric>
 #include <optional>
 
+#include "core/page_characters.h"
 #include "core/page_geometry.h"
 #include "core/page_reading.h"
 
@@ -648,9 +649,10 @@ namespace {
 std::string PitchText(const PlayedPitch& pitch) { return PitchName(pitch) + (pitch.tied ? "-" : ""); }
 
 // A text between double quotes, with '"' and '\' written after a backslash.
-std::string Quoted(std::string_view text) {
+// A page text in quotes, its characters in UTF-8.
+std::string Quoted(std::string_view page_text) {
   std::string quoted = "\"";
-  for (char c : text) {
+  for (char c : PageTextUtf8(page_text)) {
     if (c == '"' || c == '\\') quoted += '\\';
     quoted += c;
   }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/fatal_error.h"
+#include "core/page_characters.h"
 #include "core/page_geometry.h"
 #include "core/page_reading.h"
 #include "core/text_utilities.h"
@@ -25,47 +26,36 @@ constexpr double kPageWidth = 1000;
 // spacing of the page each way.
 constexpr double kLedgerBand = page::kStaffSpacing;
 
-// The character at a byte offset as XML character data in plain ASCII, and
-// how many bytes it takes: UTF-8 sequences become character references, other
-// bytes from 160 up are read as Latin-1, control characters and the bytes 128
-// to 159 become '?'.
-std::pair<std::string, std::size_t> NextCharacter(std::string_view s, std::size_t at) {
-  const unsigned char c = static_cast<unsigned char>(s[at]);
+// A byte of a page text as XML character data in plain ASCII: the
+// characters of the page's code page above ASCII become character
+// references, bytes that show no character '?'.
+std::string XmlCharacter(unsigned char c) {
   if (c < 0x80) {
     switch (c) {
       case '&':
-        return {"&amp;", 1};
+        return "&amp;";
       case '<':
-        return {"&lt;", 1};
+        return "&lt;";
       case '>':
-        return {"&gt;", 1};
+        return "&gt;";
       case '"':
-        return {"&quot;", 1};
+        return "&quot;";
       case '\'':
-        return {"&apos;", 1};
+        return "&apos;";
       default:
-        return {std::string(1, c < 32 || c == 127 ? '?' : static_cast<char>(c)), 1};
+        return std::string(1, c < 32 || c == 127 ? '?' : static_cast<char>(c));
     }
   }
-  unsigned code = 0;
-  std::size_t length = DecodeUtf8(s, at, code);
-  if (length == 0) {
-    length = 1;
-    code = c >= 160 ? c : 0;
-  }
-  if (code == 0) return {"?", length};
+  const unsigned code = PageCharacterOf(c);
+  if (code == 0) return "?";
   char reference[16];
   std::snprintf(reference, sizeof reference, "&#x%X;", code);
-  return {reference, length};
+  return reference;
 }
 
 std::string XmlText(std::string_view s) {
   std::string out;
-  for (std::size_t at = 0; at < s.size();) {
-    auto [xml, length] = NextCharacter(s, at);
-    out += xml;
-    at += length;
-  }
+  for (char c : s) out += XmlCharacter(static_cast<unsigned char>(c));
   return out;
 }
 

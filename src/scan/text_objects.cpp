@@ -40,7 +40,6 @@ int EndingStart(int x, std::uint8_t style, std::size_t length) { return x - Adva
 // do); texts under it start this far below it, clear of its bottom line.
 constexpr int kAboveStaffGap = 37;
 constexpr int kBelowStaffGap = 20;  // under the title, level with the origin line under a composer
-constexpr unsigned char kFirstAccented = static_cast<unsigned char>('A' + kAccentOffset);
 
 
 // Marks objects `from` to before `counter` as the page's top texts.
@@ -88,7 +87,7 @@ int FreeHeaderY(const std::vector<HeaderBox>& placed, HeaderBox box) {
 std::vector<HeaderBox> TitleBoxes(const ConversionState& state) {
   std::vector<HeaderBox> boxes;
   if (state.header.title.empty()) return boxes;
-  const std::size_t title = DecodeTitleCharacters(state.header.title).size();
+  const std::size_t title = DecodePlainText(state.header.title).size();
   boxes.push_back(BoxOf(std::max(0, CentredStart(page::kTitleCentreX, text_style::kTitle, title)), kTitleY,
                         text_style::kTitle, title));
   if (state.header.subtitle.empty()) return boxes;
@@ -113,13 +112,16 @@ namespace {
 
 void PlaceTitleTexts(ConversionState& state, unsigned& counter) {
   if (state.header.title.empty()) return;
-  Text title = EncodeAccents(DecodeTitleCharacters(state.header.title));
+  // The title's acute vowels are drawn as their vowel under an accent mark of
+  // its own; every other letter as the page's character.
+  Text title = EncodeAccents(DecodePlainText(state.header.title));
   const int length = static_cast<int>(title.size());
   const int start_x = std::max(0, CentredStart(page::kTitleCentreX, text_style::kTitle, title.size()));
   for (int i = 0; i < length; ++i) {
-    if (static_cast<unsigned char>(title[static_cast<std::size_t>(i)]) < kFirstAccented) continue;
     char& c = title[static_cast<std::size_t>(i)];
-    c = static_cast<char>(static_cast<unsigned char>(c) - kAccentOffset);
+    const char vowel = AcuteVowelBase(c);
+    if (vowel == 0) continue;
+    c = vowel;
     PlaceObject(
         state.draft, counter,
         MakeObject(start_x + Advance(text_style::kTitle) * i + Advance(text_style::kTitle) / 2,

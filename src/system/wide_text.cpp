@@ -8,25 +8,6 @@ namespace {
 
 bool IsSurrogate(unsigned code) { return code >= 0xD800 && code <= 0xDFFF; }
 
-void AppendUtf8(std::string& text, unsigned code) {
-  const auto add = [&](unsigned byte) { text += static_cast<char>(byte); };
-  if (code < 0x80) {
-    add(code);
-  } else if (code < 0x800) {
-    add(0xC0 | code >> 6);
-    add(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    add(0xE0 | code >> 12);
-    add(0x80 | (code >> 6 & 0x3F));
-    add(0x80 | (code & 0x3F));
-  } else {
-    add(0xF0 | code >> 18);
-    add(0x80 | (code >> 12 & 0x3F));
-    add(0x80 | (code >> 6 & 0x3F));
-    add(0x80 | (code & 0x3F));
-  }
-}
-
 // The three-byte form of a lone surrogate at text[at], or 0.
 std::size_t DecodeSurrogate(std::string_view text, std::size_t at, unsigned& code) {
   const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };

@@ -89,15 +89,28 @@ function meterText(meter) {
   return '';
 }
 
-// A syllable as the page shows it: blanks as blanks, accented letters as
-// their base letters, a hyphen after a syllable that a word goes on from.
+// The characters the page holds: those of the Windows Western code page.
+const kPageSigns = new Set('\u20ac\u201a\u0192\u201e\u2026\u2020\u2021\u02c6\u2030\u0160\u2039\u0152\u017d' +
+  '\u2018\u2019\u201c\u201d\u2022\u2013\u2014\u02dc\u2122\u0161\u203a\u0153\u017e\u0178');
+function onPage(c) {
+  const code = c.codePointAt(0);
+  return (code >= 0x20 && code < 0x7f) || (code >= 0xa0 && code <= 0xff) || kPageSigns.has(c);
+}
+
+// A character as the page shows it: itself where the page holds it, else the
+// letter under its marks (taken off from the outermost: ü for ǜ, a for ǎ), else '?'.
+function pageCharacter(c) {
+  let parts = c.normalize('NFD');
+  while (parts.length > 1 && !onPage(parts.normalize('NFC'))) parts = parts.slice(0, -1);
+  const shown = parts.normalize('NFC');
+  return onPage(shown) ? shown : '?';
+}
+
+// A syllable as the page shows it: blanks as blanks, letters as the page
+// holds them, a hyphen after a syllable that a word goes on from.
 function syllableText(lyric) {
   if (!lyric || !lyric.syllable) return '';
-  const text = lyric.syllable
-    .replace(/\u00a0/g, ' ')
-    .trim()
-    .normalize('NFD')
-    .replace(/[\u0300-\u036f]/g, '');
+  const text = Array.from(lyric.syllable.replace(/\u00a0/g, ' ').trim().normalize('NFC'), pageCharacter).join('');
   return text === '' ? '' : text + (lyric.divider === '-' ? '-' : '');
 }
 

@@ -114,6 +114,27 @@ TEST_F(NwDumpProgram, ChecksPrintsAndRefuses) {
   }
 }
 
+// A tune whose texts hold letters of the page's code page and letters beyond
+// it, converted and read back by the program: the page's letters as written,
+// the others as their base letter, in UTF-8 on the terminal.
+TEST_F(NwDumpProgram, ShowsTheLettersOfTheTune) {
+  const MemoryRun run =
+      testing::Convert(testing::Tune("T:Stra\\sse © lǜ mǎ\nC:Lǚ X&uacute;n\nL:1/4\nK:C", "CDEF|\nw:ß © lǜ mǎ"));
+  ASSERT_FALSE(run.output.empty());
+  WriteFile("tune.nw", std::string(run.output.begin(), run.output.end()));
+  const auto [status, dump] = Run("tune.nw");
+  EXPECT_EQ(status, 0) << dump;
+  for (const char* expected :
+       {"style title, characters 12, text \"Straße © lü \"", "style title, characters 2, text \"ma\"",
+        "style composer, characters 6, text \"Lü Xún\"", "style annotation, characters 1, text \"ß\"",
+        "style annotation, characters 1, text \"©\"", "style annotation, characters 2, text \"lü\""}) {
+    EXPECT_NE(dump.find(expected), std::string::npos) << expected << "\n" << dump;
+  }
+  const auto [notes_status, notes] = Run("--notes tune.nw");
+  EXPECT_EQ(notes_status, 0) << notes;
+  EXPECT_NE(notes.find("C4 1/4 \"ß\", D4 1/4 \"©\", E4 1/4 \"lü\", F4 1/4 \"ma\" |"), std::string::npos) << notes;
+}
+
 #endif  // _WIN32
 
 }  // namespace

@@ -326,16 +326,18 @@ void SetText(NwFile& file, std::string_view old_text, std::string_view new_text)
 }
 
 TEST(NwSvg, TextIsEscapedAndKeptToAscii) {
-  // A composer in UTF-8 and annotations with Latin-1 bytes.
-  NwFile file = testing::ConvertToFile("T:Fish & Chips <1>\nC:Rene\nL:1/8\nK:C", "\"ete\"A \"xzy\"B|");
+  // The page's bytes are characters of the Windows Western code page, one
+  // byte each: two bytes that would be UTF-8 are two characters.
+  NwFile file = testing::ConvertToFile("T:Fish & Chips <1>\nC:Rene\nL:1/8\nK:C", "\"ete\"A \"xzy\"B \"quote\"c|");
   SetText(file, "Rene", "Ren\xC3\xA9");
   SetText(file, "ete", "\xE9t\xE9");
   SetText(file, "xzy", "x\x90y");
+  SetText(file, "quote", "\x93\x80\x85\x94");
   const std::string svg = RenderSvg(file);
   EXPECT_EQ(XmlProblem(svg), "");
   EXPECT_TRUE(std::all_of(svg.begin(), svg.end(), [](char c) { return static_cast<unsigned char>(c) < 128; }));
-  for (const char* expected :
-       {">Fish &amp; Chips &lt;1&gt;</text>", ">Ren&#xE9;</text>", ">&#xE9;t&#xE9;</text>", ">x?y</text>"}) {
+  for (const char* expected : {">Fish &amp; Chips &lt;1&gt;</text>", ">Ren&#xC3;&#xA9;</text>", ">&#xE9;t&#xE9;</text>",
+                               ">x?y</text>", ">&#x201C;&#x20AC;&#x2026;&#x201D;</text>"}) {
     EXPECT_NE(svg.find(expected), std::string::npos) << expected << "\n" << svg;
   }
 }

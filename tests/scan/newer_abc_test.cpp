@@ -224,15 +224,32 @@ TEST(NewerAbc, TextsInTodaysEncodings) {
     int accent_marks;
   };
   const Case cases[] = {
-      {"T:Caf\\`e", "B|", text_style::kTitle, "Cafe", 0},
+      // The page's characters are those of the Windows Western code page: its
+      // letters stay as they are; in the title an acute vowel is its vowel
+      // under an accent mark.
+      {"T:Caf\\`e", "B|", text_style::kTitle, "Caf\xE8", 0},
       {"T:Caf\\'e", "B|", text_style::kTitle, "Cafe", 1},
       {"T:Fish \\& Chips", "B|", text_style::kTitle, "Fish & Chips", 0},
-      {"T:Stra\\ss e \\\\ \\AEther \\oe \\cc \\aa \\/o", "B|", text_style::kTitle, "Strass e \\ AEther oe c a o", 0},
-      {"T:M\\\"uller \\~n\\^o", "B|", text_style::kTitle, "Muller no", 0},
-      {"C:Jos\\'e M\xC3\xBCller", "B|", text_style::kComposer, "Jose Muller", 0},
-      {"C:Jos\xE9", "B|", text_style::kComposer, "Jose", 0},
-      {"O:\xC3\x9Crdingen\nR:valse \xC3\xA0 trois", "B|", text_style::kOriginRhythm, "Urdingen Valse a trois", 0},
-      {"T:x", "\"Caf\xC3\xA9 \\& \xC3\xA6\"B|", text_style::kAnnotation, "Cafe & ?", 0},
+      {"T:Stra\\ss e \\\\ \\AEther \\oe \\cc \\aa \\/o", "B|", text_style::kTitle,
+       "Stra\xDF e \\ \xC6ther \x9C \xE7 \xE5 \xF8", 0},
+      {"T:M\\\"uller \\~n\\^o", "B|", text_style::kTitle, "M\xFCller \xF1\xF4", 0},
+      {"C:Jos\\'e M\xC3\xBCller", "B|", text_style::kComposer, "Jos\xE9 M\xFCller", 0},
+      {"C:Jos\xE9", "B|", text_style::kComposer, "Jos\xE9", 0},
+      {"O:\xC3\x9Crdingen\nR:valse \xC3\xA0 trois", "B|", text_style::kOriginRhythm, "\xDCrdingen Valse \xE0 trois", 0},
+      {"T:x", "\"Caf\xC3\xA9 \\& \xC3\xA6\"B|", text_style::kAnnotation, "Caf\xE9 & \xE6", 0},
+      // Letters beyond the code page as their base letter, in every text.
+      {"T:n\xC7\x9C h\xC7\x8Eo", "B|", text_style::kTitle,
+       "n\xFC ha"
+       "o",
+       0},
+      {"C:Dvo\xC5\x99\xC3\xA1k", "B|", text_style::kComposer, "Dvor\xE1k", 0},
+      {"T:x",
+       "\"L\xC3\xBC\xCC\x81 \xC5\x81\xC3\xB3"
+       "d\xC5\xBA\"B|",
+       text_style::kAnnotation,
+       "L\xFC L\xF3"
+       "dz",
+       0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.header);

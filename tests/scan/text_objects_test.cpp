@@ -99,17 +99,31 @@ TEST(TitleObjects, AccentsAndCharacterSets) {
       {"/abc", "/abc", 457, {}},
       {"Ne'er", "Neer", 457, {}},
       {"O'Brien", "O'Brien", 442, {}},
-      {"x\\'ya", "x\\'a", 457, {}},
-      // UTF-8, then Latin-1 where the bytes are no UTF-8.
+      {"x\\'ya",
+       "x\xFD"
+       "a",
+       462,
+       {}},
+      // UTF-8, then the Windows Western code page where the bytes are no UTF-8.
       {"Caf\xC3\xA9", "Cafe", 457, {{492, 4}}},
       {"Caf\xE9", "Cafe", 457, {{492, 4}}},
       {"\xC3\x89tude", "Etude", 452, {{457, 0}}},
       {"\xC9tude", "Etude", 452, {{457, 0}}},
       {"\xE9\xE9", "ee", 467, {{472, 4}, {482, 4}}},
-      {"\xC3\xA0\xC3\xB1\xC3\xA7\xC3\xBC\xC3\xBF", "ancuy", 452, {}},
-      {"\xE0\xF1\xE7\xFC\xFF", "ancuy", 452, {}},
-      {"\xC3\xA6\xC3\xB8\xC3\x9F\xE2\x82\xAC\xE2\x99\xAF", "?????", 452, {}},
-      {"\xE6\xF8\xDF", "???", 462, {}},
+      {"\xC3\xA0\xC3\xB1\xC3\xA7\xC3\xBC\xC3\xBF", "\xE0\xF1\xE7\xFC\xFF", 452, {}},
+      {"\xE0\xF1\xE7\xFC\xFF", "\xE0\xF1\xE7\xFC\xFF", 452, {}},
+      {"\xC3\xA6\xC3\xB8\xC3\x9F\xE2\x82\xAC\xE2\x99\xAF", "\xE6\xF8\xDF\x80?", 452, {}},
+      {"\xE6\xF8\xDF", "\xE6\xF8\xDF", 462, {}},
+      {"\x93Hi\x94", "\x93Hi\x94", 457, {}},
+      // A combining acute after a vowel makes the acute vowel, marked as the others.
+      {"Cafe\xCC\x81", "Cafe", 457, {{492, 4}}},
+      // Beyond the code page: the base letter, a marked one where the page has it.
+      {"l\xC7\x9C", "l\xFC", 467, {}},
+      {"\xC4\x8C"
+       "esk\xC3\xA1",
+       "Ceska",
+       452,
+       {{497, 4}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
@@ -326,7 +340,7 @@ TEST(TitleObjects, SecondTitleFieldIsASubtitle) {
       {"T:\nT:Kesh\nT:Jig", {{457, 4, 2, "Kesh"}, {465, 21, 3, "Jig"}}},
       {"T:Kesh\nT:Rambler, The\nO:Ireland", {{457, 4, 2, "Kesh"}, {433, 21, 3, "The Rambler"}, {904, 6, 3, "Ireland"}}},
       {"T:Kesh\nT:An Port Mor Caf\xC3\xA9 Jig\nC:Trad.",
-       {{457, 4, 2, "Kesh"}, {397, 21, 3, "An Port Mor "}, {493, 21, 3, "Cafe Jig"}}},
+       {{457, 4, 2, "Kesh"}, {397, 21, 3, "An Port Mor "}, {493, 21, 3, "Caf\xE9 Jig"}}},
       {"T:Kesh", {{457, 4, 2, "Kesh"}}},
   };
   for (const Case& c : cases) {
