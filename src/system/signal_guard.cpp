@@ -167,7 +167,9 @@ sigset_t EndingSignals() {
   return set;
 }
 
+#ifndef __EMSCRIPTEN__
 std::size_t FaultStackSize() { return std::max<std::size_t>(static_cast<std::size_t>(SIGSTKSZ), 64 * 1024); }
+#endif
 
 struct ThreadStack {
   stack_t own;
@@ -213,6 +215,7 @@ void DisarmGuard(int guard) {
 void CountNamedFile() { named_files.fetch_add(1); }
 
 FaultStack::FaultStack() {
+#ifndef __EMSCRIPTEN__  // the page runs in a browser, which delivers no signals
   auto* stack = new ThreadStack;
   stack->own.ss_sp = std::malloc(FaultStackSize());
   stack->own.ss_size = FaultStackSize();
@@ -223,12 +226,15 @@ FaultStack::FaultStack() {
     return;
   }
   stack_ = stack;
+#endif
 }
 
 FaultStack::~FaultStack() {
   auto* stack = static_cast<ThreadStack*>(stack_);
   if (stack == nullptr) return;
+#ifndef __EMSCRIPTEN__
   ::sigaltstack(&stack->previous, nullptr);
+#endif
   std::free(stack->own.ss_sp);
   delete stack;
 }
