@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "abc/abc_input.h"
+#include "abc/text_blocks.h"
 #include "abc/tune_header.h"
 #include "abc/tune_search.h"
 #include "core/byte_source.h"
@@ -46,12 +47,15 @@ std::vector<TuneEntry> ListTunes(std::span<const std::uint8_t> abc) {
   AbcReader reader(source);
   std::vector<TuneEntry> tunes;
   std::uint64_t line_number = 0;
+  bool in_text_block = false;
   while (!AtEndOfInput(reader)) {
     ++line_number;
     TuneEntry entry;
     entry.line = line_number;
+    const std::string_view line = ReadLine(reader);
+    if (ReadAsText(line, in_text_block)) continue;
     try {
-      entry.number = ReadXLineNumber(ReadLine(reader));
+      entry.number = ReadXLineNumber(line);
       if (!entry.number) continue;
     } catch (const FatalError&) {
       // an X: line without a number still starts a tune, one that cannot be converted

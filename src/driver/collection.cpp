@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "abc/text_blocks.h"
 #include "abc/tune_header.h"
 #include "abc/tune_search.h"
 #include "core/fatal_error.h"
@@ -37,9 +38,11 @@ constexpr unsigned kMostWorkers = 64;
 
 enum class LineStart { kOther, kNumberedTune, kUnnumberedTune };
 
-// Reads the next line and tells whether it starts a tune, and its number.
-LineStart ReadTuneStart(AbcReader& reader, std::uint16_t& number, std::string* error = nullptr) {
+// Reads the next line and tells whether it starts a tune, and its number; the
+// lines of a text block start none.
+LineStart ReadTuneStart(AbcReader& reader, bool& in_text_block, std::uint16_t& number, std::string* error = nullptr) {
   std::string_view line = ReadLine(reader);
+  if (ReadAsText(line, in_text_block)) return LineStart::kOther;
   try {
     const std::optional<std::uint16_t> read = ReadXLineNumber(line);
     if (!read) return LineStart::kOther;
@@ -384,10 +387,11 @@ CollectionSummary ConvertCollection(ByteSource& input, std::string_view folder, 
   std::uint64_t line_number = 0;
   std::uint16_t number = 0;
   std::string error;
+  bool in_text_block = false;
   while (!AtEndOfInput(reader)) {
     const std::uint64_t start = InputOffset(reader);
     ++line_number;
-    const LineStart line_start = ReadTuneStart(reader, number, &error);
+    const LineStart line_start = ReadTuneStart(reader, in_text_block, number, &error);
     if (line_start == LineStart::kOther) continue;
     TuneJob job;
     job.resume = InputOffset(reader);
@@ -418,7 +422,8 @@ std::size_t CountTunes(ByteSource& input, std::size_t read_block) {
   AbcReader reader(source, read_block);
   std::size_t count = 0;
   std::uint16_t number = 0;
-  while (!AtEndOfInput(reader)) count += ReadTuneStart(reader, number) != LineStart::kOther ? 1 : 0;
+  bool in_text_block = false;
+  while (!AtEndOfInput(reader)) count += ReadTuneStart(reader, in_text_block, number) != LineStart::kOther ? 1 : 0;
   return count;
 }
 

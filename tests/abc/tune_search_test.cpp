@@ -75,6 +75,12 @@ TEST(TuneSearch, FindsTheTuneOfTheReferenceNumber) {
       {"X:1\nabc|\nX:2", "2", "Found reference for song #2.\n", ""},
       {"X:1\r\nT:One\r\nX:2\r\nT:Two\r\n", "2", "Found reference for song #2.\n", "T:Two"},
       {"X:1\rT:One\rX:2\rT:Two\r", "2", "Found reference for song #2.\n", "T:Two"},
+      // The lines of a text block are text, wherever the block stands.
+      {"X:1\nK:C\nC|\n%%begintext\nX:2 marks the spot\n%%endtext\nX:2\nT:Two\n", "2", "Found reference for song #2.\n",
+       "T:Two"},
+      {"%%begintext\nX:\nX:1\n %%endtext\nX:1\nT:One\n", "1", "Found reference for song #1.\n", "T:One"},
+      {"X:1\nT:One\n\t%%begintext justify\nX:\n%%endtext\nK:C\nX:2\nT:Two\n", "2", "Found reference for song #2.\n",
+       "T:Two"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << '"' << c.abc << "\" for " << c.argument);
@@ -119,6 +125,8 @@ TEST(TuneSearch, TuneNotFound) {
        "X:2\nT:Two\n",
        "2", "No reference found for song #2."},
       {"X:7\n", "65544", "No reference found for song #8."},
+      // A text block left open runs to the end of the input.
+      {"X:1\nK:C\nC|\n%%begintext\n\nX:2\nT:Two\n", "2", "No reference found for song #2."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.abc);

@@ -116,6 +116,27 @@ TEST_F(Binary, ExitStatuses) {
   EXPECT_FALSE(ReadFile("out.nw").empty());
 }
 
+// A text block is text: its line "X: marks the spot" neither ends the tune
+// (the music after the block is converted) nor starts one (the tune after it
+// can be asked for). Each tune converts as it does with a line of text that
+// cannot look like a field.
+TEST_F(Binary, ALineOfATextBlockNeverStartsATune) {
+  const auto book = [](const std::string& text_line) {
+    return "X:1\nT:One\nL:1/8\nK:G\nGAG|\n%%begintext\n" + text_line + "\n%%endtext\nBAB|\n\n" +
+           "X:2\nT:Two\nK:D\ndef|\n";
+  };
+  WriteFile("book.abc", book("X: marks the spot"));
+  WriteFile("plain.abc", book("marks the spot"));
+  for (const std::string number : {"1", "2"}) {
+    SCOPED_TRACE(number);
+    const Process book_run = Run({"book.abc", "book" + number, number});
+    const Process plain_run = Run({"plain.abc", "plain" + number, number});
+    EXPECT_EQ(LastLine(book_run.output), "Done! File successfully written.");
+    EXPECT_EQ(plain_run.status, 0);
+    EXPECT_EQ(ReadFile("book" + number + ".nw"), ReadFile("plain" + number + ".nw"));
+  }
+}
+
 TEST_F(Binary, ExistingEntriesAreNeverOverwritten) {
   struct Case {
     const char* kind;

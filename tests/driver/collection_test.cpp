@@ -369,6 +369,23 @@ TEST_F(CollectionProgram, ATuneWhoseFileIsThereIsSkipped) {
   EXPECT_EQ(Written("out"), (std::map<std::string, std::string>{{"1.nw", "keep"}, {"2.nw", "keep"}, {"3.nw", "keep"}}));
 }
 
+// A line of a text block that looks like an X: line is text: the collection
+// has the two tunes that stavix converts, with stavix's bytes.
+TEST_F(CollectionProgram, ALineOfATextBlockNeverStartsATune) {
+  const std::string abc =
+      "X:1\nT:One\nL:1/8\nK:G\nGAG|\n%%begintext\nX: marks the spot\n%%endtext\nBAB|\n\n"
+      "%%begintext\nX:1 between the tunes\n%%endtext\n"
+      "X:2\nT:Two\n%%begintext\nX:3 in the header\n%%endtext\nK:D\ndef|\n";
+  WriteFile("book.abc", abc);
+  EXPECT_EQ(Run({"book.abc", "out"}), 0);
+  EXPECT_EQ(Console(), "2 tunes: 2 converted, 0 failed, 0 skipped.\n");
+  const MemoryRun first = RunInMemory(abc, "1");
+  EXPECT_EQ(Written("out"), (std::map<std::string, std::string>{{"1.nw", AsString(first.output)},
+                                                                {"2.nw", AsString(RunInMemory(abc, "2").output)}}));
+  // The music after the block is the tune's.
+  EXPECT_EQ(testing::ReadSuccessfulRun(first).staves.size(), 2u);
+}
+
 TEST_F(CollectionProgram, InputsThatCannotBeReadGetOneLine) {
   fs::create_directory(folder_ / "book.abc");
   fs::create_symlink("/proc/self/mem", folder_ / "mem.abc");  // reading its first page fails

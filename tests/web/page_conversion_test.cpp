@@ -62,6 +62,10 @@ INSTANTIATE_TEST_SUITE_P(
                  {{1, std::nullopt, "Nameless", "", "C"}, {5, 3, "One", "", "C"}, {9, 3, "Two", "", "C"}}},
         ListCase{
             "CtrlZEndsTheFile", "X:1\nT:Kept\nK:C\nC\n\x1AX:2\nT:After the end\nK:C\nC\n", {{1, 1, "Kept", "", "C"}}},
+        ListCase{"TextBlocksAreText",
+                 "%%begintext\nX:9\n%%endtext\nX:1\nT:One\n%%begintext\nX:\n%%endtext\nK:C\nC\n"
+                 "%%begintext\nX: marks the spot\n%%endtext\nD\n\nX:2\nT:Two\nK:D\nD\n%%begintext\nX:3\n",
+                 {{4, 1, "One", "", "C"}, {16, 2, "Two", "", "D"}}},
         ListCase{"NoTune", "T:Not a tune\nK:C\nCDE\n", {}}),
     [](const ::testing::TestParamInfo<ListCase>& info) { return std::string(info.param.name); });
 
