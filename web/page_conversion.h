@@ -15,10 +15,10 @@
 namespace stavix::web {
 
 struct TuneEntry {
-  std::uint64_t line = 0;               // its X: line, counted from 1
-  std::optional<std::uint16_t> number;  // none for an X: line without a number
-  std::string title;                    // as the program's header summary shows it
-  std::string meter;                    // the M: and K: fields as written
+  std::uint64_t line = 0;              // its X: line, counted from 1
+  std::optional<std::int32_t> number;  // as written; none for an X: line without a number
+  std::string title;                   // as the program's header summary shows it
+  std::string meter;                   // the M: and K: fields as written
   std::string key;
 };
 
@@ -38,8 +38,8 @@ TuneConversion ConvertTune(std::span<const std::uint8_t> abc, const std::string&
 
 struct CollectionConversion {
   CollectionSummary summary;
-  std::vector<CollectionTune> tunes;                      // every tune, in file order
-  std::map<std::uint16_t, std::vector<std::uint8_t>> nw;  // by number, for each converted tune
+  std::vector<CollectionTune> tunes;                     // every tune, in file order
+  std::map<std::int32_t, std::vector<std::uint8_t>> nw;  // by number, for each converted tune
 };
 
 // Converts every tune as stavix-all does.

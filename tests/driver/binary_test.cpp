@@ -137,6 +137,41 @@ TEST_F(Binary, ALineOfATextBlockNeverStartsATune) {
   }
 }
 
+// A number asked for is found only on an X: line that holds it exactly; one
+// past 65535 (or below 0) names no tune, and no tune is found by it modulo
+// 65536: the wrong tune is never converted.
+TEST_F(Binary, ANumberFindsOnlyTheTuneThatHoldsItExactly) {
+  const std::string far = "X:65537\nT:Far\nK:G\nGAG|\n\n";
+  const std::string one = "X:1\nT:One\nK:D\ndef|\n\n";
+  WriteFile("book.abc", far + "X:-65535\nT:Below\nK:C\nCDE|\n\n" + one);
+  WriteFile("one.abc", one);
+  struct Case {
+    const char* number;
+    int status;
+    std::string last_line;
+  };
+  const Case cases[] = {
+      {"1", 0, "Done! File successfully written."},
+      {"65537", 1, "Finding X: reference for song...No reference found for song #65537."},
+      {"-65535", 1, "Finding X: reference for song...No reference found for song #-65535."},
+      {"65538", 1, "Finding X: reference for song...No reference found for song #65538."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.number);
+    const Process process = Run({"book.abc", "out", c.number});
+    EXPECT_EQ(process.status, c.status);
+    EXPECT_EQ(LastLine(process.output), c.last_line);
+    if (c.status != 0) {
+      EXPECT_EQ(Entries(), (std::set<std::string>{"book.abc", "one.abc", "tune.abc"}));
+      continue;
+    }
+    ASSERT_EQ(Run({"one.abc", "one", c.number}).status, 0);
+    EXPECT_EQ(ReadFile("out.nw"), ReadFile("one.nw"));
+    fs::remove(folder_ / "out.nw");
+    fs::remove(folder_ / "one.nw");
+  }
+}
+
 TEST_F(Binary, ExistingEntriesAreNeverOverwritten) {
   struct Case {
     const char* kind;

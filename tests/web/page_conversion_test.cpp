@@ -20,7 +20,7 @@ std::span<const std::uint8_t> Bytes(std::string_view text) {
 
 struct ExpectedEntry {
   std::uint64_t line;
-  std::optional<std::uint16_t> number;
+  std::optional<std::int32_t> number;
   std::string title;
   std::string meter;
   std::string key;
@@ -66,6 +66,9 @@ INSTANTIATE_TEST_SUITE_P(
                  "%%begintext\nX:9\n%%endtext\nX:1\nT:One\n%%begintext\nX:\n%%endtext\nK:C\nC\n"
                  "%%begintext\nX: marks the spot\n%%endtext\nD\n\nX:2\nT:Two\nK:D\nD\n%%begintext\nX:3\n",
                  {{4, 1, "One", "", "C"}, {16, 2, "Two", "", "D"}}},
+        ListCase{"NumbersAsWritten",
+                 "X:65537\nT:Far\nK:C\nC\nX:1\nT:One\nK:D\nD\nX:-1\nT:Below\nK:C\nC\n",
+                 {{1, 65537, "Far", "", "C"}, {5, 1, "One", "", "D"}, {9, -1, "Below", "", "C"}}},
         ListCase{"NoTune", "T:Not a tune\nK:C\nCDE\n", {}}),
     [](const ::testing::TestParamInfo<ListCase>& info) { return std::string(info.param.name); });
 
@@ -101,6 +104,8 @@ INSTANTIATE_TEST_SUITE_P(
         ConvertCase{"Converts", testing::Tune("T:Air\nM:3/4\nK:D", "DEF|A2B|"), "1", true, ""},
         ConvertCase{"TuneThatFails", testing::Tune("L:1/3\nK:C", "CDE|"), "1", false, "Invalid note length: \"1/3\""},
         ConvertCase{"MissingTune", testing::Tune("K:C", "CDE|"), "9", false, "No reference found for song #9."},
+        ConvertCase{"NumberPast65535FindsNoTune", "X:65537\nK:C\nC|\nX:1\nK:C\nC|\n", "65537", false,
+                    "No reference found for song #65537."},
         ConvertCase{"SearchStopsAtAnXLineWithoutANumber", "X:\nK:C\nC|\nX:2\nK:C\nC|\n", "2", false,
                     "Error - reference number expected after X:"}),
     [](const ::testing::TestParamInfo<ConvertCase>& info) { return std::string(info.param.name); });
@@ -123,7 +128,7 @@ TEST(ConvertAllTunesTest, KeepsTheFileOfEveryConvertedTune) {
   ASSERT_EQ(all.nw.size(), 2u);
   for (const char* number : {"1", "3"}) {
     SCOPED_TRACE(number);
-    EXPECT_EQ(all.nw.at(static_cast<std::uint16_t>(std::stoi(number))), RunInMemory(abc, number).output);
+    EXPECT_EQ(all.nw.at(std::stoi(number)), RunInMemory(abc, number).output);
   }
 }
 

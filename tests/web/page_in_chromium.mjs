@@ -174,6 +174,40 @@ try {
   const summary = await page.$eval('#save-all-report', (report) => report.textContent);
   check(summary.includes('4 tunes: 4 converted, 0 failed, 0 skipped.'), `the zip's summary: ${summary}`);
 
+  // Text blocks and numbers no tune is found by: the list holds the tunes stavix
+  // finds by their numbers as written, and no tune is converted for another's number.
+  const oddFile = resolve(args.source, 'tests', 'web', 'text-blocks-and-large-numbers.abc');
+  await (await page.$('#abc-file')).uploadFile(oddFile);
+  await page.waitForFunction(() => document.querySelector('#abc-status').textContent.startsWith('text-blocks'));
+  const oddRows = await page.$$eval('#tune-list [role="option"]', (options) =>
+    options.map((row) => [...row.children].map((cell) => cell.textContent)));
+  check(JSON.stringify(oddRows) === JSON.stringify([
+    ['X:65537', 'Far Away', '', 'G'],
+    ['X:1', 'Harbour Lights', '4/4', 'G'],
+    ['X:-1', 'Below Nought', '', 'C'],
+    ['X:2', 'Lantern Walk', '6/8', 'D'],
+  ]), `lines of text blocks start no tune, numbers show as written: ${JSON.stringify(oddRows)}`);
+  await page.waitForFunction(() => !document.querySelector('#result-error').hidden);
+  const farError = await page.$eval('#result-error', (p) => p.textContent);
+  check(farError === 'This tune cannot be converted: No reference found for song #65537.',
+    `X:65537 is not converted as X:1: ${farError}`);
+  await page.focus('#tune-list');
+  await page.keyboard.press('ArrowDown');
+  await page.waitForFunction(() => document.querySelector('#nw-name').textContent === '1 Harbour Lights.nw');
+  await page.keyboard.press('Enter');
+  check((await waitForDownload('1 Harbour Lights.nw')).equals(runStavix(oddFile, '1 Harbour Lights.nw', 1).bytes),
+    'the tune with X: in its text block has stavix\'s bytes, the music after the block too');
+  await page.click('#save-all');
+  const oddZip = unzipSync(new Uint8Array(await waitForDownload('text-blocks-and-large-numbers NW files.zip')));
+  const oddNames = Object.keys(oddZip).sort();
+  check(JSON.stringify(oddNames) === JSON.stringify(['1 Harbour Lights.nw', '2 Lantern Walk.nw']) &&
+    oddNames.every((name) => Buffer.from(oddZip[name]).equals(runStavix(oddFile, name, Number.parseInt(name, 10)).bytes)),
+  `the zip holds the two tunes stavix finds, with its bytes: ${oddNames.join(', ')}`);
+  const oddSummary = await page.$eval('#save-all-report', (report) => report.textContent);
+  check(oddSummary.includes('4 tunes: 2 converted, 2 failed, 0 skipped.') &&
+    oddSummary.includes('X:65537 (line 8) "Far Away" failed: No reference found for song #65537.'),
+  `the zip's report: ${oddSummary}`);
+
   // A failing tune, pasted: its message in words.
   await page.click('#paste summary');
   await page.type('#abc-text', 'X:5\nT:Thirds\nL:1/3\nK:C\nCDE|\n');
