@@ -112,7 +112,11 @@ NwPage ReadNwPage(std::span<const std::uint8_t> bytes) {
   if (file) {
     page.error.clear();
     page.dump = DumpNwFile(*file);
-    page.svg = RenderSvg(*file);
+    try {
+      page.svg = RenderSvg(*file);
+    } catch (const FatalError& refused) {
+      page.drawing_error = refused.message;  // a page too large to draw: its records are still shown
+    }
   }
   return page;
 }

@@ -50,6 +50,7 @@ struct NwPage {
   std::vector<std::string> problems;  // what `nwdump --check` reports, empty for a sound file
   std::string dump;                   // what `nwdump` prints
   std::string svg;                    // what `nw2svg` draws
+  std::string drawing_error;          // why `nw2svg` draws nothing for a file it reads, as it says it
 };
 
 NwPage ReadNwPage(std::span<const std::uint8_t> bytes);

@@ -98,6 +98,7 @@ val ReadNwPage(const std::string& bytes) {
   result.set("problems", problems);
   result.set("dump", ByteArray(page.dump));
   result.set("svg", val(page.svg));
+  result.set("drawingError", val(page.drawing_error));
   return result;
 }
 

@@ -9,7 +9,9 @@
 
 #include "driver/collection_report.h"
 #include "driver/memory_run.h"
+#include "nwfile/nw_reader.h"
 #include "support/conversion.h"
+#include "support/nw_files.h"
 
 namespace stavix::web {
 namespace {
@@ -139,6 +141,18 @@ TEST(ReadNwPageTest, ReadsBackAWrittenFile) {
   EXPECT_TRUE(page.problems.empty());
   EXPECT_TRUE(page.dump.starts_with("NW file: 1 staff\n")) << page.dump;
   EXPECT_NE(page.svg.find("<svg "), std::string::npos) << page.svg.substr(0, 80);
+}
+
+// A sound file whose page is too large to draw keeps its check and its
+// records, with nw2svg's message instead of the drawing.
+TEST(ReadNwPageTest, APageTooLargeToDrawKeepsItsRecords) {
+  const std::vector<std::uint8_t> bytes = testing::FileOfFarNotes(255, 255, 75, -32768);
+  const NwPage page = ReadNwPage(bytes);
+  EXPECT_EQ(page.error, "");
+  EXPECT_EQ(page.problems, CheckNwFile(bytes));
+  EXPECT_TRUE(page.dump.starts_with("NW file: 255 staves\n")) << page.dump.substr(0, 40);
+  EXPECT_EQ(page.svg, "");
+  EXPECT_EQ(page.drawing_error, "its drawing would take more than 32 MiB; no picture is made");
 }
 
 TEST(ReadNwPageTest, TruncatedFileGetsItsReasonAndNoDrawing) {

@@ -240,6 +240,51 @@ try {
   const refused = await page.$eval('#check-status', (p) => p.textContent);
   check(/^not-a-file\.nw cannot be read as an NW file: .+/.test(refused), `a file that is no NW file: ${refused}`);
 
+  // A sound file whose page is too large to draw: nw2svg's line instead of the
+  // drawing, and still the check and the records. Made from the records of a
+  // one-note file: 255 staves of 255 note heads far above their staves.
+  const one = runStavix(exampleFile, 'one.nw', 1).bytes;
+  const record = (k) => Buffer.from(one.subarray(22 * k, 22 * k + 22));
+  const noteRecord = [...Array(one.length / 22).keys()].map(record).find((r) => r[6] === 25 && r[7] === 5);
+  const huge = [Buffer.from(record(0))];
+  huge[0][0] = 255;
+  for (let staff = 1; staff <= 255; ++staff) {
+    const staffRecord = record(1);
+    staffRecord.writeUInt16LE(75, 0);
+    staffRecord[7] = 255;
+    staffRecord.writeUInt16LE(960, 10);
+    huge.push(staffRecord);
+  }
+  for (let staff = 1; staff <= 255; ++staff) {
+    for (let index = 1; index <= 255; ++index) {
+      const note = Buffer.from(noteRecord);
+      note[0] = staff;
+      note[1] = index;
+      note.writeUInt16LE(70 + 3 * index, 2);
+      note.writeInt16LE(-32768, 4);
+      huge.push(note);
+    }
+  }
+  writeFileSync(join(work, 'huge.nw'), Buffer.concat(huge));
+  const drawn2 = spawnSync(join(resolve(args.stavix), '..', 'nw2svg'), [join(work, 'huge.nw'), join(work, 'huge.svg')], { cwd: work });
+  const refusal = drawn2.stderr.toString().trim();
+  check(/^nw2svg: .*huge\.nw: its drawing would take more than/.test(refusal), `nw2svg refuses to draw huge.nw: ${refusal}`);
+  await (await page.$('#nw-file')).uploadFile(join(work, 'huge.nw'));
+  await page.waitForFunction(() => document.querySelector('#check-status').textContent.startsWith('huge.nw'));
+  const hugeCheck = await page.evaluate(() => ({
+    status: document.querySelector('#check-status').textContent,
+    error: document.querySelector('#check-drawing-error').hidden ? '' : document.querySelector('#check-drawing-error').textContent,
+    drawings: document.querySelectorAll('#check-drawing svg').length,
+    problems: document.querySelectorAll('#check-problems li').length,
+    records: !document.querySelector('#check-records').hidden && document.querySelector('#check-dump').textContent,
+  }));
+  check(hugeCheck.problems > 0 && hugeCheck.status === `huge.nw: ${hugeCheck.problems} problems`,
+    `a page too large to draw is still checked: ${hugeCheck.status}`);
+  check(hugeCheck.error === `huge.nw: ${refusal.slice(refusal.indexOf('huge.nw: ') + 'huge.nw: '.length)}` &&
+    hugeCheck.drawings === 0, `nw2svg's line instead of the drawing: ${hugeCheck.error}`);
+  check(typeof hugeCheck.records === 'string' && hugeCheck.records.startsWith('NW file: 255 staves'),
+    'its records are still shown');
+
   // A phone's width, in a page of its own: one column, nothing wider than the screen.
   const phone = await browser.newPage();
   await phone.setRequestInterception(true);

@@ -29,6 +29,7 @@
     checkStatus: byId('check-status'),
     checkProblems: byId('check-problems'),
     checkDrawing: byId('check-drawing'),
+    checkDrawingError: byId('check-drawing-error'),
     checkRecords: byId('check-records'),
     checkDump: byId('check-dump'),
   };
@@ -389,6 +390,7 @@
   async function checkNwFile(file) {
     ui.checkProblems.replaceChildren();
     ui.checkDrawing.replaceChildren();
+    setError(ui.checkDrawingError, '');
     ui.checkRecords.hidden = true;
     ui.checkDump.textContent = '';
     if (tooLarge(file, ui.checkStatus)) return;
@@ -399,7 +401,14 @@
       ui.checkStatus.textContent = `${file.name} could not be read: ${describeFailure(error)}.`;
       return;
     }
-    const page = state.stavix.readNwPage(bytes);
+    let page;
+    try {
+      page = state.stavix.readNwPage(bytes);
+    } catch (error) {
+      ui.checkStatus.textContent =
+        `${file.name}: the converter stopped unexpectedly: ${describeFailure(error)}. Reload the page to start it again.`;
+      return;
+    }
     if (page.problems.length === 0) {
       ui.checkStatus.textContent = `${file.name}: sound NW file`;
     } else {
@@ -414,6 +423,8 @@
       ui.checkStatus.textContent = `${file.name} cannot be read as an NW file: ${page.error}`;
       return;
     }
+    // A page too large to draw gets nw2svg's line; its records are still shown.
+    if (page.drawingError) setError(ui.checkDrawingError, `${file.name}: ${page.drawingError}`);
     showDrawing(ui.checkDrawing, page.svg);
     ui.checkDump.textContent = decodeText(page.dump);
     ui.checkRecords.hidden = false;
