@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "abc/abc_input.h"
+#include "core/byte_source.h"
 #include "driver/collection.h"
 
 namespace stavix::web {
@@ -24,6 +26,28 @@ struct TuneEntry {
 
 // Every X: line of the ABC text with the header that follows it, in file order.
 std::vector<TuneEntry> ListTunes(std::span<const std::uint8_t> abc);
+
+// The same list a part at a time, so that the page can show how far it has
+// come and stop when asked: one read of the text in all, in file order.
+class TuneLister {
+ public:
+  explicit TuneLister(std::vector<std::uint8_t> abc);
+  TuneLister(const TuneLister&) = delete;
+  TuneLister& operator=(const TuneLister&) = delete;
+
+  // The next tunes, at most `most` of them; fewer only at the end of the text.
+  std::vector<TuneEntry> Next(std::size_t most);
+  bool AtEnd();
+  std::uint64_t BytesRead();  // of the text, for the progress shown
+  std::uint64_t Size() const { return abc_.size(); }
+
+ private:
+  std::vector<std::uint8_t> abc_;
+  MemorySource source_;
+  AbcReader reader_;
+  std::uint64_t line_number_ = 0;
+  bool in_text_block_ = false;
+};
 
 struct TuneConversion {
   int status = 0;

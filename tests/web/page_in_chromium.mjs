@@ -227,6 +227,30 @@ try {
   const dropStatus = await page.$eval('#abc-status', (p) => p.textContent);
   check(dropStatus === 'dropped.abc: 872 bytes, 4 tunes.', `a dropped file: ${dropStatus}`);
 
+  // A large file lists a part at a time: its progress shows, and Cancel keeps
+  // the tunes of the file before.
+  const before = await page.$$eval('#tune-list [role="option"]', (options) => options.length);
+  const tuneText = readFileSync(exampleFile, 'latin1');
+  let large = '';
+  for (let copy = 0; large.length < 60e6; ++copy) large += tuneText;
+  writeFileSync(join(work, 'large.abc'), large, 'latin1');
+  await (await page.$('#abc-file')).uploadFile(join(work, 'large.abc'));
+  await page.waitForFunction(() => !document.querySelector('#abc-progress').hidden, { polling: 10 });
+  await page.$eval('#abc-cancel', (button) => button.click());
+  await page.waitForFunction(() => document.querySelector('#abc-progress').hidden);
+  const cancelled = await page.$eval('#abc-status', (p) => p.textContent);
+  const after = await page.$$eval('#tune-list [role="option"]', (options) => options.length);
+  check(cancelled.startsWith('Listing cancelled') && after === before,
+    `a listing in progress is cancelled and the tunes before stay: ${cancelled} (${after} rows)`);
+
+  // A title cut to make a file name never splits a character.
+  await page.$eval('#abc-text', (area) => { area.value = ''; });
+  await page.type('#abc-text', `X:7\nT:${'a'.repeat(79)}\u{1F3B5}b\nK:C\nC|\n`);
+  await page.click('#use-text');
+  await page.waitForFunction(() => document.querySelector('#nw-name').textContent.startsWith('7 '));
+  const cutName = await page.$eval('#nw-name', (span) => span.textContent);
+  check(cutName === `7 ${'a'.repeat(79)}\u{1F3B5}.nw`, `a title cut at a character beyond 16 bits keeps it whole: ${cutName}`);
+
   // The saved file read back.
   await (await page.$('#nw-file')).uploadFile(join(downloads, '2 Lantern Walk.nw'));
   await page.waitForFunction(() => document.querySelector('#check-status').textContent !== '');
