@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "abc/abc_input.h"
+#include "abc/text_blocks.h"
 #include "abc/tune_header.h"
 #include "abc/tune_search.h"
 #include "core/byte_source.h"
@@ -42,23 +43,33 @@ void ReadHeaderInto(TuneEntry& entry, AbcReader& reader) {
 }  // namespace
 
 std::vector<TuneEntry> ListTunes(std::span<const std::uint8_t> abc) {
-  MemorySource source(abc);
-  AbcReader reader(source);
+  TuneLister lister(std::vector<std::uint8_t>(abc.begin(), abc.end()));
+  return lister.Next(abc.size());
+}
+
+TuneLister::TuneLister(std::vector<std::uint8_t> abc) : abc_(std::move(abc)), source_(abc_), reader_(source_) {}
+
+bool TuneLister::AtEnd() { return AtEndOfInput(reader_); }
+
+std::uint64_t TuneLister::BytesRead() { return InputOffset(reader_); }
+
+std::vector<TuneEntry> TuneLister::Next(std::size_t most) {
   std::vector<TuneEntry> tunes;
-  std::uint64_t line_number = 0;
-  while (!AtEndOfInput(reader)) {
-    ++line_number;
+  while (tunes.size() < most && !AtEndOfInput(reader_)) {
+    ++line_number_;
     TuneEntry entry;
-    entry.line = line_number;
+    entry.line = line_number_;
+    const std::string_view line = ReadLine(reader_);
+    if (ReadAsText(line, in_text_block_)) continue;
     try {
-      entry.number = ReadXLineNumber(ReadLine(reader));
+      entry.number = ReadXLineNumber(line);
       if (!entry.number) continue;
     } catch (const FatalError&) {
       // an X: line without a number still starts a tune, one that cannot be converted
     }
-    const std::uint64_t resume = InputOffset(reader);
-    ReadHeaderInto(entry, reader);
-    RewindTo(reader, resume);
+    const std::uint64_t resume = InputOffset(reader_);
+    ReadHeaderInto(entry, reader_);
+    RewindTo(reader_, resume);
     tunes.push_back(std::move(entry));
   }
   return tunes;
@@ -108,7 +119,11 @@ NwPage ReadNwPage(std::span<const std::uint8_t> bytes) {
   if (file) {
     page.error.clear();
     page.dump = DumpNwFile(*file);
-    page.svg = RenderSvg(*file);
+    try {
+      page.svg = RenderSvg(*file);
+    } catch (const FatalError& refused) {
+      page.drawing_error = refused.message;  // a page too large to draw: its records are still shown
+    }
   }
   return page;
 }

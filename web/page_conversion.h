@@ -10,20 +10,44 @@
 #include <string>
 #include <vector>
 
+#include "abc/abc_input.h"
+#include "core/byte_source.h"
 #include "driver/collection.h"
 
 namespace stavix::web {
 
 struct TuneEntry {
-  std::uint64_t line = 0;               // its X: line, counted from 1
-  std::optional<std::uint16_t> number;  // none for an X: line without a number
-  std::string title;                    // as the program's header summary shows it
-  std::string meter;                    // the M: and K: fields as written
+  std::uint64_t line = 0;              // its X: line, counted from 1
+  std::optional<std::int32_t> number;  // as written; none for an X: line without a number
+  std::string title;                   // as the program's header summary shows it
+  std::string meter;                   // the M: and K: fields as written
   std::string key;
 };
 
 // Every X: line of the ABC text with the header that follows it, in file order.
 std::vector<TuneEntry> ListTunes(std::span<const std::uint8_t> abc);
+
+// The same list a part at a time, so that the page can show how far it has
+// come and stop when asked: one read of the text in all, in file order.
+class TuneLister {
+ public:
+  explicit TuneLister(std::vector<std::uint8_t> abc);
+  TuneLister(const TuneLister&) = delete;
+  TuneLister& operator=(const TuneLister&) = delete;
+
+  // The next tunes, at most `most` of them; fewer only at the end of the text.
+  std::vector<TuneEntry> Next(std::size_t most);
+  bool AtEnd();
+  std::uint64_t BytesRead();  // of the text, for the progress shown
+  std::uint64_t Size() const { return abc_.size(); }
+
+ private:
+  std::vector<std::uint8_t> abc_;
+  MemorySource source_;
+  AbcReader reader_;
+  std::uint64_t line_number_ = 0;
+  bool in_text_block_ = false;
+};
 
 struct TuneConversion {
   int status = 0;
@@ -38,8 +62,8 @@ TuneConversion ConvertTune(std::span<const std::uint8_t> abc, const std::string&
 
 struct CollectionConversion {
   CollectionSummary summary;
-  std::vector<CollectionTune> tunes;                      // every tune, in file order
-  std::map<std::uint16_t, std::vector<std::uint8_t>> nw;  // by number, for each converted tune
+  std::vector<CollectionTune> tunes;                     // every tune, in file order
+  std::map<std::int32_t, std::vector<std::uint8_t>> nw;  // by number, for each converted tune
 };
 
 // Converts every tune as stavix-all does.
@@ -50,6 +74,7 @@ struct NwPage {
   std::vector<std::string> problems;  // what `nwdump --check` reports, empty for a sound file
   std::string dump;                   // what `nwdump` prints
   std::string svg;                    // what `nw2svg` draws
+  std::string drawing_error;          // why `nw2svg` draws nothing for a file it reads, as it says it
 };
 
 NwPage ReadNwPage(std::span<const std::uint8_t> bytes);

@@ -4,6 +4,8 @@
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
+#include <cmath>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -28,7 +30,7 @@ val ByteArray(std::string_view text) {
   return ByteArray({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
 }
 
-val NumberOrNull(const std::optional<std::uint16_t>& number) { return number ? val(*number) : val::null(); }
+val NumberOrNull(const std::optional<std::int32_t>& number) { return number ? val(*number) : val::null(); }
 
 val ListTunes(const std::string& abc) {
   val list = val::array();
@@ -42,6 +44,33 @@ val ListTunes(const std::string& abc) {
     list.call<void>("push", entry);
   }
   return list;
+}
+
+// The next tunes of a lister in a few arrays rather than an object each, so
+// that a collection of hundreds of thousands of tunes crosses into JavaScript
+// at once: their X: lines, their numbers (NaN for none), and their titles,
+// meters and keys, each followed by a line feed (which no field holds).
+val ListSomeTunes(stavix::web::TuneLister& lister, double most) {
+  const std::vector<stavix::web::TuneEntry> tunes = lister.Next(static_cast<std::size_t>(most));
+  std::vector<double> lines, numbers;
+  std::string texts;
+  for (const stavix::web::TuneEntry& tune : tunes) {
+    lines.push_back(static_cast<double>(tune.line));
+    numbers.push_back(tune.number ? static_cast<double>(*tune.number) : std::nan(""));
+    for (const std::string* field : {&tune.title, &tune.meter, &tune.key}) texts.append(*field).append(1, '\n');
+  }
+  val part = val::object();
+  part.set("lines", val::global("Float64Array").new_(emscripten::typed_memory_view(lines.size(), lines.data())));
+  part.set("numbers", val::global("Float64Array").new_(emscripten::typed_memory_view(numbers.size(), numbers.data())));
+  part.set("texts", ByteArray(texts));
+  part.set("bytesRead", static_cast<double>(lister.BytesRead()));
+  part.set("size", static_cast<double>(lister.Size()));
+  part.set("done", lister.AtEnd());
+  return part;
+}
+
+std::unique_ptr<stavix::web::TuneLister> NewTuneLister(const std::string& abc) {
+  return std::make_unique<stavix::web::TuneLister>(std::vector<std::uint8_t>(abc.begin(), abc.end()));
 }
 
 val ConvertTune(const std::string& abc, const std::string& reference, const std::string& output_name) {
@@ -98,6 +127,7 @@ val ReadNwPage(const std::string& bytes) {
   result.set("problems", problems);
   result.set("dump", ByteArray(page.dump));
   result.set("svg", val(page.svg));
+  result.set("drawingError", val(page.drawing_error));
   return result;
 }
 
@@ -107,6 +137,9 @@ val Banner() { return ByteArray(stavix::web::Banner()); }
 
 EMSCRIPTEN_BINDINGS(stavix_page) {
   emscripten::function("listTunes", &ListTunes);
+  emscripten::class_<stavix::web::TuneLister>("TuneLister")
+      .constructor(&NewTuneLister)
+      .function("next", &ListSomeTunes);
   emscripten::function("convertTune", &ConvertTune);
   emscripten::function("convertAllTunes", &ConvertAllTunes);
   emscripten::function("readNwPage", &ReadNwPage);

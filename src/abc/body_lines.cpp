@@ -17,20 +17,14 @@ bool ShapesStaves(char c) {
 
 }  // namespace
 
-bool OpensTextBlock(std::string_view line) { return TrimBlanks(Text(line)).view().starts_with("%%begintext"); }
-
-bool ClosesTextBlock(std::string_view line) { return TrimBlanks(Text(line)).view().starts_with("%%endtext"); }
-
 BodyLine ClassifyBodyLine(std::string_view line, Text& content, bool& in_text_block) {
   Text trimmed = TrimBlanks(Text(line));
-  if (trimmed.size() >= 2 && (trimmed[0] == 'X' || trimmed[0] == 'x') && trimmed[1] == ':') {
-    in_text_block = false;
-    return BodyLine::kEnd;
-  }
+  // A block's lines are text, one that looks like the next tune's X: line too.
   if (in_text_block) {
     in_text_block = !ClosesTextBlock(trimmed.view());
     return BodyLine::kPassOver;
   }
+  if (trimmed.size() >= 2 && (trimmed[0] == 'X' || trimmed[0] == 'x') && trimmed[1] == ':') return BodyLine::kEnd;
   if (trimmed.empty()) return BodyLine::kEnd;
   in_text_block = OpensTextBlock(trimmed.view());
   content = StripComment(trimmed);

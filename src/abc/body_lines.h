@@ -3,13 +3,14 @@
 #pragma once
 
 #include "abc/abc_input.h"
+#include "abc/text_blocks.h"
 #include "abc/tune_fields.h"
 #include "core/text_utilities.h"
 
 namespace stavix {
 
 enum class BodyLine {
-  kEnd,       // an empty line or the next tune's X: line: the body is over
+  kEnd,       // an empty line or the next tune's X: line (outside a text block): the body is over
   kPassOver,  // a comment, or a field line that does not shape the staves
   kField,     // a K:, L:, M:, Q: or S: line, applied between staves
   kStaff,     // a line of music: one staff
@@ -17,17 +18,13 @@ enum class BodyLine {
 
 // Classifies a body line; `content` receives the line without outer blanks
 // and comment (what a field or staff is made of). The lines of a text block,
-// from %%begintext to %%endtext, are text, read over, empty ones too;
-// `in_text_block` says whether the line before was one of them.
+// from %%begintext to %%endtext, are text, read over, empty ones and those
+// that look like fields too; `in_text_block` says whether a block is open.
 BodyLine ClassifyBodyLine(std::string_view line, Text& content, bool& in_text_block);
 
 // Reads and classifies the next body line; the end of the input ends the body
 // inside a text block too.
 BodyLine NextBodyLine(AbcReader& input, Text& content, bool& in_text_block);
-
-// The lines that open and close a text block.
-bool OpensTextBlock(std::string_view line);
-bool ClosesTextBlock(std::string_view line);
 
 // The value of an inline field line: blanks and comment removed, after the
 // field letter and ':'. 'K: G maj % x' gives 'Gmaj'.

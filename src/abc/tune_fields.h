@@ -45,7 +45,7 @@ struct KeyProperties {
 };
 
 struct TuneHeader {
-  std::uint16_t reference_number = 0;
+  std::int32_t reference_number = 0;  // as asked for or written on the X: line
   std::uint64_t body_start = 0;  // input offset of the first body line
   Text title;
   Text subtitle;  // the second T: field of the header

@@ -8,7 +8,6 @@
 #include "abc/key_signature.h"
 #include "abc/lyrics.h"
 #include "abc/voices.h"
-#include "abc/x_line_search.h"
 #include "core/text_utilities.h"
 
 namespace stavix {
@@ -93,15 +92,10 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
+// Reads over a text block up to its end, or to the end of the input.
 void SkipTextBlock(AbcReader& input) {
   while (!AtEndOfInput(input)) {
-    const std::uint64_t start = InputOffset(input);
-    const std::string_view line = ReadLine(input);
-    if (ClosesTextBlock(line)) return;
-    if (StartsLikeXLine(line)) {
-      RewindTo(input, start);
-      return;
-    }
+    if (ClosesTextBlock(ReadLine(input))) return;
   }
 }
 
@@ -144,7 +138,7 @@ void ReadTuneHeader(TuneHeader& header, std::vector<WordsLine>& words_lines, Abc
     Text line(ReadLine(input));
     if (!line.empty() && line[0] == '%') {
       // Collections put comments inside headers: they are read over, and so
-      // is a text block, up to its end (or the next tune).
+      // is a text block, up to its end.
       if (OpensTextBlock(line.view())) SkipTextBlock(input);
       continue;
     }

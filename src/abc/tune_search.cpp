@@ -8,20 +8,27 @@
 
 namespace stavix {
 
-std::optional<std::uint16_t> ReadXLineNumber(std::string_view line) {
+std::optional<std::int32_t> ReadXLineNumber(std::string_view line) {
   if (!StartsLikeXLine(line)) return std::nullopt;
   Text compact = LowerCase(RemoveBlanks(StripComment(Text(line))));
   std::optional<std::int32_t> value =
       ReadWholeNumber(RightPart(compact, static_cast<std::uint8_t>(compact.size() - 2)));
   if (!value) FatalExit("Error - reference number expected after X:");
-  return static_cast<std::uint16_t>(static_cast<std::uint32_t>(*value) & 0xFFFF);
+  return value;
 }
 
-void FindTune(std::uint16_t reference_number, AbcReader& input) {
+bool CanFindATune(std::int32_t reference_number) { return reference_number >= 0 && reference_number <= 65535; }
+
+void FindTune(std::int32_t reference_number, AbcReader& input) {
+  if (!CanFindATune(reference_number)) FatalExit(NoTuneFound(reference_number));
   while (SeekNextXLine(input)) {
     if (ReadXLineNumber(ReadLine(input)) == reference_number) return;
   }
-  FatalExit("No reference found for song #" + std::to_string(reference_number) + ".");
+  FatalExit(NoTuneFound(reference_number));
+}
+
+std::string NoTuneFound(std::int32_t reference_number) {
+  return "No reference found for song #" + std::to_string(reference_number) + ".";
 }
 
 }  // namespace stavix

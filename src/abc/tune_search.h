@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "abc/abc_input.h"
@@ -10,12 +11,20 @@
 
 namespace stavix {
 
-// The number of an X: line, when the line is one: nothing for other lines;
-// throws the fatal exit for an X: line without a whole number.
-std::optional<std::uint16_t> ReadXLineNumber(std::string_view line);
+// The number of an X: line as written, when the line is one: nothing for
+// other lines; throws the fatal exit for an X: line without a whole number.
+std::optional<std::int32_t> ReadXLineNumber(std::string_view line);
 
-// Reads up to and including the X: line of the reference number. A tune not
-// in the input stops the conversion.
-void FindTune(std::uint16_t reference_number, AbcReader& input);
+// The numbers a tune is found by, those its file can be named by: 0 to 65535.
+// A number outside them finds no tune, not even one it equals modulo 65536.
+bool CanFindATune(std::int32_t reference_number);
+
+// Reads up to and including the X: line that holds the reference number
+// exactly. A tune not in the input stops the conversion, at once for a number
+// that finds none.
+void FindTune(std::int32_t reference_number, AbcReader& input);
+
+// The message of a search that found no tune of the number.
+std::string NoTuneFound(std::int32_t reference_number);
 
 }  // namespace stavix

@@ -13,11 +13,14 @@ bool StartsLikeXLine(std::string_view line);
 
 // Moves the reader to the start of the next line (the current one included)
 // whose first two characters other than blanks are 'x' or 'X' and ':', within
-// the 255 characters a line keeps. False when the input ends first.
+// the 255 characters a line keeps, outside text blocks (see text_blocks.h):
+// the reader stands at a line start outside a block. False when the input
+// ends first.
 //
-// Only the letter x, the Ctrl-Z that ends the input and the blanks and line
-// end right before a candidate are looked at, so the walk costs little more
-// than one read of the file.
+// Only the letter x, the '%' that may open or close a text block, the
+// Ctrl-Z that ends the input and the blanks and line end right before a
+// candidate are looked at, so the walk costs little more than one read of
+// the file.
 bool SeekNextXLine(AbcReader& reader);
 
 }  // namespace stavix

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -14,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "abc/text_blocks.h"
 #include "abc/tune_header.h"
 #include "abc/tune_search.h"
 #include "core/fatal_error.h"
@@ -37,11 +39,13 @@ constexpr unsigned kMostWorkers = 64;
 
 enum class LineStart { kOther, kNumberedTune, kUnnumberedTune };
 
-// Reads the next line and tells whether it starts a tune, and its number.
-LineStart ReadTuneStart(AbcReader& reader, std::uint16_t& number, std::string* error = nullptr) {
+// Reads the next line and tells whether it starts a tune, and its number; the
+// lines of a text block start none.
+LineStart ReadTuneStart(AbcReader& reader, bool& in_text_block, std::int32_t& number, std::string* error = nullptr) {
   std::string_view line = ReadLine(reader);
+  if (ReadAsText(line, in_text_block)) return LineStart::kOther;
   try {
-    const std::optional<std::uint16_t> read = ReadXLineNumber(line);
+    const std::optional<std::int32_t> read = ReadXLineNumber(line);
     if (!read) return LineStart::kOther;
     number = *read;
     return LineStart::kNumberedTune;
@@ -270,7 +274,7 @@ class TunePipeline {
   // would. True when the file is handed over to be named; false when the
   // tune failed or was skipped.
   bool Convert(TuneJob& job, Worker& worker) {
-    const std::uint16_t number = job.tune.number.value_or(0);
+    const std::int32_t number = job.tune.number.value_or(0);
     const std::string path = TuneFileName(folder_, number);
     std::optional<FatalError> failure;
     bool handed_over = false;
@@ -334,7 +338,7 @@ class TunePipeline {
 
 }  // namespace
 
-std::string TuneFileName(std::string_view folder, std::uint16_t number) {
+std::string TuneFileName(std::string_view folder, std::int32_t number) {
 #ifdef _WIN32
   constexpr std::string_view kSeparators = "/\\:";  // "C:" alone is the drive's current folder
 #else
@@ -379,15 +383,17 @@ CollectionSummary ConvertCollection(ByteSource& input, std::string_view folder, 
   };
 
   TunePipeline pipeline(input, folder, files, events, workers);
-  std::vector<std::uint64_t> first_line(65536, 0);  // by number: line of its first X: line, 0 before it
-  std::optional<std::uint64_t> unnumbered_start;    // offset of the first X: line without a number
+  std::vector<std::uint64_t> first_line(65536, 0);             // by number: line of its first X: line, 0 before it
+  std::map<std::int32_t, std::uint64_t> first_line_of_others;  // the same for the numbers that find no tune
+  std::optional<std::uint64_t> unnumbered_start;               // offset of the first X: line without a number
   std::uint64_t line_number = 0;
-  std::uint16_t number = 0;
+  std::int32_t number = 0;
   std::string error;
+  bool in_text_block = false;
   while (!AtEndOfInput(reader)) {
     const std::uint64_t start = InputOffset(reader);
     ++line_number;
-    const LineStart line_start = ReadTuneStart(reader, number, &error);
+    const LineStart line_start = ReadTuneStart(reader, in_text_block, number, &error);
     if (line_start == LineStart::kOther) continue;
     TuneJob job;
     job.resume = InputOffset(reader);
@@ -397,13 +403,22 @@ CollectionSummary ConvertCollection(ByteSource& input, std::string_view folder, 
       job.task = TuneJob::Task::kReport;
       job.tune.outcome = TuneOutcome::kFailed;
       job.tune.message = error;
-    } else if (const std::uint64_t first = first_line[number]; first != 0) {
+    } else if (std::uint64_t& first =
+                   CanFindATune(number) ? first_line[static_cast<std::size_t>(number)] : first_line_of_others[number];
+               first != 0) {
       job.task = TuneJob::Task::kReport;
       job.tune.number = number;
       job.tune.outcome = TuneOutcome::kSkipped;
       job.tune.message = "X:" + std::to_string(number) + " came first on line " + std::to_string(first);
+    } else if (!CanFindATune(number)) {
+      // stavix asked for it finds no tune: none is taken for it modulo 65536.
+      first = line_number;
+      job.task = TuneJob::Task::kReport;
+      job.tune.number = number;
+      job.tune.outcome = TuneOutcome::kFailed;
+      job.tune.message = NoTuneFound(number);
     } else {
-      first_line[number] = line_number;
+      first = line_number;
       job.tune.number = number;
       job.search_from = unnumbered_start;
     }
@@ -417,8 +432,9 @@ std::size_t CountTunes(ByteSource& input, std::size_t read_block) {
   SharedSourceReader source(input);
   AbcReader reader(source, read_block);
   std::size_t count = 0;
-  std::uint16_t number = 0;
-  while (!AtEndOfInput(reader)) count += ReadTuneStart(reader, number) != LineStart::kOther ? 1 : 0;
+  std::int32_t number = 0;
+  bool in_text_block = false;
+  while (!AtEndOfInput(reader)) count += ReadTuneStart(reader, in_text_block, number) != LineStart::kOther ? 1 : 0;
   return count;
 }
 

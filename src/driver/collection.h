@@ -2,8 +2,10 @@
 //
 // Tune X goes to FOLDER/X.nw with the bytes, or fails with the message, of
 // `stavix FILE.abc FOLDER/X.nw X`: the first tune with a number wins, a later
-// one with the same number is skipped, and an X: line without a number makes
-// every tune whose number first appears after it fail as the tune search does.
+// one with the same number is skipped, an X: line without a number makes
+// every tune whose number first appears after it fail as the tune search does,
+// and a tune whose number finds none (past 65535, below 0) fails as stavix
+// fails for it.
 #pragma once
 
 #include <cstddef>
@@ -21,8 +23,8 @@ namespace stavix {
 enum class TuneOutcome { kConverted, kFailed, kSkipped };
 
 struct CollectionTune {
-  std::optional<std::uint16_t> number;  // none for an X: line without a number
-  std::uint64_t line = 0;               // its X: line, counted from 1
+  std::optional<std::int32_t> number;  // as written; none for an X: line without a number
+  std::uint64_t line = 0;              // its X: line, counted from 1
   TuneOutcome outcome = TuneOutcome::kConverted;
   // Filled for a tune that failed or was skipped: the title as the header
   // summary shows it, and stavix's message for the tune (or why it was
@@ -48,7 +50,7 @@ struct CollectionEvents {
 inline constexpr std::size_t kCollectionReadBlock = 256 * 1024;
 
 // FOLDER/X.nw; on Windows a folder given as "out\" or "C:" is followed by X.nw at once.
-std::string TuneFileName(std::string_view folder, std::uint16_t number);
+std::string TuneFileName(std::string_view folder, std::int32_t number);
 
 // Converts every tune of the input, read from its start, on `workers`
 // threads (0: one for each core) beside the thread that reads the

@@ -20,10 +20,6 @@ bool NamesAFile(std::string_view name) {
   return !name.empty() && kFolderEnds.find(name.back()) == std::string_view::npos;
 }
 
-std::optional<std::uint16_t> ReadReferenceArgument(std::string_view argument) {
-  std::optional<std::int32_t> value = ReadWholeNumber(Text(argument));
-  if (!value) return std::nullopt;
-  return static_cast<std::uint16_t>(static_cast<std::uint32_t>(*value) & 0xFFFF);
-}
+std::optional<std::int32_t> ReadReferenceArgument(std::string_view argument) { return ReadWholeNumber(Text(argument)); }
 
 }  // namespace stavix

@@ -18,6 +18,6 @@ bool NamesAFile(std::string_view name);
 
 // The reference number of the third argument (its low 16 bits), or nothing
 // when the argument is not a whole number.
-std::optional<std::uint16_t> ReadReferenceArgument(std::string_view argument);
+std::optional<std::int32_t> ReadReferenceArgument(std::string_view argument);
 
 }  // namespace stavix

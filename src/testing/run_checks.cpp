@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "abc/text_blocks.h"
 #include "abc/tune_search.h"
 #include "core/fatal_error.h"
 #include "nwfile/nw_reader.h"
@@ -11,14 +12,16 @@ namespace stavix {
 
 std::string FirstReferenceNumber(std::string_view abc) {
   abc = abc.substr(0, abc.find('\x1A'));
+  bool in_text_block = false;
   while (!abc.empty()) {
     const std::size_t end = abc.find_first_of("\r\n");
-    try {
-      if (std::optional<std::uint16_t> number = ReadXLineNumber(abc.substr(0, std::min<std::size_t>(end, 255)))) {
-        return std::to_string(*number);
+    const std::string_view line = abc.substr(0, std::min<std::size_t>(end, 255));
+    if (!ReadAsText(line, in_text_block)) {
+      try {
+        if (std::optional<std::int32_t> number = ReadXLineNumber(line)) return std::to_string(*number);
+      } catch (const FatalError&) {
+        return "1";
       }
-    } catch (const FatalError&) {
-      return "1";
     }
     if (end == std::string_view::npos) break;
     abc.remove_prefix(end + 1);

@@ -122,9 +122,12 @@ TEST(BodyLines, TextBlocksAreReadOver) {
       {"with an argument, and blanks before it",
        {" %%begintext justify", "g|", "  %%endtext", "g|", ""},
        {kPassOver, kPassOver, kPassOver, kStaff, kEnd}},
-      {"the next tune ends an open block",
-       {"%%begintext", "text", "X:2", "abc|"},
-       {kPassOver, kPassOver, kEnd, kStaff}},
+      {"a line that looks like a field is text, an X: line too",
+       {"%%begintext", "X: marks the spot", "K:D", "%%endtext", "abc|", "X:2"},
+       {kPassOver, kPassOver, kPassOver, kPassOver, kStaff, kEnd}},
+      {"a block left open runs to the end of the input",
+       {"%%begintext", "text", "", "X:2", "T:Two", "abc|"},
+       {kPassOver, kPassOver, kPassOver, kPassOver, kPassOver, kPassOver}},
       {"a comment that is no text block", {"%%text a line", "abc|", ""}, {kPassOver, kStaff, kEnd}},
   };
   for (const Case& c : cases) {

@@ -18,13 +18,13 @@ struct Search {
   bool found = false;
   std::string console;
   std::string message;  // the fatal exit's message when the tune was not found
-  std::uint16_t reference_number = 0;
+  std::int32_t reference_number = 0;
   std::string next_line;  // the line after the wanted X: line
 };
 
 Search SearchFor(std::string_view abc, std::string_view argument) {
   Search result;
-  std::optional<std::uint16_t> reference = ReadReferenceArgument(argument);
+  std::optional<std::int32_t> reference = ReadReferenceArgument(argument);
   EXPECT_TRUE(reference.has_value()) << argument;
   ConversionState state;
   state.header.reference_number = reference.value_or(0);
@@ -61,10 +61,11 @@ TEST(TuneSearch, FindsTheTuneOfTheReferenceNumber) {
       {"X:$7\nT:Seven\n", "7", "Found reference for song #7.\n", "T:Seven"},
       {"x:7\nT:Seven\n", "7", "Found reference for song #7.\n", "T:Seven"},
       {" X : 1 2 \nT:Twelve\n", "12", "Found reference for song #12.\n", "T:Twelve"},
-      {"X:7\nT:Seven\n", "65543", "Found reference for song #7.\n", "T:Seven"},
-      {"X:65543\nT:Seven\n", "7", "Found reference for song #7.\n", "T:Seven"},
-      {"X:-1\nT:Last\n", "-1", "Found reference for song #65535.\n", "T:Last"},
-      {"X:65535\nT:Last\n", "-1", "Found reference for song #65535.\n", "T:Last"},
+      {"X:0\nT:Nought\n", "0", "Found reference for song #0.\n", "T:Nought"},
+      {"X:65535\nT:Last\n", "65535", "Found reference for song #65535.\n", "T:Last"},
+      // Numbers that find no tune are never taken for one they equal modulo 65536.
+      {"X:65543\nT:Far\nX:7\nT:Seven\n", "7", "Found reference for song #7.\n", "T:Seven"},
+      {"X:-1\nT:Below\nX:65535\nT:Last\n", "65535", "Found reference for song #65535.\n", "T:Last"},
       {"X:3\nT:First\nX:3\nT:Second\n", "3", "Found reference for song #3.\n", "T:First"},
       {"X:1\nT:One\nabc|\n\nX:2\nT:Two\n", "2", "Found reference for song #2.\n", "T:Two"},
       // Lines that only look like an X: line are passed over.
@@ -75,6 +76,12 @@ TEST(TuneSearch, FindsTheTuneOfTheReferenceNumber) {
       {"X:1\nabc|\nX:2", "2", "Found reference for song #2.\n", ""},
       {"X:1\r\nT:One\r\nX:2\r\nT:Two\r\n", "2", "Found reference for song #2.\n", "T:Two"},
       {"X:1\rT:One\rX:2\rT:Two\r", "2", "Found reference for song #2.\n", "T:Two"},
+      // The lines of a text block are text, wherever the block stands.
+      {"X:1\nK:C\nC|\n%%begintext\nX:2 marks the spot\n%%endtext\nX:2\nT:Two\n", "2", "Found reference for song #2.\n",
+       "T:Two"},
+      {"%%begintext\nX:\nX:1\n %%endtext\nX:1\nT:One\n", "1", "Found reference for song #1.\n", "T:One"},
+      {"X:1\nT:One\n\t%%begintext justify\nX:\n%%endtext\nK:C\nX:2\nT:Two\n", "2", "Found reference for song #2.\n",
+       "T:Two"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << '"' << c.abc << "\" for " << c.argument);
@@ -118,7 +125,16 @@ TEST(TuneSearch, TuneNotFound) {
       {"X:1\nT:One\n\x1A"
        "X:2\nT:Two\n",
        "2", "No reference found for song #2."},
-      {"X:7\n", "65544", "No reference found for song #8."},
+      // A number that finds no tune, past 65535 or below 0, whatever the file
+      // holds: no X: line is read for it, not even one without a number.
+      {"X:7\n", "65543", "No reference found for song #65543."},
+      {"X:65543\n", "65543", "No reference found for song #65543."},
+      {"X:65535\n", "-1", "No reference found for song #-1."},
+      {"X:-1\n", "-1", "No reference found for song #-1."},
+      {"X:\nX:65536\n", "65536", "No reference found for song #65536."},
+      {"X:0\n", "2147483647", "No reference found for song #2147483647."},
+      // A text block left open runs to the end of the input.
+      {"X:1\nK:C\nC|\n%%begintext\n\nX:2\nT:Two\n", "2", "No reference found for song #2."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.abc);

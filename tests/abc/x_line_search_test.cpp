@@ -6,19 +6,23 @@
 #include <string>
 #include <vector>
 
+#include "abc/text_blocks.h"
 #include "abc/tune_search.h"
 
 namespace stavix {
 namespace {
 
-// Offsets of the lines that start like an X: line, read one line at a time.
+// Offsets of the lines that start like an X: line outside text blocks, read one line at a time.
 std::vector<std::uint64_t> CandidatesLineByLine(std::string_view abc) {
   MemorySource source(abc);
   AbcReader reader(source);
   std::vector<std::uint64_t> found;
+  bool in_text_block = false;
   while (!AtEndOfInput(reader)) {
     const std::uint64_t start = InputOffset(reader);
-    if (StartsLikeXLine(ReadLine(reader))) found.push_back(start);
+    const std::string_view line = ReadLine(reader);
+    if (ReadAsText(line, in_text_block)) continue;
+    if (StartsLikeXLine(line)) found.push_back(start);
   }
   return found;
 }
@@ -51,6 +55,15 @@ TEST(XLineSearch, FindsTheLinesThatStartLikeAnXLine) {
       "X:1\n\r\nX:2\n\n\rX:3",
       "X",
       "X:",
+      "X:1\n%%begintext\nX:2\n\nX:3\n%%endtext X:4\nX:5\n",
+      " \t%%begintextX\nX:1\n  %%endtextX:2\nX:3\n%%begintext %%endtext\nX:4\n%%endtext\nX:5",
+      "%%begin text\nX:1\n%%begintex\nX:2\n%%begintext\n%%endtex\nX:3\n%%end\nX:4",
+      "%%begintext\nX:1\n\x1AX:2\n",
+      "X:1\r%%begintext\rX:2\r\n%%endtext\r\nX:3\r",
+      // Only the first 255 characters of a line count.
+      std::string(244, ' ') + "%%begintext\nX:1\n" + std::string(300, ' ') + "%%endtext\nX:2\n" +
+          std::string(246, ' ') + "%%endtext\nX:3\n" + std::string(245, ' ') + "%%begintext\nX:4\n",
+      "%%begintext\n" + long_blanks + "\n%%endtext\nX:1\n",
   };
   for (const std::string& abc : cases) {
     for (std::size_t size : kBufferSizes) {
@@ -69,6 +82,9 @@ TEST(XLineSearch, AgreesWithLineByLineReadingOnRandomText) {
     for (std::size_t i = 0; i < length; ++i) abc += alphabet[random() % alphabet.size()];
     if (round % 7 == 0) abc.insert(random() % (abc.size() + 1), 1, '\x1A');
     if (round % 5 == 0) abc.insert(random() % (abc.size() + 1), std::string(random() % 600, ' '));
+    for (const char* block_line : {"%%begintext", "%%endtext", "\n%%begintext\n", "\n%%endtext\n"}) {
+      if (random() % 3 == 0) abc.insert(random() % (abc.size() + 1), block_line);
+    }
     for (std::size_t size : kBufferSizes) {
       ASSERT_EQ(CandidatesBySeeking(abc, size), CandidatesLineByLine(abc)) << "round " << round << " buffer " << size;
     }

@@ -116,6 +116,62 @@ TEST_F(Binary, ExitStatuses) {
   EXPECT_FALSE(ReadFile("out.nw").empty());
 }
 
+// A text block is text: its line "X: marks the spot" neither ends the tune
+// (the music after the block is converted) nor starts one (the tune after it
+// can be asked for). Each tune converts as it does with a line of text that
+// cannot look like a field.
+TEST_F(Binary, ALineOfATextBlockNeverStartsATune) {
+  const auto book = [](const std::string& text_line) {
+    return "X:1\nT:One\nL:1/8\nK:G\nGAG|\n%%begintext\n" + text_line + "\n%%endtext\nBAB|\n\n" +
+           "X:2\nT:Two\nK:D\ndef|\n";
+  };
+  WriteFile("book.abc", book("X: marks the spot"));
+  WriteFile("plain.abc", book("marks the spot"));
+  for (const std::string number : {"1", "2"}) {
+    SCOPED_TRACE(number);
+    const Process book_run = Run({"book.abc", "book" + number, number});
+    const Process plain_run = Run({"plain.abc", "plain" + number, number});
+    EXPECT_EQ(LastLine(book_run.output), "Done! File successfully written.");
+    EXPECT_EQ(plain_run.status, 0);
+    EXPECT_EQ(ReadFile("book" + number + ".nw"), ReadFile("plain" + number + ".nw"));
+  }
+}
+
+// A number asked for is found only on an X: line that holds it exactly; one
+// past 65535 (or below 0) names no tune, and no tune is found by it modulo
+// 65536: the wrong tune is never converted.
+TEST_F(Binary, ANumberFindsOnlyTheTuneThatHoldsItExactly) {
+  const std::string far = "X:65537\nT:Far\nK:G\nGAG|\n\n";
+  const std::string one = "X:1\nT:One\nK:D\ndef|\n\n";
+  WriteFile("book.abc", far + "X:-65535\nT:Below\nK:C\nCDE|\n\n" + one);
+  WriteFile("one.abc", one);
+  struct Case {
+    const char* number;
+    int status;
+    std::string last_line;
+  };
+  const Case cases[] = {
+      {"1", 0, "Done! File successfully written."},
+      {"65537", 1, "Finding X: reference for song...No reference found for song #65537."},
+      {"-65535", 1, "Finding X: reference for song...No reference found for song #-65535."},
+      {"65538", 1, "Finding X: reference for song...No reference found for song #65538."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.number);
+    const Process process = Run({"book.abc", "out", c.number});
+    EXPECT_EQ(process.status, c.status);
+    EXPECT_EQ(LastLine(process.output), c.last_line);
+    if (c.status != 0) {
+      EXPECT_EQ(Entries(), (std::set<std::string>{"book.abc", "one.abc", "tune.abc"}));
+      continue;
+    }
+    ASSERT_EQ(Run({"one.abc", "one", c.number}).status, 0);
+    EXPECT_EQ(ReadFile("out.nw"), ReadFile("one.nw"));
+    fs::remove(folder_ / "out.nw");
+    fs::remove(folder_ / "one.nw");
+  }
+}
+
 TEST_F(Binary, ExistingEntriesAreNeverOverwritten) {
   struct Case {
     const char* kind;

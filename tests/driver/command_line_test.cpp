@@ -10,15 +10,15 @@ namespace {
 TEST(CommandLine, ReferenceArgument) {
   struct Case {
     const char* argument;
-    std::optional<std::uint16_t> reference;
+    std::optional<std::int32_t> reference;  // as written
   };
   const Case cases[] = {
       {"7", 7},
       {"  7", 7},
       {"+7", 7},
       {"$1f", 31},
-      {"65543", 7},
-      {"-1", 65535},
+      {"65543", 65543},
+      {"-1", -1},
       {"65535", 65535},
       {"0", 0},
       {"abc", std::nullopt},

@@ -239,7 +239,7 @@ TEST(Driver, FailuresLeaveNoFile) {
       {"malformed X: line first", std::string("X:\n") + kKesh, "1",
        Opened("tune.nw") + "Finding X: reference for song...Error - reference number expected after X:\n"},
       {"too many staves", too_many_staves, "1", "Reading ABC song information...\n\n\nToo many staves in song #1.\n"},
-      {"too many staves, shown number", "X:65543\nK:G\n" + too_many_staves.substr(8), "7",
+      {"too many staves, shown number", "X:007\nK:G\n" + too_many_staves.substr(8), "$7",
        "Reading ABC song information...\n\n\nToo many staves in song #7.\n"},
   };
   for (const Case& c : cases) {

@@ -222,6 +222,46 @@ TEST_F(WindowsProgram, ExistingEntriesMissingFoldersAndUsage) {
   }
 }
 
+// The right tune or a message: a line of a text block that looks like an X:
+// line starts no tune, and a number past 65535 finds no tune, not even the
+// one it equals modulo 65536; stavix-all.exe reads the book as stavix.exe does.
+TEST_F(WindowsProgram, TheRightTuneOrAMessage) {
+  const std::string abc =
+      "X:65537\nT:Far\nK:G\nGAG|\n\n"
+      "X:1\nT:One\nL:1/8\nK:G\nGAG|\n%%begintext\nX: marks the spot\n%%endtext\nBAB|\n\n"
+      "X:2\nT:Two\nK:D\ndef|\n";
+  WriteFile("book.abc", abc);
+  struct Case {
+    const char* number;
+    DWORD status;
+    std::string last_line;
+  };
+  const Case cases[] = {
+      {"1", 0, "Done! File successfully written."},
+      {"2", 0, "Done! File successfully written."},
+      {"65537", 1, "Finding X: reference for song...No reference found for song #65537."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.number);
+    const std::string name = std::string("tune") + c.number + ".nw";
+    const Process process = Run({"book.abc", name, c.number});
+    EXPECT_EQ(process.status, c.status) << process.output;
+    EXPECT_EQ(LastLine(process.output), c.last_line) << process.output;
+    const MemoryRun expected = RunInMemory(abc, c.number);
+    EXPECT_EQ(fs::exists(folder_ / name), expected.output_left);
+    if (expected.output_left) {
+      EXPECT_EQ(ReadFile(name), std::string(expected.output.begin(), expected.output.end()));
+    }
+  }
+  const Process all = Run({"book.abc", "all"}, StavixAllProgram());
+  EXPECT_EQ(all.status, 1u);
+  EXPECT_EQ(all.output,
+            "X:65537 (line 1) \"Far\" failed: No reference found for song #65537.\n"
+            "3 tunes: 2 converted, 1 failed, 0 skipped.\n");
+  EXPECT_EQ(ReadFile("all/1.nw"), ReadFile("tune1.nw"));
+  EXPECT_EQ(ReadFile("all/2.nw"), ReadFile("tune2.nw"));
+}
+
 // A name Windows cannot hold, or one with no file part, is refused before
 // the conversion, with the reason; none leaves a file.
 TEST_F(WindowsProgram, NamesNoFileCanHaveAreRefusedFirst) {

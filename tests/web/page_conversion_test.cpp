@@ -9,7 +9,9 @@
 
 #include "driver/collection_report.h"
 #include "driver/memory_run.h"
+#include "nwfile/nw_reader.h"
 #include "support/conversion.h"
+#include "support/nw_files.h"
 
 namespace stavix::web {
 namespace {
@@ -20,7 +22,7 @@ std::span<const std::uint8_t> Bytes(std::string_view text) {
 
 struct ExpectedEntry {
   std::uint64_t line;
-  std::optional<std::uint16_t> number;
+  std::optional<std::int32_t> number;
   std::string title;
   std::string meter;
   std::string key;
@@ -62,6 +64,13 @@ INSTANTIATE_TEST_SUITE_P(
                  {{1, std::nullopt, "Nameless", "", "C"}, {5, 3, "One", "", "C"}, {9, 3, "Two", "", "C"}}},
         ListCase{
             "CtrlZEndsTheFile", "X:1\nT:Kept\nK:C\nC\n\x1AX:2\nT:After the end\nK:C\nC\n", {{1, 1, "Kept", "", "C"}}},
+        ListCase{"TextBlocksAreText",
+                 "%%begintext\nX:9\n%%endtext\nX:1\nT:One\n%%begintext\nX:\n%%endtext\nK:C\nC\n"
+                 "%%begintext\nX: marks the spot\n%%endtext\nD\n\nX:2\nT:Two\nK:D\nD\n%%begintext\nX:3\n",
+                 {{4, 1, "One", "", "C"}, {16, 2, "Two", "", "D"}}},
+        ListCase{"NumbersAsWritten",
+                 "X:65537\nT:Far\nK:C\nC\nX:1\nT:One\nK:D\nD\nX:-1\nT:Below\nK:C\nC\n",
+                 {{1, 65537, "Far", "", "C"}, {5, 1, "One", "", "D"}, {9, -1, "Below", "", "C"}}},
         ListCase{"NoTune", "T:Not a tune\nK:C\nCDE\n", {}}),
     [](const ::testing::TestParamInfo<ListCase>& info) { return std::string(info.param.name); });
 
@@ -97,6 +106,8 @@ INSTANTIATE_TEST_SUITE_P(
         ConvertCase{"Converts", testing::Tune("T:Air\nM:3/4\nK:D", "DEF|A2B|"), "1", true, ""},
         ConvertCase{"TuneThatFails", testing::Tune("L:1/3\nK:C", "CDE|"), "1", false, "Invalid note length: \"1/3\""},
         ConvertCase{"MissingTune", testing::Tune("K:C", "CDE|"), "9", false, "No reference found for song #9."},
+        ConvertCase{"NumberPast65535FindsNoTune", "X:65537\nK:C\nC|\nX:1\nK:C\nC|\n", "65537", false,
+                    "No reference found for song #65537."},
         ConvertCase{"SearchStopsAtAnXLineWithoutANumber", "X:\nK:C\nC|\nX:2\nK:C\nC|\n", "2", false,
                     "Error - reference number expected after X:"}),
     [](const ::testing::TestParamInfo<ConvertCase>& info) { return std::string(info.param.name); });
@@ -119,7 +130,7 @@ TEST(ConvertAllTunesTest, KeepsTheFileOfEveryConvertedTune) {
   ASSERT_EQ(all.nw.size(), 2u);
   for (const char* number : {"1", "3"}) {
     SCOPED_TRACE(number);
-    EXPECT_EQ(all.nw.at(static_cast<std::uint16_t>(std::stoi(number))), RunInMemory(abc, number).output);
+    EXPECT_EQ(all.nw.at(std::stoi(number)), RunInMemory(abc, number).output);
   }
 }
 
@@ -130,6 +141,18 @@ TEST(ReadNwPageTest, ReadsBackAWrittenFile) {
   EXPECT_TRUE(page.problems.empty());
   EXPECT_TRUE(page.dump.starts_with("NW file: 1 staff\n")) << page.dump;
   EXPECT_NE(page.svg.find("<svg "), std::string::npos) << page.svg.substr(0, 80);
+}
+
+// A sound file whose page is too large to draw keeps its check and its
+// records, with nw2svg's message instead of the drawing.
+TEST(ReadNwPageTest, APageTooLargeToDrawKeepsItsRecords) {
+  const std::vector<std::uint8_t> bytes = testing::FileOfFarNotes(255, 255, 75, -32768);
+  const NwPage page = ReadNwPage(bytes);
+  EXPECT_EQ(page.error, "");
+  EXPECT_EQ(page.problems, CheckNwFile(bytes));
+  EXPECT_TRUE(page.dump.starts_with("NW file: 255 staves\n")) << page.dump.substr(0, 40);
+  EXPECT_EQ(page.svg, "");
+  EXPECT_EQ(page.drawing_error, "its drawing would take more than 32 MiB; no picture is made");
 }
 
 TEST(ReadNwPageTest, TruncatedFileGetsItsReasonAndNoDrawing) {

@@ -174,6 +174,40 @@ try {
   const summary = await page.$eval('#save-all-report', (report) => report.textContent);
   check(summary.includes('4 tunes: 4 converted, 0 failed, 0 skipped.'), `the zip's summary: ${summary}`);
 
+  // Text blocks and numbers no tune is found by: the list holds the tunes stavix
+  // finds by their numbers as written, and no tune is converted for another's number.
+  const oddFile = resolve(args.source, 'tests', 'web', 'text-blocks-and-large-numbers.abc');
+  await (await page.$('#abc-file')).uploadFile(oddFile);
+  await page.waitForFunction(() => document.querySelector('#abc-status').textContent.startsWith('text-blocks'));
+  const oddRows = await page.$$eval('#tune-list [role="option"]', (options) =>
+    options.map((row) => [...row.children].map((cell) => cell.textContent)));
+  check(JSON.stringify(oddRows) === JSON.stringify([
+    ['X:65537', 'Far Away', '', 'G'],
+    ['X:1', 'Harbour Lights', '4/4', 'G'],
+    ['X:-1', 'Below Nought', '', 'C'],
+    ['X:2', 'Lantern Walk', '6/8', 'D'],
+  ]), `lines of text blocks start no tune, numbers show as written: ${JSON.stringify(oddRows)}`);
+  await page.waitForFunction(() => !document.querySelector('#result-error').hidden);
+  const farError = await page.$eval('#result-error', (p) => p.textContent);
+  check(farError === 'This tune cannot be converted: No reference found for song #65537.',
+    `X:65537 is not converted as X:1: ${farError}`);
+  await page.focus('#tune-list');
+  await page.keyboard.press('ArrowDown');
+  await page.waitForFunction(() => document.querySelector('#nw-name').textContent === '1 Harbour Lights.nw');
+  await page.keyboard.press('Enter');
+  check((await waitForDownload('1 Harbour Lights.nw')).equals(runStavix(oddFile, '1 Harbour Lights.nw', 1).bytes),
+    'the tune with X: in its text block has stavix\'s bytes, the music after the block too');
+  await page.click('#save-all');
+  const oddZip = unzipSync(new Uint8Array(await waitForDownload('text-blocks-and-large-numbers NW files.zip')));
+  const oddNames = Object.keys(oddZip).sort();
+  check(JSON.stringify(oddNames) === JSON.stringify(['1 Harbour Lights.nw', '2 Lantern Walk.nw']) &&
+    oddNames.every((name) => Buffer.from(oddZip[name]).equals(runStavix(oddFile, name, Number.parseInt(name, 10)).bytes)),
+  `the zip holds the two tunes stavix finds, with its bytes: ${oddNames.join(', ')}`);
+  const oddSummary = await page.$eval('#save-all-report', (report) => report.textContent);
+  check(oddSummary.includes('4 tunes: 2 converted, 2 failed, 0 skipped.') &&
+    oddSummary.includes('X:65537 (line 8) "Far Away" failed: No reference found for song #65537.'),
+  `the zip's report: ${oddSummary}`);
+
   // A failing tune, pasted: its message in words.
   await page.click('#paste summary');
   await page.type('#abc-text', 'X:5\nT:Thirds\nL:1/3\nK:C\nCDE|\n');
@@ -193,6 +227,30 @@ try {
   const dropStatus = await page.$eval('#abc-status', (p) => p.textContent);
   check(dropStatus === 'dropped.abc: 872 bytes, 4 tunes.', `a dropped file: ${dropStatus}`);
 
+  // A large file lists a part at a time: its progress shows, and Cancel keeps
+  // the tunes of the file before.
+  const before = await page.$$eval('#tune-list [role="option"]', (options) => options.length);
+  const tuneText = readFileSync(exampleFile, 'latin1');
+  let large = '';
+  for (let copy = 0; large.length < 60e6; ++copy) large += tuneText;
+  writeFileSync(join(work, 'large.abc'), large, 'latin1');
+  await (await page.$('#abc-file')).uploadFile(join(work, 'large.abc'));
+  await page.waitForFunction(() => !document.querySelector('#abc-progress').hidden, { polling: 10 });
+  await page.$eval('#abc-cancel', (button) => button.click());
+  await page.waitForFunction(() => document.querySelector('#abc-progress').hidden);
+  const cancelled = await page.$eval('#abc-status', (p) => p.textContent);
+  const after = await page.$$eval('#tune-list [role="option"]', (options) => options.length);
+  check(cancelled.startsWith('Listing cancelled') && after === before,
+    `a listing in progress is cancelled and the tunes before stay: ${cancelled} (${after} rows)`);
+
+  // A title cut to make a file name never splits a character.
+  await page.$eval('#abc-text', (area) => { area.value = ''; });
+  await page.type('#abc-text', `X:7\nT:${'a'.repeat(79)}\u{1F3B5}b\nK:C\nC|\n`);
+  await page.click('#use-text');
+  await page.waitForFunction(() => document.querySelector('#nw-name').textContent.startsWith('7 '));
+  const cutName = await page.$eval('#nw-name', (span) => span.textContent);
+  check(cutName === `7 ${'a'.repeat(79)}\u{1F3B5}.nw`, `a title cut at a character beyond 16 bits keeps it whole: ${cutName}`);
+
   // The saved file read back.
   await (await page.$('#nw-file')).uploadFile(join(downloads, '2 Lantern Walk.nw'));
   await page.waitForFunction(() => document.querySelector('#check-status').textContent !== '');
@@ -205,6 +263,51 @@ try {
   await page.waitForFunction(() => document.querySelector('#check-status').textContent.startsWith('not-a-file'));
   const refused = await page.$eval('#check-status', (p) => p.textContent);
   check(/^not-a-file\.nw cannot be read as an NW file: .+/.test(refused), `a file that is no NW file: ${refused}`);
+
+  // A sound file whose page is too large to draw: nw2svg's line instead of the
+  // drawing, and still the check and the records. Made from the records of a
+  // one-note file: 255 staves of 255 note heads far above their staves.
+  const one = runStavix(exampleFile, 'one.nw', 1).bytes;
+  const record = (k) => Buffer.from(one.subarray(22 * k, 22 * k + 22));
+  const noteRecord = [...Array(one.length / 22).keys()].map(record).find((r) => r[6] === 25 && r[7] === 5);
+  const huge = [Buffer.from(record(0))];
+  huge[0][0] = 255;
+  for (let staff = 1; staff <= 255; ++staff) {
+    const staffRecord = record(1);
+    staffRecord.writeUInt16LE(75, 0);
+    staffRecord[7] = 255;
+    staffRecord.writeUInt16LE(960, 10);
+    huge.push(staffRecord);
+  }
+  for (let staff = 1; staff <= 255; ++staff) {
+    for (let index = 1; index <= 255; ++index) {
+      const note = Buffer.from(noteRecord);
+      note[0] = staff;
+      note[1] = index;
+      note.writeUInt16LE(70 + 3 * index, 2);
+      note.writeInt16LE(-32768, 4);
+      huge.push(note);
+    }
+  }
+  writeFileSync(join(work, 'huge.nw'), Buffer.concat(huge));
+  const drawn2 = spawnSync(join(resolve(args.stavix), '..', 'nw2svg'), [join(work, 'huge.nw'), join(work, 'huge.svg')], { cwd: work });
+  const refusal = drawn2.stderr.toString().trim();
+  check(/^nw2svg: .*huge\.nw: its drawing would take more than/.test(refusal), `nw2svg refuses to draw huge.nw: ${refusal}`);
+  await (await page.$('#nw-file')).uploadFile(join(work, 'huge.nw'));
+  await page.waitForFunction(() => document.querySelector('#check-status').textContent.startsWith('huge.nw'));
+  const hugeCheck = await page.evaluate(() => ({
+    status: document.querySelector('#check-status').textContent,
+    error: document.querySelector('#check-drawing-error').hidden ? '' : document.querySelector('#check-drawing-error').textContent,
+    drawings: document.querySelectorAll('#check-drawing svg').length,
+    problems: document.querySelectorAll('#check-problems li').length,
+    records: !document.querySelector('#check-records').hidden && document.querySelector('#check-dump').textContent,
+  }));
+  check(hugeCheck.problems > 0 && hugeCheck.status === `huge.nw: ${hugeCheck.problems} problems`,
+    `a page too large to draw is still checked: ${hugeCheck.status}`);
+  check(hugeCheck.error === `huge.nw: ${refusal.slice(refusal.indexOf('huge.nw: ') + 'huge.nw: '.length)}` &&
+    hugeCheck.drawings === 0, `nw2svg's line instead of the drawing: ${hugeCheck.error}`);
+  check(typeof hugeCheck.records === 'string' && hugeCheck.records.startsWith('NW file: 255 staves'),
+    'its records are still shown');
 
   // A phone's width, in a page of its own: one column, nothing wider than the screen.
   const phone = await browser.newPage();

@@ -12,6 +12,9 @@
     abcText: byId('abc-text'),
     useText: byId('use-text'),
     abcStatus: byId('abc-status'),
+    abcProgress: byId('abc-progress'),
+    abcProgressBar: byId('abc-progress-bar'),
+    abcCancel: byId('abc-cancel'),
     filter: byId('filter'),
     tuneCount: byId('tune-count'),
     tuneList: byId('tune-list'),
@@ -29,6 +32,7 @@
     checkStatus: byId('check-status'),
     checkProblems: byId('check-problems'),
     checkDrawing: byId('check-drawing'),
+    checkDrawingError: byId('check-drawing-error'),
     checkRecords: byId('check-records'),
     checkDump: byId('check-dump'),
   };
@@ -42,7 +46,13 @@
     chosen: null,     // the chosen tune
     nw: null,         // the NW bytes of the chosen tune, and their file name
     nwName: '',
+    listing: null,    // the listing under way: { cancelled }
+    rowsFrom: 0,      // the first of the shown tunes that has a row in the list
   };
+
+  // The list holds rows for this many of the shown tunes at a time, around
+  // the chosen one: a collection of hundreds of thousands of tunes lists at once.
+  const rowsAtOnce = 500;
 
   // Texts come as the file's bytes: UTF-8 when they are valid UTF-8, else the
   // Windows Latin-1 that older ABC files use.
@@ -57,13 +67,15 @@
   }
 
   // "12 The Kesh.nw": the X: number and the title, without the characters
-  // that desktop systems refuse in file names.
+  // that desktop systems refuse in file names, cut to 80 characters (never
+  // inside one: a character beyond the 16-bit ones counts as one).
   function nwFileName(number, title) {
-    const cleaned = title
+    const cleaned = Array.from(title
       .replace(/[\u0000-\u001f\u007f<>:"/\\|?*]+/g, ' ')
       .replace(/\s+/g, ' ')
-      .trim()
+      .trim())
       .slice(0, 80)
+      .join('')
       .replace(/[ .]+$/, '');
     return cleaned ? `${number} ${cleaned}.nw` : `${number}.nw`;
   }
@@ -134,35 +146,97 @@
     useAbc(bytes, file.name);
   }
 
-  function useAbc(bytes, name) {
+  // The titles, meters and keys of a part of the list, each ended by a line
+  // feed: all at once when they are UTF-8, else one by one.
+  function decodeFields(bytes, count) {
+    try {
+      return utf8.decode(bytes).split('\n', count);
+    } catch (_) {
+      const fields = [];
+      for (let start = 0; fields.length < count;) {
+        const end = bytes.indexOf(10, start);
+        fields.push(decodeText(bytes.subarray(start, end)));
+        start = end + 1;
+      }
+      return fields;
+    }
+  }
+
+  const pause = () => new Promise((resume) => setTimeout(resume, 0));
+
+  // Lists the tunes a part at a time, showing how far it has come; null when
+  // the listing was cancelled or another took its place.
+  async function listTunes(bytes, source) {
+    const listing = { cancelled: false };
+    if (state.listing) state.listing.cancelled = true;
+    state.listing = listing;
+    const lister = new state.stavix.TuneLister(bytes);
+    const tunes = [];
+    const firstLine = new Map();  // X: number -> line of its first tune
+    let lastShown = performance.now();
+    try {
+      for (;;) {
+        const part = lister.next(20000);
+        const fields = decodeFields(part.texts, 3 * part.lines.length);
+        for (let k = 0; k < part.lines.length; ++k) {
+          const number = Number.isNaN(part.numbers[k]) ? null : part.numbers[k];
+          const entry = {
+            index: tunes.length,
+            line: part.lines[k],
+            number,
+            title: fields[3 * k],
+            meter: fields[3 * k + 1],
+            key: fields[3 * k + 2],
+            firstLine: null,  // for a repeated number: the line of the tune the program converts
+          };
+          if (number !== null) {
+            if (firstLine.has(number)) entry.firstLine = firstLine.get(number);
+            else firstLine.set(number, entry.line);
+          }
+          entry.searchText = `${number ?? ''} ${entry.title} ${entry.meter} ${entry.key}`.toLowerCase();
+          tunes.push(entry);
+        }
+        if (part.done) return tunes;
+        if (performance.now() - lastShown > 100) {
+          // Long work: its progress, and a chance to cancel it.
+          ui.abcProgress.hidden = false;
+          ui.abcProgressBar.value = part.bytesRead / part.size;
+          ui.abcStatus.textContent = `Listing the tunes of ${source}: ${tunes.length.toLocaleString('en')} so far…`;
+          await pause();
+          lastShown = performance.now();
+          if (listing.cancelled) return null;
+        }
+      }
+    } finally {
+      lister.delete();
+      if (state.listing === listing) {
+        state.listing = null;
+        ui.abcProgress.hidden = true;
+      }
+    }
+  }
+
+  ui.abcCancel.addEventListener('click', () => {
+    if (!state.listing) return;
+    state.listing.cancelled = true;
+    ui.abcStatus.textContent = state.abc
+      ? 'Listing cancelled: the tunes of the file before are still here.'
+      : 'Listing cancelled.';
+  });
+
+  async function useAbc(bytes, name) {
+    const source = name || 'the pasted text';
     let tunes;
     try {
-      tunes = state.stavix.listTunes(bytes);
+      tunes = await listTunes(bytes, source);
     } catch (error) {
       ui.abcStatus.textContent = `The converter could not read this text: ${describeFailure(error)}.`;
       return;
     }
+    if (!tunes) return;
     state.abc = bytes;
     state.abcName = name;
-    const firstLine = new Map();  // X: number -> line of its first tune
-    state.tunes = tunes.map((tune, index) => {
-      const entry = {
-        index,
-        line: tune.line,
-        number: tune.number,
-        title: decodeText(tune.title),
-        meter: decodeText(tune.meter),
-        key: decodeText(tune.key),
-        firstLine: null,  // for a repeated number: the line of the tune the program converts
-      };
-      if (entry.number !== null) {
-        if (firstLine.has(entry.number)) entry.firstLine = firstLine.get(entry.number);
-        else firstLine.set(entry.number, entry.line);
-      }
-      entry.searchText = `${entry.number ?? ''} ${entry.title} ${entry.meter} ${entry.key}`.toLowerCase();
-      return entry;
-    });
-    const source = name || 'the pasted text';
+    state.tunes = tunes;
     const size = bytes.length === 1 ? '1 byte' : `${bytes.length.toLocaleString('en')} bytes`;
     ui.abcStatus.textContent = state.tunes.length
       ? `${source}: ${size}, ${state.tunes.length === 1 ? '1 tune' : `${state.tunes.length} tunes`}.`
@@ -186,9 +260,24 @@
 
   function showTunes() {
     const words = ui.filter.value.trim().toLowerCase().split(/\s+/).filter(Boolean);
-    state.shown = state.tunes.filter((tune) => words.every((word) => tune.searchText.includes(word)));
+    state.shown = words.length
+      ? state.tunes.filter((tune) => words.every((word) => tune.searchText.includes(word)))
+      : state.tunes;
+    const at = state.chosen ? state.shown.indexOf(state.chosen) : -1;
+    showRows(at < 0 ? 0 : at);
+    const total = state.tunes.length;
+    const matching = words.length ? `${state.shown.length} of ${total} tunes match.` : '';
+    const held = state.shown.length > rowsAtOnce
+      ? ` The list holds ${rowsAtOnce} of them at a time: the arrow keys and the filter reach the others.`
+      : '';
+    ui.tuneCount.textContent = total === 0 ? '' : (matching + held).trim();
+  }
+
+  // Rows for the shown tunes from about `around` on, a window of them.
+  function showRows(around) {
+    state.rowsFrom = Math.max(0, Math.min(around - rowsAtOnce / 2, state.shown.length - rowsAtOnce));
     const rows = document.createDocumentFragment();
-    for (const tune of state.shown) {
+    for (const tune of state.shown.slice(state.rowsFrom, state.rowsFrom + rowsAtOnce)) {
       const row = document.createElement('div');
       row.className = 'tune';
       row.id = optionId(tune);
@@ -211,11 +300,7 @@
       rows.appendChild(row);
     }
     ui.tuneList.replaceChildren(rows);
-    const total = state.tunes.length;
-    ui.tuneCount.textContent = total === 0 ? '' : words.length
-      ? `${state.shown.length} of ${total} tunes match.`
-      : '';
-    if (state.chosen && state.shown.includes(state.chosen)) {
+    if (state.chosen && byId(optionId(state.chosen))) {
       ui.tuneList.setAttribute('aria-activedescendant', optionId(state.chosen));
     } else {
       ui.tuneList.removeAttribute('aria-activedescendant');
@@ -224,6 +309,7 @@
 
   function markChosen(tune) {
     for (const row of ui.tuneList.querySelectorAll('[aria-selected="true"]')) row.setAttribute('aria-selected', 'false');
+    if (!byId(optionId(tune)) && state.shown.includes(tune)) showRows(state.shown.indexOf(tune));
     const row = byId(optionId(tune));
     if (row) {
       row.setAttribute('aria-selected', 'true');
@@ -389,6 +475,7 @@
   async function checkNwFile(file) {
     ui.checkProblems.replaceChildren();
     ui.checkDrawing.replaceChildren();
+    setError(ui.checkDrawingError, '');
     ui.checkRecords.hidden = true;
     ui.checkDump.textContent = '';
     if (tooLarge(file, ui.checkStatus)) return;
@@ -399,7 +486,14 @@
       ui.checkStatus.textContent = `${file.name} could not be read: ${describeFailure(error)}.`;
       return;
     }
-    const page = state.stavix.readNwPage(bytes);
+    let page;
+    try {
+      page = state.stavix.readNwPage(bytes);
+    } catch (error) {
+      ui.checkStatus.textContent =
+        `${file.name}: the converter stopped unexpectedly: ${describeFailure(error)}. Reload the page to start it again.`;
+      return;
+    }
     if (page.problems.length === 0) {
       ui.checkStatus.textContent = `${file.name}: sound NW file`;
     } else {
@@ -414,6 +508,8 @@
       ui.checkStatus.textContent = `${file.name} cannot be read as an NW file: ${page.error}`;
       return;
     }
+    // A page too large to draw gets nw2svg's line; its records are still shown.
+    if (page.drawingError) setError(ui.checkDrawingError, `${file.name}: ${page.drawingError}`);
     showDrawing(ui.checkDrawing, page.svg);
     ui.checkDump.textContent = decodeText(page.dump);
     ui.checkRecords.hidden = false;
