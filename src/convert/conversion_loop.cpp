@@ -228,6 +228,8 @@ struct JoinedScan {
   std::vector<unsigned> stops;
   std::size_t next_stop = 0;
   unsigned points_met = 0;
+  // Scanned to be measured: music that does not fit one staff is not kept.
+  bool measuring = true;
   // The notes no verse has been set to yet: from this object of the staff
   // on, and on the staves the music was broken onto before it.
   unsigned words_from = kFirstIndexAfterClef;
@@ -308,7 +310,7 @@ StaffRoom RoomOf(const StaffScan& staff, std::size_t verses) {
 enum class JoinedResult { kStaves, kNoStaff, kTooWide };
 
 // Scans the joined lines onto staves, ending one at each stop; the last
-// ends after the lines, with the verses written after them. Without stops,
+// ends after the lines, with the verses written after them. Measuring,
 // music that does not fit one staff is left for the caller to break
 // (kTooWide: nothing joined the body). A first line without a note, rest
 // or bar line makes no staff, and the lines after it are given back.
@@ -337,7 +339,7 @@ JoinedResult ScanJoinedLines(ConversionState& state, BodyLineSource& lines, std:
   if (!staff.open) return JoinedResult::kNoStaff;  // the last break ended the music
   EndStaffEnding(state, staff.counter);
   SetJoinedWords(state, scan, VersesAfterStaff(state, lines, false), staff.counter - 1, body);
-  if (scan.stops.empty()) {
+  if (scan.measuring) {
     StaffRoom room = RoomOf(staff, 0);
     room.start_objects += static_cast<unsigned>(state.words.syllables.size());
     if (!PartFits(staff.start, StaffEndPoint(state, staff), room)) return JoinedResult::kTooWide;
@@ -384,6 +386,7 @@ void ScanVoice(ConversionState& state, AbcReader& input, ScannedBody& body) {
           measured.start, measured.break_points, StaffEndPoint(state, measured), RoomOf(measured, scan.most_verses));
       state = *before;
       JoinedScan broken;
+      broken.measuring = false;
       for (std::size_t point : breaks) broken.stops.push_back(static_cast<unsigned>(point + 1));
       result = ScanJoinedLines(state, lines, joined, broken, body, deferred);
     }

@@ -186,8 +186,13 @@ TEST(ConversionLoop, LinesWithoutMusicMakeNoStaff) {
 // A music line ending in a backslash continues on the next music line, on the
 // same staff, as long as the joined music fits the staff at its natural
 // spacing; otherwise the staff ends at the backslash, as every line ends.
-TEST(ConversionLoop, ContinuedLinesJoinWhileTheyFit) {
-  const std::string bar = "GABc dBGB|";  // 8 eighths and a bar line: 256 units
+TEST(ConversionLoop, ContinuedLinesJoinAndTheirMusicIsBrokenAtBarLines) {
+  const std::string bar = "GABc dBGB|";  // 8 eighths and a bar line: 256 units at natural spacing
+  auto bars = [&](int n) {
+    std::string music;
+    for (int k = 0; k < n; ++k) music += bar;
+    return music;
+  };
   struct Case {
     const char* what;
     std::string body;
@@ -196,12 +201,14 @@ TEST(ConversionLoop, ContinuedLinesJoinWhileTheyFit) {
   const Case cases[] = {
       {"a lone pickup joins the next line", "|:E \\\n" + bar, {9}},
       {"short lines join", "GA\\\nBc\\\ndB|", {6}},
-      {"while they fit", bar + "\\\n" + bar + "\\\n" + bar + "\\\n" + bar, {24, 8}},
-      {"a line too long for the staff ends it at the backslash", bar + bar + bar + "\\\n" + bar, {24, 8}},
+      {"lines that fit pressed together join", bar + "\\\n" + bar + "\\\n" + bar + "\\\n" + bar, {32}},
+      {"joined music too wide is shared out evenly", bars(3) + "\\\n" + bars(3), {24, 24}},
+      {"not cut where the backslash stands", bars(5) + "\\\nE3 ::", {24, 17}},
       {"a comment after the backslash", "GA\\ % two notes\nBc|", {4}},
       {"comments and lyrics between", "GA\\\n% a comment\nw: la la\nBc|", {4}},
       {"a voice's line between ends the staff", "GA\\\nV:2\nBc|", {2, 2}},
       {"without a backslash every line is a staff", "GA\nBc|", {2, 2}},
+      {"a line alone without a backslash stays alone", "E|\n" + bar, {1, 8}},
       {"a backslash before the end of the tune", "GA|\\", {2}},
   };
   for (const Case& c : cases) {
