@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "inspect/nw_notes.h"
 #include "support/conversion.h"
 #include "support/page_fields.h"
 #include "support/record_view.h"
@@ -220,6 +221,75 @@ TEST(ConversionLoop, ContinuedLinesJoinAndTheirMusicIsBrokenAtBarLines) {
       EXPECT_EQ(NotePositions(file.staves[k]).size(), c.notes[k]) << "staff " << k + 1;
     }
   }
+}
+
+// The bar lines of each staff, and whether any object stands past its end.
+struct StaffShape {
+  std::vector<int> bar_lines;
+  bool past_end = false;
+};
+
+StaffShape ShapeOf(const NwFile& file) {
+  StaffShape shape;
+  for (const NwStaff& staff : file.staves) {
+    int bar_lines = 0;
+    for (const testing::RecordView& o : testing::Records(staff)) {
+      if (o.kind() == kind::kBarLine) ++bar_lines;
+      if (o.kind() != kind::kText && o.signed_x() > staff.end_x) shape.past_end = true;
+    }
+    shape.bar_lines.push_back(bar_lines);
+  }
+  return shape;
+}
+
+TEST(ConversionLoop, LinesTooWideForTheStaffAreBrokenIntoStavesThatFit) {
+  const std::string bar = "GABc dBGB|";
+  auto bars = [&](int n) {
+    std::string music;
+    for (int k = 0; k < n; ++k) music += bar;
+    return music;
+  };
+  struct Case {
+    const char* what;
+    std::string body;
+    std::vector<int> bar_lines;  // of each staff
+  };
+  const Case cases[] = {
+      {"a line that fits pressed together keeps its staff", bars(4), {4}},
+      {"a line too wide breaks at bar lines, evenly", bars(7), {4, 3}},
+      {"each line is broken on its own", bars(6) + "\n" + bars(2), {3, 3, 2}},
+      {"a bar too wide for any staff breaks between its notes", std::string(60, 'c') + "|", {0, 0, 1}},
+      {"chords and ties are never broken apart", std::string(30, 'c') + "[ce]-[ce]" + std::string(30, 'c') + "|",
+       {0, 0, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const NwFile file = testing::ConvertToFile("L:1/8\nM:4/4\nK:C", c.body);
+    const StaffShape shape = ShapeOf(file);
+    EXPECT_EQ(shape.bar_lines, c.bar_lines);
+    EXPECT_FALSE(shape.past_end);
+    for (const NwStaff& staff : file.staves) EXPECT_LE(staff.end_x, page::kStaffEndX);
+  }
+}
+
+// What a break carries on: the bar's accidentals within the bar, the bar's
+// time, the notes of a tie and the words.
+TEST(ConversionLoop, MusicBrokenWithinABarGoesOnAsWritten) {
+  std::string verse;
+  for (int k = 0; k < 41; ++k) verse += "a ";
+  const NwFile file = testing::ConvertToFile("L:1/4\nK:C", "^c" + std::string(40, 'c') + "|c|\nw:" + verse + "b");
+  ASSERT_EQ(file.staves.size(), 2u);
+  const std::string notes = FormatPlayedNotes(ReadPlayedNotes(file));
+  EXPECT_EQ(notes.find("C5 1/4 \"a\""), std::string::npos) << notes;  // sharp up to the bar line
+  EXPECT_NE(notes.find("bar 2: C5 1/4 \"b\""), std::string::npos) << notes;
+  // Every syllable of the line stands under the staff its note went to.
+  std::vector<int> syllables;
+  for (const NwStaff& staff : file.staves) {
+    int count = 0;
+    for (const testing::RecordView& o : testing::Records(staff)) count += o.kind() == kind::kText && o.text() == "a";
+    syllables.push_back(count);
+  }
+  EXPECT_EQ(syllables, (std::vector<int>{22, 19}));
 }
 
 // Field lines between continued lines take effect where they stand.
