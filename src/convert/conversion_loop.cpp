@@ -17,8 +17,8 @@
 #include "finish/words_placement.h"
 #include "notes/curves.h"
 #include "scan/accidentals.h"
-#include "scan/bar_time.h"
 #include "scan/bar_lines.h"
+#include "scan/bar_time.h"
 #include "scan/field_application.h"
 #include "scan/slurs.h"
 #include "scan/staff_breaks.h"
@@ -261,7 +261,8 @@ void SetJoinedWords(ConversionState& state, JoinedScan& scan, const std::vector<
     std::vector<std::vector<StaffSyllable>> parts = SetRunWords(state.words, verses, scan.words_run);
     for (std::size_t k = 0; k < parts.size(); ++k) {
       const std::size_t staff = scan.words_first_staff + k;
-      std::vector<StaffSyllable>& into = staff < body.staves.size() ? body.staves[staff].syllables : state.words.syllables;
+      std::vector<StaffSyllable>& into =
+          staff < body.staves.size() ? body.staves[staff].syllables : state.words.syllables;
       into.insert(into.end(), parts[k].begin(), parts[k].end());
     }
     scan.words_run = WordsRun{};

@@ -19,8 +19,8 @@ void SetStaffWords(ConversionState& state, const std::vector<std::string>& verse
 // staff's part, in order, with the note head each syllable would go to.
 struct WordsRun {
   std::vector<MusicElement> elements;
-  std::vector<unsigned> heads;       // 0 for rests and bar lines
-  std::vector<std::size_t> staves;   // the part (from 0) each element stands on
+  std::vector<unsigned> heads;      // 0 for rests and bar lines
+  std::vector<std::size_t> staves;  // the part (from 0) each element stands on
   std::size_t parts = 0;
 };
 

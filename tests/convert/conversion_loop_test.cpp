@@ -259,7 +259,8 @@ TEST(ConversionLoop, LinesTooWideForTheStaffAreBrokenIntoStavesThatFit) {
       {"a line too wide breaks at bar lines, evenly", bars(7), {4, 3}},
       {"each line is broken on its own", bars(6) + "\n" + bars(2), {3, 3, 2}},
       {"a bar too wide for any staff breaks between its notes", std::string(60, 'c') + "|", {0, 0, 1}},
-      {"chords and ties are never broken apart", std::string(30, 'c') + "[ce]-[ce]" + std::string(30, 'c') + "|",
+      {"chords and ties are never broken apart",
+       std::string(30, 'c') + "[ce]-[ce]" + std::string(30, 'c') + "|",
        {0, 0, 1}},
   };
   for (const Case& c : cases) {
