@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -231,6 +232,80 @@ std::size_t WrittenVerses(const std::string& abc, std::uint16_t number) {
   return most;
 }
 
+// The notes of a music line as its staff shows them: a chord ([CEG], +CEG+) counts once,
+// grace notes, texts, marks and inline fields not at all.
+int NotesWritten(std::string_view line) {
+  int notes = 0;
+  char closing = 0;  // what ends the text, mark or group being read over
+  bool in_chord = false;
+  for (std::size_t k = 0; k < line.size(); ++k) {
+    const char c = line[k];
+    if (closing != 0) {
+      if (c == closing) closing = 0;
+      continue;
+    }
+    if (c == '%') break;
+    if (c == '"' || c == '!') {
+      closing = c;
+    } else if (c == '{') {
+      closing = '}';
+    } else if (c == '[' && k + 2 < line.size() && line[k + 2] == ':') {
+      closing = ']';
+    } else if (c == '[') {
+      in_chord = true;
+      ++notes;
+    } else if (c == ']') {
+      in_chord = false;
+    } else if (c == '+') {  // a chord of older files: +CEG+
+      if (!in_chord) ++notes;
+      in_chord = !in_chord;
+    } else if (!in_chord && std::string_view("ABCDEFGabcdefgzx").find(c) != std::string_view::npos) {
+      ++notes;
+    }
+  }
+  return notes;
+}
+
+// The music lines of tune `number` of one or two notes that the author wrote
+// alone: neither continued nor continuing one before.
+int ShortLinesWrittenAlone(const std::string& abc, std::uint16_t number) {
+  std::istringstream lines(abc);
+  std::string line;
+  bool inside = false;
+  bool continues = false;
+  int alone = 0;
+  while (std::getline(lines, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.rfind("X:", 0) == 0) {
+      if (inside) break;
+      inside = std::atoi(line.c_str() + 2) == number;
+      continue;
+    }
+    const bool field = line.size() >= 2 && std::isalpha(static_cast<unsigned char>(line[0])) && line[1] == ':';
+    if (!inside || field || line.empty() || line[0] == '%') continue;
+    const std::size_t end = line.find_last_not_of(" \t", line.find('%'));
+    const bool continued = end != std::string::npos && line[end] == '\\';
+    if (!continues && !continued && NotesWritten(line) <= 2) ++alone;
+    continues = continued;
+  }
+  return alone;
+}
+
+// The staves of the page holding one or two notes or rests.
+int ShortStaves(const NwFile& file) {
+  int count = 0;
+  for (const NwStaff& staff : file.staves) {
+    std::vector<int> heads;
+    for (const testing::RecordView& o : testing::Records(staff)) {
+      if (o.is_note_head() || o.is_rest()) heads.push_back(o.signed_x());
+    }
+    std::sort(heads.begin(), heads.end());
+    heads.erase(std::unique(heads.begin(), heads.end()), heads.end());
+    if (!heads.empty() && heads.size() <= 2) ++count;
+  }
+  return count;
+}
+
 // The page model the conversion builds is the file: written and read back, it
 // is the same page, and its bytes are those the program writes.
 // Calls `tune` with every tune of the corpus: its file, the file's ABC text and its number.
@@ -274,6 +349,11 @@ TEST(Corpus, EveryPageCanBeRead) {
     PageRules rules;
     rules.Check(*page, WrittenVerses(abc, number));
     for (const std::string& rule : rules.broken) ADD_FAILURE() << where << " " << rule;
+    // A staff of one or two notes is one the author wrote so, never a piece
+    // cut from continued lines or from a line broken to fit.
+    if (page->staves.size() > 1) {
+      EXPECT_LE(ShortStaves(*page), ShortLinesWrittenAlone(abc, number)) << where;
+    }
     ++pages;
   });
   EXPECT_GT(pages, 1000);

@@ -24,6 +24,7 @@
 #include "scan/bar_time.h"
 #include "scan/field_application.h"
 #include "scan/slurs.h"
+#include "scan/staff_breaks.h"
 #include "scan/staff_scan.h"
 #include "scan/staff_words.h"
 #include "scan/text_objects.h"
@@ -89,29 +90,6 @@ bool IsContinued(const Text& line) {
   return !music.empty() && music[music.size() - 1] == '\\';
 }
 
-// Everything a continued line may change, kept to take back when the line
-// after it does not fit the staff.
-struct StaffSnapshot {
-  TuneHeader header;
-  ScanState scan;
-  StaffScan staff;
-  StaffDraft draft;
-};
-
-void Save(const ConversionState& state, const StaffScan& staff, StaffSnapshot& snapshot) {
-  snapshot.header = state.header;
-  snapshot.scan = state.scan;
-  snapshot.staff = staff;
-  snapshot.draft = state.draft;
-}
-
-void Restore(ConversionState& state, StaffScan& staff, const StaffSnapshot& snapshot) {
-  state.header = snapshot.header;
-  state.scan = snapshot.scan;
-  staff = snapshot.staff;
-  state.draft = snapshot.draft;
-}
-
 // The W: lines are taken once, as the pass of the first voice over the body
 // meets them.
 bool TakesWordsLines(const ConversionState& state) { return state.scan.converted_voice == 0; }
@@ -150,14 +128,6 @@ std::vector<std::string> VersesAfterStaff(ConversionState& state, BodyLineSource
   return VersesRead(reading);
 }
 
-// Joins the music lines that continue the staff's last line, as long as the
-// joined music fits the staff at its natural spacing. Field lines between
-// them take effect where they stand (a part's label shows there, a key or
-// meter change shows its signature); a voice's line, or a line of music
-// that does not fit, ends the staff at the backslash, and is read again.
-// The verses written after a line that another joins are set to its notes,
-// and to those of the lines before it that have none; returns the first
-// object of the notes that no verse has been set to yet.
 // A line the staff was scanned from: a music line, or a field line between
 // two continued lines, which takes effect where it stands.
 struct StaffLine {
@@ -165,13 +135,22 @@ struct StaffLine {
   bool field = false;
 };
 
-unsigned JoinContinuedLines(ConversionState& state, BodyLineSource& lines, const Text& first, StaffScan& staff,
-                            std::unique_ptr<StaffSnapshot>& snapshot, std::vector<StaffLine>& staff_lines) {
-  Text line = first;
+// A music line of a staff, and the lines read between it and the music line
+// it continues (none for the first).
+struct JoinedLine {
+  std::vector<BodyLineSource::Line> before;
+  Text music;
+};
+
+// The music line and those that continue it: a line that ends in a
+// backslash goes on in the next music line; a voice's line, or more field
+// lines than stand between continued lines, ends it. The lines read after
+// the last are given back.
+std::vector<JoinedLine> ReadJoinedLines(BodyLineSource& lines, const Text& first) {
+  std::vector<JoinedLine> joined{{{}, first}};
   std::vector<BodyLineSource::Line> read;
   Text content;
-  unsigned words_start = kFirstIndexAfterClef;
-  while (staff.open && IsContinued(line)) {
+  while (IsContinued(joined.back().music)) {
     BodyLine kind;
     for (;;) {
       kind = NextLine(lines, content);
@@ -181,34 +160,38 @@ unsigned JoinContinuedLines(ConversionState& state, BodyLineSource& lines, const
       if (read.size() > kMaxFieldLinesBetween) break;
     }
     if (kind != BodyLine::kStaff) break;
-    if (!snapshot) snapshot = std::make_unique<StaffSnapshot>();
-    Save(state, staff, *snapshot);
-    const unsigned line_end = staff.counter - 1;
-    for (const BodyLineSource::Line& between : read) {
-      if (between.kind == BodyLine::kField || IsFieldLine(between.content.view(), 'P', LetterCase::kEither)) {
-        TakeFieldWithinStaff(state, between.content.view(), staff);
-      }
-    }
-    ScanMusicLine(state, content, staff);
-    if (state.scan.x_cursor > page::kJustifiedRightEdge || staff.counter - 1 > kMaxObjects) {
-      Restore(state, staff, *snapshot);
-      break;
-    }
-    if (const std::vector<std::string> verses = VersesBetween(state, read); !verses.empty()) {
-      SetStaffWords(state, verses, words_start, line_end);
-      words_start = line_end + 1;
-    }
-    for (const BodyLineSource::Line& between : read) {
+    read.pop_back();
+    joined.push_back({std::move(read), content});
+    read.clear();
+  }
+  GiveBack(lines, read);
+  return joined;
+}
+
+// The lines a staff of joined lines was scanned from, in order: each music
+// line, and the field lines between two of them that take effect there.
+std::vector<StaffLine> StaffLinesOf(const std::vector<JoinedLine>& joined) {
+  std::vector<StaffLine> staff_lines;
+  for (const JoinedLine& line : joined) {
+    for (const BodyLineSource::Line& between : line.before) {
       if (between.kind == BodyLine::kField || IsFieldLine(between.content.view(), 'P', LetterCase::kEither)) {
         staff_lines.push_back({between.content, true});
       }
     }
-    staff_lines.push_back({content, false});
-    read.clear();
-    line = content;
+    staff_lines.push_back({line.music, false});
   }
+  return staff_lines;
+}
+
+// Gives back the joined lines from `from` on, to be read again.
+void GiveBackJoined(BodyLineSource& lines, std::vector<JoinedLine>& joined, std::size_t from) {
+  std::vector<BodyLineSource::Line> read;
+  for (std::size_t k = from; k < joined.size(); ++k) {
+    read.insert(read.end(), joined[k].before.begin(), joined[k].before.end());
+    read.push_back({BodyLine::kStaff, joined[k].music});
+  }
+  joined.resize(from);
   GiveBack(lines, read);
-  return words_start;
 }
 
 // Takes a V: line: the music after it is that voice's; declared with a clef,
@@ -333,16 +316,137 @@ void ScanOverlayStaves(ConversionState& state, const StaffStart& start, const st
   state.scan = after->scan;
 }
 
+// The staves of joined music lines being scanned: the staff and how it
+// ends, and the notes the next verse is set to.
+struct JoinedScan {
+  StaffScan staff;
+  // The break points after which the staves end, counted from 1 over all
+  // the lines, and how many of them the staves before met.
+  std::vector<unsigned> stops;
+  std::size_t next_stop = 0;
+  unsigned points_met = 0;
+  // Scanned to be measured: music that does not fit one staff is not kept.
+  bool measuring = true;
+  // The notes no verse has been set to yet: from this object of the staff
+  // on, and on the staves the music was broken onto before it.
+  unsigned words_from = kFirstIndexAfterClef;
+  WordsRun words_run;
+  std::size_t words_first_staff = 0;  // of the body's staves, the run's first
+  std::size_t most_verses = 0;        // under one line
+};
+
+void BeginJoinedStaff(ConversionState& state, JoinedScan& scan, const ScannedBody& body) {
+  ++state.scan.current_staff;
+  ResetDraft(state.draft);
+  BeginStaff(state, scan.staff);
+  scan.staff.points_before = scan.points_met;
+  scan.staff.stop_at = scan.next_stop < scan.stops.size() ? scan.stops[scan.next_stop] : 0;
+  scan.words_from = kFirstIndexAfterClef;
+  if (scan.words_run.parts == 0) scan.words_first_staff = body.staves.size();
+}
+
+// Sets the verses to the notes since the last verse, up to object `to` of
+// the staff being scanned: those on staves already ended join theirs.
+void SetJoinedWords(ConversionState& state, JoinedScan& scan, const std::vector<std::string>& verses, unsigned to,
+                    ScannedBody& body) {
+  scan.most_verses = std::max(scan.most_verses, verses.size());
+  if (verses.empty()) return;
+  if (scan.words_run.parts == 0) {
+    SetStaffWords(state, verses, scan.words_from, to);
+  } else {
+    AddRunPart(scan.words_run, state.draft, scan.words_from, to);
+    std::vector<std::vector<StaffSyllable>> parts = SetRunWords(verses, scan.words_run);
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+      const std::size_t staff = scan.words_first_staff + k;
+      std::vector<StaffSyllable>& into =
+          staff < body.staves.size() ? body.staves[staff].syllables : state.words.syllables;
+      into.insert(into.end(), parts[k].begin(), parts[k].end());
+    }
+    scan.words_run = WordsRun{};
+  }
+  scan.words_from = to + 1;
+}
+
+// The staff scanned joins the body, with the syllables set to its notes.
+void CommitStaff(ConversionState& state, StaffScan& staff, ScannedBody& body, DeferredFailure& deferred) {
+  const unsigned n = staff.counter - 1;
+  CheckStaffFits(state, body, n);
+  if (!body.staves.empty()) DrawSlursToStaffEnd(state.scan, LastVoiceStaff(body));
+  CarrySlursOver(state.scan, staff.modes);
+  ScannedStaff& scanned = AddStaff(state, body, n);
+  scanned.syllables = std::move(state.words.syllables);
+  state.words.syllables.clear();
+  deferred.Run([&] { ApplyPendingFields(state); });
+}
+
+// The staff the music reached its stop on ends there: its notes wait in
+// the run for the verse after the line, and the next staff goes on.
+void BreakJoinedStaff(ConversionState& state, JoinedScan& scan, ScannedBody& body, DeferredFailure& deferred) {
+  StaffScan& staff = scan.staff;
+  scan.points_met += static_cast<unsigned>(staff.break_points.size());
+  ++scan.next_stop;
+  EndStaffEnding(state, staff.counter);
+  AddRunPart(scan.words_run, state.draft, scan.words_from, staff.counter - 1);
+  CommitStaff(state, staff, body, deferred);
+  BeginJoinedStaff(state, scan, body);
+}
+
+// What a staff of the joined lines holds besides its music, for measuring
+// how they are broken: the start of the staff scanned, with the syllables
+// under each note of as many verses as stand under a staff.
+StaffRoom RoomOf(const StaffScan& staff, std::size_t verses) {
+  return {staff.start.x, staff.start.objects - 1, static_cast<unsigned>(std::min<std::size_t>(verses, 255))};
+}
+
+enum class JoinedResult { kStaves, kNoStaff, kTooWide };
+
+// Scans the joined lines onto staves, ending one at each stop; the last
+// ends after the lines, with the verses written after them. Measuring,
+// music that does not fit one staff is left for the caller to break
+// (kTooWide: nothing joined the body). A first line without a note, rest
+// or bar line makes no staff, and the lines after it are given back.
+JoinedResult ScanJoinedLines(ConversionState& state, BodyLineSource& lines, std::vector<JoinedLine>& joined,
+                             JoinedScan& scan, ScannedBody& body, DeferredFailure& deferred) {
+  BeginJoinedStaff(state, scan, body);
+  StaffScan& staff = scan.staff;
+  for (std::size_t k = 0; k < joined.size(); ++k) {
+    if (k > 0) {
+      // The verses after the line before are set to its notes before this
+      // line may break the staff.
+      SetJoinedWords(state, scan, VersesBetween(state, joined[k].before), staff.counter - 1, body);
+      for (const BodyLineSource::Line& between : joined[k].before) {
+        if (between.kind == BodyLine::kField || IsFieldLine(between.content.view(), 'P', LetterCase::kEither)) {
+          TakeFieldWithinStaff(state, between.content.view(), staff);
+        }
+      }
+    }
+    LinePosition position = StartOfLine(joined[k].music, staff);
+    while (ScanMusicLineFrom(state, position, staff)) BreakJoinedStaff(state, scan, body, deferred);
+    if (k == 0 && !staff.open && scan.next_stop == 0) {
+      GiveBackJoined(lines, joined, 1);
+      return JoinedResult::kNoStaff;
+    }
+  }
+  if (!staff.open) return JoinedResult::kNoStaff;  // the last break ended the music
+  EndStaffEnding(state, staff.counter);
+  SetJoinedWords(state, scan, VersesAfterStaff(state, lines, false), staff.counter - 1, body);
+  if (scan.measuring) {
+    StaffRoom room = RoomOf(staff, 0);
+    room.start_objects += static_cast<unsigned>(state.words.syllables.size());
+    if (!PartFits(staff.start, StaffEndPoint(state, staff), room)) return JoinedResult::kTooWide;
+  }
+  CommitStaff(state, staff, body, deferred);
+  return JoinedResult::kStaves;
+}
+
 // Reads the lines of the body into the staves of the voice being converted.
 void ScanVoice(ConversionState& state, AbcReader& input, ScannedBody& body) {
   BodyLineSource lines{&input, false, {}};
   Text content;
-  StaffScan staff;
-  std::unique_ptr<StaffSnapshot> snapshot;  // made at the first continued line
-  std::unique_ptr<StaffStart> start;        // the scan where the staff being scanned begins
-  std::vector<StaffLine> staff_lines;       // the lines it is scanned from
-  bool after_words = false;                 // the line before was a W: line, which "+:" goes on with
+  bool after_words = false;  // the line before was a W: line, which "+:" goes on with
+  std::unique_ptr<StaffStart> start;  // the scan where the staff being scanned begins
   DeferredFailure deferred;
+  std::unique_ptr<ConversionState> before;  // the state before joined lines that are broken
   for (;;) {
     const BodyLine line_kind = NextLine(lines, content);
     if (line_kind == BodyLine::kEnd) return;
@@ -362,32 +466,40 @@ void ScanVoice(ConversionState& state, AbcReader& input, ScannedBody& body) {
       continue;
     }
     deferred.RaiseIfAny();
-    ++state.scan.current_staff;
+    std::vector<JoinedLine> joined = ReadJoinedLines(lines, content);
+    if (!before) before = std::make_unique<ConversionState>();
+    *before = state;
     if (!start) start = std::make_unique<StaffStart>();
     start->header = state.header;
     start->scan = state.scan;
-    staff_lines.assign(1, {content, false});
-    ResetDraft(state.draft);
-    BeginStaff(state, staff);
-    ScanMusicLine(state, content, staff);
-    const unsigned words_start = JoinContinuedLines(state, lines, content, staff, snapshot, staff_lines);
-    if (!staff.open) {
+    JoinedScan scan;
+    JoinedResult result = ScanJoinedLines(state, lines, joined, scan, body, deferred);
+    unsigned overlays = scan.staff.overlay.reading.layers;
+    if (result == JoinedResult::kTooWide) {
+      // Measured on one staff, the music is shared out over staves that fit.
+      // Music with voice overlays keeps its one staff: their staves follow
+      // the voice's bar lines, which a break would part.
+      const StaffScan& measured = scan.staff;
+      std::vector<std::size_t> breaks;
+      if (overlays == 0) {
+        breaks = PlanBreaks(measured.start, measured.break_points, StaffEndPoint(state, measured),
+                            RoomOf(measured, scan.most_verses));
+      }
+      state = *before;
+      JoinedScan broken;
+      broken.measuring = false;
+      for (std::size_t point : breaks) broken.stops.push_back(static_cast<unsigned>(point + 1));
+      result = ScanJoinedLines(state, lines, joined, broken, body, deferred);
+      overlays = broken.staff.overlay.reading.layers;
+      if (overlays > 0) scan.staff = broken.staff;
+    }
+    if (result == JoinedResult::kNoStaff) {
       // No note, rest or bar line: no staff. Its texts wait for the next one.
       --state.scan.current_staff;
       deferred.Run([&] { ApplyPendingFields(state); });
-      continue;
+    } else if (overlays > 0) {
+      ScanOverlayStaves(state, *start, StaffLinesOf(joined), scan.staff, body);
     }
-    EndStaffEnding(state, staff.counter);
-    const unsigned n = staff.counter - 1;
-    CheckStaffFits(state, body, n);
-    SetStaffWords(state, VersesAfterStaff(state, lines, false), words_start, n);
-    if (!body.staves.empty()) DrawSlursToStaffEnd(state.scan, LastVoiceStaff(body));
-    CarrySlursOver(state.scan, staff.modes);
-    ScannedStaff& scanned = AddStaff(state, body, n);
-    scanned.syllables = std::move(state.words.syllables);
-    state.words.syllables.clear();
-    if (staff.overlay.reading.layers > 0) ScanOverlayStaves(state, *start, staff_lines, staff, body);
-    deferred.Run([&] { ApplyPendingFields(state); });
   }
 }
 

@@ -220,6 +220,7 @@ void OpenStaff(ConversionState& state, StaffScan& staff) {
   scan.music_start_x = scan.x_cursor;
   StartStaffEnding(scan);
   PlaceWaitingTexts(state, staff.counter);
+  staff.start = {scan.x_cursor, staff.counter, 0, 0, true};
 }
 
 // A text at this point of the staff; before the staff has begun, at its start.
@@ -375,10 +376,6 @@ void TakeToken(ConversionState& state, StaffScan& staff, const MusicToken& token
   prefix.Clear();
 }
 
-}  // namespace
-
-namespace {
-
 // Where the voice meets its overlays: the voice keeps the time it has
 // reached in its bar; an overlay's staff rests until that time, so that the
 // bar keeps the voice's length (a bar the overlay has no music in is one rest).
@@ -402,26 +399,121 @@ void MeetVoice(ConversionState& state, StaffScan& staff, Text& prefix) {
   TakeToken(state, staff, filling, prefix);
 }
 
+BreakPoint PointHere(const ConversionState& state, const StaffScan& staff, bool at_bar_line) {
+  return {state.scan.x_cursor, staff.counter, staff.notes, staff.bars, at_bar_line};
+}
+
+// A staff may end within a bar before the marks, texts and brackets of a
+// note that nothing holds to the music before: a note or rest ended just
+// before it, and no chord, grace group or tuplet is open, and no mark
+// (broken rhythm) waits for it.
+bool BreaksBefore(const StaffScan& staff, const MusicToken& token, const Text& prefix) {
+  const StaffModes& modes = staff.modes;
+  if (!staff.after_note || !prefix.empty() || token.in_annotation) return false;
+  if (modes.chord_mode != 0 || modes.grace_mode != 0 || modes.tuplet_pending != 0 || modes.tuplet_left != 0 ||
+      modes.tempo_note) {
+    return false;
+  }
+  switch (token.kind) {
+    case TokenKind::kNote:
+    case TokenKind::kRest:
+    case TokenKind::kChordOpen:
+    case TokenKind::kGraceOpen:
+    case TokenKind::kDecoration:
+    case TokenKind::kAnnotation:
+    case TokenKind::kTuplet:
+    case TokenKind::kAccidentals:
+      return true;
+    case TokenKind::kSlur:
+      return token.letter == '(';
+    default:
+      return false;
+  }
+}
+
+// Counts what the token adds to the music measured: a note, rest or chord
+// that syllables may be set to, a bar of music closed.
+void CountMusic(StaffScan& staff, const MusicToken& token) {
+  const bool in_group = staff.modes.chord_mode != 0 || staff.modes.grace_mode != 0;
+  switch (token.kind) {
+    case TokenKind::kNote:
+    case TokenKind::kRest:
+      if (in_group) return;
+      break;
+    case TokenKind::kChordClose:
+      if (token.in_annotation) return;
+      break;
+    case TokenKind::kBarLine:
+      if (staff.in_bar) ++staff.bars;
+      staff.in_bar = false;
+      staff.after_note = false;
+      return;
+    case TokenKind::kBlank:
+    case TokenKind::kTie:
+    case TokenKind::kComment:
+    case TokenKind::kContinuation:
+      return;
+    case TokenKind::kSlur:
+      if (token.letter == ')') return;
+      staff.after_note = false;
+      return;
+    default:
+      staff.after_note = false;
+      return;
+  }
+  ++staff.notes;
+  staff.in_bar = true;
+  staff.after_note = true;
+}
+
+// Counts a break point; true when the staff ends at it.
+bool MeetBreakPoint(StaffScan& staff, const BreakPoint& point) {
+  staff.break_points.push_back(point);
+  return staff.points_before + static_cast<unsigned>(staff.break_points.size()) == staff.stop_at;
+}
+
 }  // namespace
 
-void ScanMusicLine(ConversionState& state, const Text& line, StaffScan& staff) {
-  MusicLineReader reader{line.view()};
-  reader.older_chord_open = staff.modes.chord_opening == '+';  // left open by the line before
-  Text prefix;
+LinePosition StartOfLine(const Text& line, const StaffScan& staff) {
+  LinePosition position{MusicLineReader{line.view()}, Text()};
+  position.reader.older_chord_open = staff.modes.chord_opening == '+';  // left open by the line before
+  return position;
+}
+
+bool ScanMusicLineFrom(ConversionState& state, LinePosition& position, StaffScan& staff) {
+  MusicLineReader& reader = position.reader;
   MusicToken token;
   for (;;) {
     reader.other_voice = state.scan.current_voice != state.scan.converted_voice;
-    if (!ReadMusicToken(reader, token)) return;
+    const MusicLineReader before = reader;
+    if (!ReadMusicToken(reader, token)) return false;
     const OverlayStep step = StepOverlay(staff.overlay.reading, token, staff.overlay.shown);
-    if (step.meets) MeetVoice(state, staff, prefix);
+    if (step.meets) MeetVoice(state, staff, position.prefix);
     if (!step.take) continue;
-    TakeToken(state, staff, token, prefix);
+    if (BreaksBefore(staff, token, position.prefix) && MeetBreakPoint(staff, PointHere(state, staff, false))) {
+      reader = before;  // the note begins the next staff
+      return true;
+    }
+    TakeToken(state, staff, token, position.prefix);
     if (staff.overlay.shown != 0) {
       // The brackets of endings stand over the voice's staff only.
       state.scan.ending_label.Clear();
       state.scan.ending_open = false;
     }
+    CountMusic(staff, token);
+    if (token.kind == TokenKind::kBarLine && MeetBreakPoint(staff, PointHere(state, staff, true))) return true;
   }
+}
+
+void ScanMusicLine(ConversionState& state, const Text& line, StaffScan& staff) {
+  LinePosition position = StartOfLine(line, staff);
+  ScanMusicLineFrom(state, position, staff);
+}
+
+BreakPoint StaffEndPoint(const ConversionState& state, const StaffScan& staff) {
+  BreakPoint end = PointHere(state, staff, true);
+  if (staff.in_bar) ++end.bars;
+  return end;
 }
 
 }  // namespace stavix

@@ -2,9 +2,12 @@
 #pragma once
 
 #include <string_view>
+#include <vector>
 
+#include "abc/music_tokens.h"
 #include "core/text_utilities.h"
 #include "scan/scan_state.h"
+#include "scan/staff_breaks.h"
 #include "scan/staff_modes.h"
 #include "scan/voice_overlays.h"
 
@@ -19,7 +22,39 @@ struct StaffScan {
   // The layer of the music the staff shows: the voice's own, which keeps the
   // times where it meets its overlays, or one of the overlays.
   OverlayScan overlay;
+  // The places the staff may end at, in the order met, and how its music
+  // stands for measuring parts of it: the notes and rests that take
+  // syllables, the bars of music closed, whether notes follow the last bar
+  // line, and whether the last of them ended just before.
+  std::vector<BreakPoint> break_points;
+  unsigned notes = 0;
+  unsigned bars = 0;
+  bool in_bar = false;
+  bool after_note = false;
+  BreakPoint start;  // where its music starts, once it is open
+  // The break points met on the staves before, of the music being broken,
+  // and the one (counted with those) at which this staff ends; 0 for none.
+  unsigned points_before = 0;
+  unsigned stop_at = 0;
 };
+
+// Where the scan of a music line stands: the rest of the line, and the
+// marks written that wait for the next note.
+struct LinePosition {
+  MusicLineReader reader;
+  Text prefix;
+};
+
+// The start of a line, to be scanned onto the staff.
+LinePosition StartOfLine(const Text& line, const StaffScan& staff);
+
+// Takes the tokens of a line onto the staff from `position` on, to the
+// line's end or to the staff's stop, at which it returns true; `position`
+// is then where the next staff goes on.
+bool ScanMusicLineFrom(ConversionState& state, LinePosition& position, StaffScan& staff);
+
+// Where the staff's music stands now, as a break point at its end.
+BreakPoint StaffEndPoint(const ConversionState& state, const StaffScan& staff);
 
 // Starts a staff for the current staff number, with no modes open.
 void BeginStaff(ConversionState& state, StaffScan& staff);

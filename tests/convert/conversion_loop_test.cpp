@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "inspect/nw_notes.h"
 #include "support/conversion.h"
 #include "support/page_fields.h"
 #include "support/record_view.h"
@@ -186,8 +187,13 @@ TEST(ConversionLoop, LinesWithoutMusicMakeNoStaff) {
 // A music line ending in a backslash continues on the next music line, on the
 // same staff, as long as the joined music fits the staff at its natural
 // spacing; otherwise the staff ends at the backslash, as every line ends.
-TEST(ConversionLoop, ContinuedLinesJoinWhileTheyFit) {
-  const std::string bar = "GABc dBGB|";  // 8 eighths and a bar line: 256 units
+TEST(ConversionLoop, ContinuedLinesJoinAndTheirMusicIsBrokenAtBarLines) {
+  const std::string bar = "GABc dBGB|";  // 8 eighths and a bar line: 256 units at natural spacing
+  auto bars = [&](int n) {
+    std::string music;
+    for (int k = 0; k < n; ++k) music += bar;
+    return music;
+  };
   struct Case {
     const char* what;
     std::string body;
@@ -196,12 +202,14 @@ TEST(ConversionLoop, ContinuedLinesJoinWhileTheyFit) {
   const Case cases[] = {
       {"a lone pickup joins the next line", "|:E \\\n" + bar, {9}},
       {"short lines join", "GA\\\nBc\\\ndB|", {6}},
-      {"while they fit", bar + "\\\n" + bar + "\\\n" + bar + "\\\n" + bar, {24, 8}},
-      {"a line too long for the staff ends it at the backslash", bar + bar + bar + "\\\n" + bar, {24, 8}},
+      {"lines that fit pressed together join", bar + "\\\n" + bar + "\\\n" + bar + "\\\n" + bar, {32}},
+      {"joined music too wide is shared out evenly", bars(3) + "\\\n" + bars(3), {24, 24}},
+      {"not cut where the backslash stands", bars(5) + "\\\nE3 ::", {24, 17}},
       {"a comment after the backslash", "GA\\ % two notes\nBc|", {4}},
       {"comments and lyrics between", "GA\\\n% a comment\nw: la la\nBc|", {4}},
       {"a voice's line between ends the staff", "GA\\\nV:2\nBc|", {2, 2}},
       {"without a backslash every line is a staff", "GA\nBc|", {2, 2}},
+      {"a line alone without a backslash stays alone", "E|\n" + bar, {1, 8}},
       {"a backslash before the end of the tune", "GA|\\", {2}},
   };
   for (const Case& c : cases) {
@@ -213,6 +221,76 @@ TEST(ConversionLoop, ContinuedLinesJoinWhileTheyFit) {
       EXPECT_EQ(NotePositions(file.staves[k]).size(), c.notes[k]) << "staff " << k + 1;
     }
   }
+}
+
+// The bar lines of each staff, and whether any object stands past its end.
+struct StaffShape {
+  std::vector<int> bar_lines;
+  bool past_end = false;
+};
+
+StaffShape ShapeOf(const NwFile& file) {
+  StaffShape shape;
+  for (const NwStaff& staff : file.staves) {
+    int bar_lines = 0;
+    for (const testing::RecordView& o : testing::Records(staff)) {
+      if (o.kind() == kind::kBarLine) ++bar_lines;
+      if (o.kind() != kind::kText && o.signed_x() > staff.end_x) shape.past_end = true;
+    }
+    shape.bar_lines.push_back(bar_lines);
+  }
+  return shape;
+}
+
+TEST(ConversionLoop, LinesTooWideForTheStaffAreBrokenIntoStavesThatFit) {
+  const std::string bar = "GABc dBGB|";
+  auto bars = [&](int n) {
+    std::string music;
+    for (int k = 0; k < n; ++k) music += bar;
+    return music;
+  };
+  struct Case {
+    const char* what;
+    std::string body;
+    std::vector<int> bar_lines;  // of each staff
+  };
+  const Case cases[] = {
+      {"a line that fits pressed together keeps its staff", bars(4), {4}},
+      {"a line too wide breaks at bar lines, evenly", bars(7), {4, 3}},
+      {"each line is broken on its own", bars(6) + "\n" + bars(2), {3, 3, 2}},
+      {"a bar too wide for any staff breaks between its notes", std::string(60, 'c') + "|", {0, 0, 1}},
+      {"chords and ties are never broken apart",
+       std::string(30, 'c') + "[ce]-[ce]" + std::string(30, 'c') + "|",
+       {0, 0, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const NwFile file = testing::ConvertToFile("L:1/8\nM:4/4\nK:C", c.body);
+    const StaffShape shape = ShapeOf(file);
+    EXPECT_EQ(shape.bar_lines, c.bar_lines);
+    EXPECT_FALSE(shape.past_end);
+    for (const NwStaff& staff : file.staves) EXPECT_LE(staff.end_x, page::kStaffEndX);
+  }
+}
+
+// What a break carries on: the bar's accidentals within the bar, the bar's
+// time, the notes of a tie and the words.
+TEST(ConversionLoop, MusicBrokenWithinABarGoesOnAsWritten) {
+  std::string verse;
+  for (int k = 0; k < 41; ++k) verse += "a ";
+  const NwFile file = testing::ConvertToFile("L:1/4\nK:C", "^c" + std::string(40, 'c') + "|c|\nw:" + verse + "b");
+  ASSERT_EQ(file.staves.size(), 2u);
+  const std::string notes = FormatPlayedNotes(ReadPlayedNotes(file));
+  EXPECT_EQ(notes.find("C5 1/4 \"a\""), std::string::npos) << notes;  // sharp up to the bar line
+  EXPECT_NE(notes.find("bar 2: C5 1/4 \"b\""), std::string::npos) << notes;
+  // Every syllable of the line stands under the staff its note went to.
+  std::vector<int> syllables;
+  for (const NwStaff& staff : file.staves) {
+    int count = 0;
+    for (const testing::RecordView& o : testing::Records(staff)) count += o.kind() == kind::kText && o.text() == "a";
+    syllables.push_back(count);
+  }
+  EXPECT_EQ(syllables, (std::vector<int>{22, 19}));
 }
 
 // Field lines between continued lines take effect where they stand.

@@ -255,10 +255,10 @@ TEST(SongWords, TheWordsOfEachVoiceStandUnderItsStaves) {
   EXPECT_EQ(SungOn(file.staves[2]), (std::vector<Sung>{At(1, "c"), At(2, "d")}));
 }
 
-TEST(SongWords, WordsWithoutRoomOnTheirStaffGoAfterTheTune) {
-  // 130 notes and their syllables (126 fit on a line of 255 characters) are
-  // more objects than a staff holds: the music keeps its staff and the words
-  // go after the tune.
+TEST(SongWords, WordsThatPassAStaffsObjectsBreakItsMusic) {
+  // 130 notes and their syllables (127 fit on a line of 255 characters) are
+  // more objects than a staff holds: the music is broken onto staves that
+  // hold it with its words, every syllable under its note.
   std::string music;
   std::string words = "w:";
   for (int k = 0; k < 130; ++k) {
@@ -266,12 +266,15 @@ TEST(SongWords, WordsWithoutRoomOnTheirStaffGoAfterTheTune) {
     words += "a ";
   }
   const NwFile file = ConvertToFile("L:1/16\nK:C", music + "|\n" + words + "\nc|\nw:end");
-  ASSERT_EQ(file.staves.size(), 2u);
-  EXPECT_TRUE(WordTexts(file.staves[0]).empty());
-  const std::vector<PageText> after = WordsAfterTune(file);
-  ASSERT_FALSE(after.empty());
-  EXPECT_EQ(after[0].text.substr(0, 6), "a a a ");
-  EXPECT_EQ(SungOn(file.staves[1]), std::vector<Sung>{At(1, "end")});
+  ASSERT_GE(file.staves.size(), 3u);
+  std::size_t sung = 0;
+  for (std::size_t k = 0; k + 1 < file.staves.size(); ++k) {
+    EXPECT_FALSE(WordTexts(file.staves[k]).empty()) << "staff " << k + 1;
+    sung += SungOn(file.staves[k]).size();
+  }
+  EXPECT_EQ(sung, 127u);
+  EXPECT_TRUE(WordsAfterTune(file).empty());
+  EXPECT_EQ(SungOn(file.staves.back()), std::vector<Sung>{At(1, "end")});
 }
 
 TEST(SongWords, MusicMovesApartSoThatSyllablesNeverTouch) {

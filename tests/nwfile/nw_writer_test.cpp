@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -235,19 +236,38 @@ TEST(NwFileOfATune, TuneWithoutStavesIsTheHeaderAlone) {
   }
 }
 
+// A chord is never broken onto two staves: one whose notes and ties take
+// more objects than a staff holds stops the conversion.
 TEST(NwFileOfATune, StaffOfMoreThan255ObjectsIsRefused) {
-  const std::string notes_255(254, 'c');  // with the clef: 255 objects
-  const NwFile file = testing::ConvertToFile("L:1/4", "c|\nc|\nc|\n" + notes_255);
+  auto tied_chord = [](int tied, int untied) {  // every tie holds three slots
+    std::string chord = "[";
+    for (int k = 0; k < tied; ++k) chord += "c-";
+    return chord + std::string(static_cast<std::size_t>(untied), 'c') + "]";
+  };
+  const NwFile file = testing::ConvertToFile("L:1/4", "c|\nc|\nc|\n" + tied_chord(63, 2));
   ASSERT_EQ(file.staves.size(), 4u);
-  EXPECT_EQ(file.staves[3].objects.size(), 255u);
+  EXPECT_EQ(file.staves[3].objects.size(), 255u);  // the clef, 65 notes and 63 ties
 
-  std::string tied_notes;  // 1 + 127 x 4 objects: every tie holds three slots
-  for (int k = 0; k < 127; ++k) tied_notes += "c-";
-  for (const std::string& line : {std::string(255, 'c'), tied_notes}) {
+  for (const std::string& line : {tied_chord(63, 3), tied_chord(126, 0)}) {
     const MemoryRun run = testing::Convert(testing::Tune("L:1/4", "c|\nc|\nc|\n" + line));
     EXPECT_EQ(run.status, 1);
     EXPECT_FALSE(run.output_left);
     EXPECT_EQ(testing::LastLine(run), "Writing objects...Too many objects in staff #4");
+  }
+}
+
+// A line of more objects than a staff holds is broken onto staves that hold it.
+TEST(NwFileOfATune, LongLineIsBrokenOntoStavesThatHoldIt) {
+  std::string tied_notes;
+  for (int k = 0; k < 127; ++k) tied_notes += "c-";
+  for (const std::string& line : {std::string(255, 'c'), tied_notes}) {
+    const MemoryRun run = testing::Convert(testing::Tune("L:1/4", "c|\nc|\nc|\n" + line));
+    EXPECT_EQ(run.status, 0);
+    std::string error;
+    const std::optional<NwFile> page = ReadNwFile(run.output, error);
+    ASSERT_TRUE(page) << error;
+    EXPECT_GT(page->staves.size(), 4u);
+    for (const NwStaff& staff : page->staves) EXPECT_LE(staff.objects.size(), kMaxObjects);
   }
 }
 
