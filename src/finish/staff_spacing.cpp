@@ -95,6 +95,13 @@ std::vector<Ink> InkOf(const NwStaff& staff) {
 // How far `lower` must move down for none of its texts to touch the ink of
 // `upper`, nor its ink a text of `upper`; 0 when they keep clear already.
 int Clearance(const std::vector<Ink>& upper, const std::vector<Ink>& lower) {
+  // Most staves are far enough apart whatever stands where: the lowest ink of
+  // the one against the highest of the other tells without pairing them.
+  int lowest = -kFarthestY;
+  int highest = kFarthestY;
+  for (const Ink& a : upper) lowest = std::max(lowest, a.bottom);
+  for (const Ink& b : lower) highest = std::min(highest, b.top);
+  if (lowest + kMusicGap - highest <= page::kStaffSpacing) return 0;
   int needed = 0;
   for (const Ink& a : upper) {
     for (const Ink& b : lower) {
@@ -135,8 +142,9 @@ PageTop PageTopOf(const StaffDraft& draft, int baseline, unsigned count) {
   const unsigned last = std::min(count, kMaxObjects);
   top.stays.assign(last + 1, false);
   std::vector<std::pair<unsigned, Ink>> others;
+  std::vector<Ink> ink;
   for (unsigned j = 1; j <= last; ++j) {
-    std::vector<Ink> ink;
+    ink.clear();
     AddInk(ink, ObjectAt(draft, j), baseline);
     if (SideAt(draft, j).page_header) {
       top.stays[j] = true;
