@@ -70,6 +70,7 @@ struct RawEvent {
   int meter_upper = 0;
   NoteLength length;
   std::vector<std::string> syllables;
+  std::uint16_t x = 0;
 };
 
 bool IsMusic(PlayedEvent::Kind kind) { return kind == PlayedEvent::Kind::kNotes || kind == PlayedEvent::Kind::kRest; }
@@ -245,6 +246,7 @@ std::vector<RawEvent> ReadEvents(const NwStaff& staff, PlayedStaff& played, int&
       constexpr const char* kSigns[] = {"|", "||", "|:", ":|", "::", "|]"};  // by bar style
       RawEvent event;
       event.kind = PlayedEvent::Kind::kBarLine;
+      event.x = o.x;
       event.sign = bar->style < 6 ? kSigns[bar->style] : "|";
       add(std::move(event));
     } else if (o.IsNoteHead() || o.IsRest()) {
@@ -617,6 +619,8 @@ std::vector<PlayedStaff> ReadPlayedNotes(const NwFile& file) {
       event.sign = e.sign;
       event.length = e.length;
       event.syllables = e.syllables;
+      event.x = e.x != 0 || e.heads.empty() ? e.x : e.heads.front().x;
+      if (event.x == 0 && !e.graces.empty()) event.x = e.graces.front().x;
       for (const Head& g : e.graces) event.graces.push_back(Played(g));
       if (e.kind == PlayedEvent::Kind::kNotes) {
         for (const Head& h : e.heads) event.pitches.push_back(Played(h));
