@@ -121,10 +121,13 @@ std::vector<Ending> ReadEndings(const NwStaff& staff, const std::vector<WholeTex
     if (numbers.empty()) continue;
     for (const NwObject& o : staff.objects) {
       const NwLine* line = o.As<NwLine>();
-      if (line == nullptr || line->dy != 0 || line->dx <= 0) continue;
-      if (o.signed_x() <= text.left && text.left - o.signed_x() <= kNumberDx && o.signed_y() < text.y + kNumberDx &&
+      if (line == nullptr || line->dy != 0 || line->dx == 0) continue;
+      // The line over an ending runs either way from its start.
+      const int left = std::min<int>(o.signed_x(), o.signed_x() + line->dx);
+      const int right = std::max<int>(o.signed_x(), o.signed_x() + line->dx);
+      if (left <= text.left && text.left - left <= kNumberDx && o.signed_y() < text.y + kNumberDx &&
           o.signed_y() > text.y - kNumberDx) {
-        endings.push_back({std::move(numbers), o.signed_x(), o.signed_x() + line->dx});
+        endings.push_back({std::move(numbers), left, right});
         break;
       }
     }
@@ -334,14 +337,15 @@ void Perform(const std::vector<Step>& steps, PerformedVoice& voice) {
   for (std::size_t k = 0; k < steps.size() && budget > 0; --budget) {
     const Step& step = steps[k];
     if (!step.endings.empty()) {
+      in_ending = true;
       if (!Holds(step.endings, pass)) {
         ++k;
         continue;
       }
-      in_ending = true;
     } else if (in_ending && step.kind == Step::Kind::kMusic) {
-      in_ending = false;  // past the last ending: the next repeat counts from one
+      in_ending = false;  // past the last ending: the next repeat counts from one, and from here
       pass = 1;
+      repeat_from = k;
     }
     switch (step.kind) {
       case Step::Kind::kMusic:
