@@ -282,6 +282,16 @@ TEST_F(Abc2midiAgreement, EveryTunePlaysAsAbc2midiPlaysIt) {
   for (const fs::path& file : Collections()) {
     const fs::path pages = folder_ / file.stem();
     RunCommand(Quoted(STAVIX_ALL_BINARY) + " " + Quoted(file.string()) + " " + Quoted(pages.string()) + " 2>&1");
+    // abc2midi carries an accidental to the letter in every octave of the bar
+    // unless told to keep it in its octave, as ABC does and the page shows.
+    const fs::path played = pages / "played.abc";
+    std::string source;
+    std::istringstream lines(testing::ReadWholeFile(file));
+    for (std::string line; std::getline(lines, line);) {
+      source += line + "\n";
+      if (line.rfind("X:", 0) == 0) source += "%%propagate-accidentals octave\n";
+    }
+    testing::WriteWholeFile(played, source);
     for (const int number : PageNumbers(pages)) {
       const std::string x = std::to_string(number);
       const std::string tune = file.filename().string() + " " + x;
@@ -294,7 +304,7 @@ TEST_F(Abc2midiAgreement, EveryTunePlaysAsAbc2midiPlaysIt) {
                                      Quoted(midi.string()) + " 2>&1");
       ASSERT_EQ(made.status, 0) << tune << ": nw2midi failed: " << made.text;
       // Guitar chords and fermatas are not notes of the page's staff.
-      const std::string abc2midi = "abc2midi " + Quoted(file.string()) + " " + x + " -silent -NGUI -NFER -o ";
+      const std::string abc2midi = "abc2midi " + Quoted(played.string()) + " " + x + " -silent -NGUI -NFER -o ";
       RunCommand(abc2midi + Quoted(main.string()) + " -NGRA >/dev/null 2>&1");
       RunCommand(abc2midi + Quoted(whole.string()) + " >/dev/null 2>&1");
       std::string error;

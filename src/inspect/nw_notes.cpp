@@ -32,6 +32,7 @@ struct Head {
   std::uint8_t value_code = 0;
   std::uint8_t dots = 0;
   bool stem_down = false;
+  bool staccato = false;
   int step = 0;
   int alteration = 0;
   bool tied = false;
@@ -140,6 +141,7 @@ Head ReadHead(const NwObject& o, unsigned index, std::uint8_t clef_type) {
   h.value_code = note.value_code;
   h.dots = note.dots;
   h.stem_down = note.stem_down;
+  h.staccato = note.staccato;
   h.step = kMiddleLineStep[clef_type] + h.position;
   return h;
 }
@@ -621,6 +623,7 @@ std::vector<PlayedStaff> ReadPlayedNotes(const NwFile& file) {
       event.syllables = e.syllables;
       event.x = e.x != 0 || e.heads.empty() ? e.x : e.heads.front().x;
       if (event.x == 0 && !e.graces.empty()) event.x = e.graces.front().x;
+      event.staccato = std::any_of(e.heads.begin(), e.heads.end(), [](const Head& h) { return h.staccato; });
       for (const Head& g : e.graces) event.graces.push_back(Played(g));
       if (e.kind == PlayedEvent::Kind::kNotes) {
         for (const Head& h : e.heads) event.pitches.push_back(Played(h));

@@ -206,9 +206,11 @@ void AddStaffSteps(const NwStaff& staff, const PlayedStaff& played, unsigned sta
     }
   }
   std::stable_sort(marks.begin(), marks.end(), [](const Placed& a, const Placed& b) { return a.x < b.x; });
-  auto endings_at = [&](int x) {
+  // The bar line an ending starts at belongs to what goes before; a note at
+  // the staff's start can stand right under the ending's start.
+  auto endings_at = [&](int x, bool bar) {
     for (const Ending& ending : endings) {
-      if (x > ending.from && x <= ending.to) return ending.numbers;
+      if ((bar ? x > ending.from : x >= ending.from) && x <= ending.to) return ending.numbers;
     }
     return std::vector<int>{};
   };
@@ -232,7 +234,7 @@ void AddStaffSteps(const NwStaff& staff, const PlayedStaff& played, unsigned sta
     place_marks_before(e.x);
     Step step{.kind = bar ? Step::Kind::kBarLine : Step::Kind::kMusic,
               .event = &e,
-              .endings = endings_at(e.x),
+              .endings = endings_at(e.x, bar),
               .staff = staff_index};
     steps.push_back(std::move(step));
     if (bar) {
@@ -270,7 +272,8 @@ class Player {
     const double length = e.length.denominator == 0
                               ? 0.0
                               : static_cast<double>(e.length.numerator) / static_cast<double>(e.length.denominator);
-    const std::int64_t end = Ticks(position_ + length);
+    // A staccato note sounds for half its length; the time runs on by all of it.
+    const std::int64_t end = Ticks(position_ + (e.staccato ? length / 2 : length));
     std::map<int, std::size_t> still_tied;
     if (e.kind == PlayedEvent::Kind::kNotes) {
       for (const PlayedPitch& pitch : e.pitches) {
