@@ -80,8 +80,8 @@ std::string Where(std::int64_t tick) {
 }
 
 struct Played {
-  std::vector<Sounded> notes;  // by start, key, length
-  std::vector<int> graces;     // keys of the grace notes, in the order they sound
+  std::vector<Sounded> notes;   // by start, key, length
+  std::vector<int> graces;      // keys of the grace notes, in the order they sound
   std::vector<Sounded> graced;  // the notes that grace notes lead to
 };
 
@@ -126,7 +126,8 @@ std::optional<Played> PagePlayed(const fs::path& page, const fs::path& midi, std
   for (const testing::MidiNote& note : contents->notes) in_file.emplace_back(note.start, note.key, note.length);
   std::sort(performed.begin(), performed.end());
   std::sort(in_file.begin(), in_file.end());
-  if (performed != in_file) return error = "the MIDI file does not hold the notes of the page's performance", std::nullopt;
+  if (performed != in_file)
+    return error = "the MIDI file does not hold the notes of the page's performance", std::nullopt;
   SortNotes(played.notes);
   // A grace note leads to the note that starts where the grace notes end.
   std::map<std::int64_t, bool> grace_ends;
@@ -314,8 +315,7 @@ TEST_F(Abc2midiAgreement, EveryTunePlaysAsAbc2midiPlaysIt) {
       const std::optional<Played> abc_played = Abc2midiPlayed(main, whole, error);
       std::optional<Played> abc2midi_played = abc_played;
       if (abc2midi_played) MatchGracedNotes(*page_played, *abc2midi_played);
-      difference =
-          abc2midi_played ? FirstDifference(*page_played, *abc2midi_played) : "  abc2midi: " + error + "\n";
+      difference = abc2midi_played ? FirstDifference(*page_played, *abc2midi_played) : "  abc2midi: " + error + "\n";
       if (known.count(tune) != 0 && !difference) {
         ADD_FAILURE() << tune << " plays as abc2midi plays it now: remove its line from known-disagreements.txt";
       } else if (known.count(tune) == 0 && difference) {
@@ -324,7 +324,8 @@ TEST_F(Abc2midiAgreement, EveryTunePlaysAsAbc2midiPlaysIt) {
     }
   }
   for (const auto& [tune, why] : known) {
-    EXPECT_EQ(seen.count(tune), 1u) << "known-disagreements.txt names " << tune << ", which is no tune of the collections";
+    EXPECT_EQ(seen.count(tune), 1u) << "known-disagreements.txt names " << tune
+                                    << ", which is no tune of the collections";
   }
   EXPECT_GT(seen.size(), 1000u) << "the collections hold fewer tunes than the corpus";
 }
