@@ -6,6 +6,10 @@
 
 #include "core/page_geometry.h"
 #include "nwfile/nw_reader.h"
+#ifdef STAVIX_HAVE_FLUIDSYNTH
+#include "play/audio_render.h"
+#endif
+#include "core/fatal_error.h"
 #include "play/midi_file.h"
 #include "play/performance.h"
 #include "system/console.h"
@@ -19,9 +23,20 @@ namespace {
 void Fail(const std::string& text) { stavix::WriteStandardError(stavix::ConsoleSafe("nw2midi: " + text) + "\n"); }
 
 constexpr const char* kUsage =
-    "usage: nw2midi FILE.nw OUT.mid   play the page of an NW file into a MIDI file (OUT.mid must not exist)\n";
+    "usage: nw2midi FILE.nw OUT.mid         play the page of an NW file into a MIDI file (OUT.mid must not exist)\n"
+    "       nw2midi --wav FILE.nw OUT.wav   play it into a WAVE file through FluidSynth\n";
 
-int Play(const std::string& input, const std::string& output) {
+// The sound of the performance; this build may have been made without FluidSynth.
+std::string Sound(const stavix::Performance& performance) {
+#ifdef STAVIX_HAVE_FLUIDSYNTH
+  return stavix::RenderWav(performance);
+#else
+  (void)performance;
+  stavix::FatalExit("this nw2midi was built without FluidSynth: it writes no WAVE file");
+#endif
+}
+
+int Play(bool wav, const std::string& input, const std::string& output) {
   stavix::NativeFileSystem files;
   std::vector<std::uint8_t> bytes;
   std::string reason;
@@ -42,9 +57,16 @@ int Play(const std::string& input, const std::string& output) {
     Fail(input + ": " + error);
     return 1;
   }
-  const std::string midi = stavix::MidiFileBytes(stavix::PerformPage(*file));
+  std::string played;
+  try {
+    const stavix::Performance performance = stavix::PerformPage(*file);
+    played = wav ? Sound(performance) : stavix::MidiFileBytes(performance);
+  } catch (const stavix::FatalError& refused) {
+    Fail(refused.message);
+    return 1;
+  }
   stavix::InstallSignalGuard("nw2midi");  // an interrupt leaves no unfinished file
-  const bool written = stavix::WriteNewFile(files, output, midi, error);
+  const bool written = stavix::WriteNewFile(files, output, played, error);
   stavix::ReleaseSignalGuard();
   if (!written) {
     Fail(error);
@@ -58,13 +80,14 @@ int Play(const std::string& input, const std::string& output) {
 int main(int argc, char** argv) {
   stavix::OpenClosedStandardStreams();
   const std::vector<std::string> arguments = stavix::ProgramArguments(argc, argv);
-  if (arguments.size() != 2) {
+  const bool wav = arguments.size() == 3 && arguments[0] == "--wav";
+  if (!wav && (arguments.size() != 2 || arguments[0] == "--wav")) {
     stavix::WriteStandardError(kUsage);
     return 2;
   }
   int status = 1;
   try {
-    status = Play(arguments[0], arguments[1]);
+    status = Play(wav, arguments[wav ? 1 : 0], arguments[wav ? 2 : 1]);
   } catch (const std::bad_alloc&) {
     Fail("Out of memory.");
   }

@@ -48,6 +48,13 @@ TEST_F(Nw2Midi, ExitStatusesMessagesAndNoOverwriting) {
       {"short.nw out3.mid", 1, "nw2midi: short.nw: truncated NW file"},
       {"letter.nw out4.mid", 1, "nw2midi: letter.nw: not an NW file"},
       {"tune.nw no/such/folder.mid", 1, "nw2midi: "},
+#ifdef STAVIX_HAVE_FLUIDSYNTH
+      {"--wav tune.nw tune.wav", 0, ""},
+#else
+      {"--wav tune.nw tune.wav", 1, "nw2midi: this nw2midi was built without FluidSynth"},
+#endif
+      {"--wav tune.nw taken.mid", 1, "nw2midi: taken.mid already exists"},
+      {"--wav tune.nw", 2, "usage: nw2midi FILE.nw OUT.mid"},
       {"tune.nw", 2, "usage: nw2midi FILE.nw OUT.mid"},
       {"", 2, "usage: nw2midi FILE.nw OUT.mid"},
   };
@@ -71,7 +78,12 @@ TEST_F(Nw2Midi, ExitStatusesMessagesAndNoOverwriting) {
   for (const char* name : {"out1.mid", "out2.mid", "out3.mid", "out4.mid"}) {
     EXPECT_FALSE(fs::exists(folder_ / name)) << name;
   }
+#ifdef STAVIX_HAVE_FLUIDSYNTH
+  EXPECT_EQ(ReadFile("tune.wav").substr(0, 4), "RIFF");
+  EXPECT_EQ(Entries().size(), 8u) << "no temporary file is left";
+#else
   EXPECT_EQ(Entries().size(), 7u) << "no temporary file is left";
+#endif
 }
 
 }  // namespace
