@@ -38,7 +38,7 @@ TEST_F(Nw2Midi, ExitStatusesMessagesAndNoOverwriting) {
   struct Case {
     std::string arguments;
     int status;
-    std::string message;  // the start of the one line on standard error; "" for none
+    std::string message;  // the start of what standard error shows; "" for nothing
   };
   const Case cases[] = {
       {"tune.nw tune.mid", 0, ""},
@@ -67,7 +67,7 @@ TEST_F(Nw2Midi, ExitStatusesMessagesAndNoOverwriting) {
       EXPECT_EQ(error, "");
     } else {
       EXPECT_EQ(error.rfind(c.message, 0), 0u) << error;
-      EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
+      if (c.status != 2) EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;  // usage: a line a form
     }
   }
   std::string error;
