@@ -67,7 +67,9 @@ TEST_F(Nw2Midi, ExitStatusesMessagesAndNoOverwriting) {
       EXPECT_EQ(error, "");
     } else {
       EXPECT_EQ(error.rfind(c.message, 0), 0u) << error;
-      if (c.status != 2) EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;  // usage: a line a form
+      if (c.status != 2) {  // a usage is a line a form
+        EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
+      }
     }
   }
   std::string error;
