@@ -72,14 +72,14 @@ struct Step {
   const PlayedEvent* event = nullptr;
   int velocity = 0;
   Road road = Road::kSegno;
-  std::vector<int> endings;  // the numbers of the ending it stands in
+  std::uint16_t endings = 0;  // the numbers of the ending it stands in, as bits: 1 << n
   unsigned staff = 0;
 };
 
 // A first, second, ... ending: the numbers over its line and the x span of
 // the line, from the bar line it starts at.
 struct Ending {
-  std::vector<int> numbers;
+  std::uint16_t numbers;  // as bits: 1 << n
   int from = 0;
   int to = 0;
 };
@@ -127,7 +127,9 @@ std::vector<Ending> ReadEndings(const NwStaff& staff, const std::vector<WholeTex
       const int right = std::max<int>(o.signed_x(), o.signed_x() + line->dx);
       if (left <= text.left && text.left - left <= kNumberDx && o.signed_y() < text.y + kNumberDx &&
           o.signed_y() > text.y - kNumberDx) {
-        endings.push_back({std::move(numbers), left, right});
+        std::uint16_t bits = 0;
+        for (const int n : numbers) bits = static_cast<std::uint16_t>(bits | 1u << n);
+        endings.push_back({bits, left, right});
         break;
       }
     }
@@ -182,8 +184,8 @@ struct Placed {
   Step step;
 };
 
-void AddStaffSteps(const NwStaff& staff, const PlayedStaff& played, unsigned staff_index, std::vector<Step>& steps) {
-  const std::vector<WholeText> texts = WholeTexts(staff);
+void AddStaffSteps(const NwStaff& staff, const std::vector<WholeText>& texts, const PlayedStaff& played,
+                   unsigned staff_index, std::vector<Step>& steps) {
   const std::vector<Ending> endings = ReadEndings(staff, texts);
   std::vector<Placed> marks;
   for (const WholeText& text : texts) {
@@ -212,7 +214,7 @@ void AddStaffSteps(const NwStaff& staff, const PlayedStaff& played, unsigned sta
     for (const Ending& ending : endings) {
       if ((bar ? x > ending.from : x >= ending.from) && x <= ending.to) return ending.numbers;
     }
-    return std::vector<int>{};
+    return std::uint16_t{0};
   };
   std::size_t next_mark = 0;
   std::vector<Placed> waiting;  // marks taken at the next bar line
@@ -253,9 +255,7 @@ int MidiKey(const PlayedPitch& pitch) {
   return std::clamp(key, 0, 127);
 }
 
-bool Holds(const std::vector<int>& numbers, int n) {
-  return std::find(numbers.begin(), numbers.end(), n) != numbers.end();
-}
+bool Holds(std::uint16_t numbers, int n) { return (numbers >> n & 1u) != 0; }
 
 // Plays the steps of one voice: the time runs on by the notes' lengths, ties
 // hold a note on, grace notes sound just before the beat.
@@ -339,7 +339,7 @@ void Perform(const std::vector<Step>& steps, PerformedVoice& voice) {
   std::size_t budget = steps.size() * (kLargestPass + 2) * 2 + 16;
   for (std::size_t k = 0; k < steps.size() && budget > 0; --budget) {
     const Step& step = steps[k];
-    if (!step.endings.empty()) {
+    if (step.endings != 0) {
       in_ending = true;
       if (!Holds(step.endings, pass)) {
         ++k;
@@ -362,7 +362,7 @@ void Perform(const std::vector<Step>& steps, PerformedVoice& voice) {
         if (sign == "|:") {
           repeat_from = k + 1;
         } else if (sign == ":|" || sign == "::") {
-          const bool again = step.endings.empty() ? pass == 1 : pass < kLargestPass;
+          const bool again = step.endings == 0 ? pass == 1 : pass < kLargestPass;
           if (again) {
             ++pass;
             in_ending = false;
@@ -417,12 +417,13 @@ Performance PerformPage(const NwFile& file) {
   const std::vector<PlayedStaff> played = ReadPlayedNotes(file);
   std::vector<std::vector<Step>> voices;
   for (std::size_t k = 0; k < file.staves.size(); ++k) {
-    const std::optional<std::string> name = VoiceName(file.staves[k], WholeTexts(file.staves[k]));
+    const std::vector<WholeText> texts = WholeTexts(file.staves[k]);
+    const std::optional<std::string> name = VoiceName(file.staves[k], texts);
     if (voices.empty() || name) {
       voices.emplace_back();
       performance.voices.push_back({name.value_or(""), {}});
     }
-    AddStaffSteps(file.staves[k], played[k], static_cast<unsigned>(k), voices.back());
+    AddStaffSteps(file.staves[k], texts, played[k], static_cast<unsigned>(k), voices.back());
   }
   for (std::size_t v = 0; v < voices.size(); ++v) {
     Perform(voices[v], performance.voices[v]);
