@@ -19,7 +19,7 @@ import tempfile
 # list: the ABC read (abc), notes, bar lines and texts placed on a staff
 # (notes, scan), the staff finished once the tune's staves are known (finish),
 # the whole body on the page (convert); the page model is written and read by
-# nwfile and read as music or drawn by inspect; system is the operating
+# nwfile and read as music or drawn by inspect, played by play; system is the operating
 # system's, driver the programs' shell; testing holds the test fakes.
 LAYERS = {
     "core": [],
@@ -30,9 +30,10 @@ LAYERS = {
     "convert": ["core", "abc", "notes", "scan", "finish"],
     "nwfile": ["core"],
     "inspect": ["core"],
+    "play": ["core", "inspect"],
     "system": ["core"],
     "driver": ["core", "abc", "scan", "convert", "nwfile", "system"],
-    "testing": ["core", "abc", "notes", "scan", "finish", "convert", "nwfile", "inspect", "system", "driver"],
+    "testing": ["core", "abc", "notes", "scan", "finish", "convert", "nwfile", "inspect", "play", "system", "driver"],
 }
 TEST_ONLY = "testing"
 

@@ -32,6 +32,7 @@ struct Head {
   std::uint8_t value_code = 0;
   std::uint8_t dots = 0;
   bool stem_down = false;
+  bool staccato = false;
   int step = 0;
   int alteration = 0;
   bool tied = false;
@@ -70,6 +71,7 @@ struct RawEvent {
   int meter_upper = 0;
   NoteLength length;
   std::vector<std::string> syllables;
+  std::uint16_t x = 0;
 };
 
 bool IsMusic(PlayedEvent::Kind kind) { return kind == PlayedEvent::Kind::kNotes || kind == PlayedEvent::Kind::kRest; }
@@ -139,6 +141,7 @@ Head ReadHead(const NwObject& o, unsigned index, std::uint8_t clef_type) {
   h.value_code = note.value_code;
   h.dots = note.dots;
   h.stem_down = note.stem_down;
+  h.staccato = note.staccato;
   h.step = kMiddleLineStep[clef_type] + h.position;
   return h;
 }
@@ -245,6 +248,7 @@ std::vector<RawEvent> ReadEvents(const NwStaff& staff, PlayedStaff& played, int&
       constexpr const char* kSigns[] = {"|", "||", "|:", ":|", "::", "|]"};  // by bar style
       RawEvent event;
       event.kind = PlayedEvent::Kind::kBarLine;
+      event.x = o.x;
       event.sign = bar->style < 6 ? kSigns[bar->style] : "|";
       add(std::move(event));
     } else if (o.IsNoteHead() || o.IsRest()) {
@@ -617,6 +621,9 @@ std::vector<PlayedStaff> ReadPlayedNotes(const NwFile& file) {
       event.sign = e.sign;
       event.length = e.length;
       event.syllables = e.syllables;
+      event.x = e.x != 0 || e.heads.empty() ? e.x : e.heads.front().x;
+      if (event.x == 0 && !e.graces.empty()) event.x = e.graces.front().x;
+      event.staccato = std::any_of(e.heads.begin(), e.heads.end(), [](const Head& h) { return h.staccato; });
       for (const Head& g : e.graces) event.graces.push_back(Played(g));
       if (e.kind == PlayedEvent::Kind::kNotes) {
         for (const Head& h : e.heads) event.pitches.push_back(Played(h));

@@ -35,6 +35,8 @@ struct PlayedEvent {
   NoteLength length;                   // of notes and rests
   std::string sign;                    // bar line, clef, key or time signature as a musician names it
   std::vector<std::string> syllables;  // sung to the notes, verse by verse; "" where a verse has none
+  std::uint16_t x = 0;                 // where it stands on the staff: its first note head, rest or bar line
+  bool staccato = false;               // a dot over or under the notes: played short
 };
 
 struct PlayedStaff {
