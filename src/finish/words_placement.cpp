@@ -198,23 +198,6 @@ std::string DecodedWords(std::string_view words) {
   return decoded;
 }
 
-// A line of words broken into lines of the page's width, at blanks where it has them.
-std::vector<Text> BrokenLine(const std::string& words) {
-  std::vector<Text> lines;
-  std::string_view rest = words;
-  do {
-    std::size_t take = std::min(rest.size(), kWordsLineCharacters);
-    if (take < rest.size()) {
-      const std::size_t blank = rest.substr(0, take + 1).rfind(' ');
-      if (blank != std::string_view::npos && blank > 0) take = blank;
-    }
-    lines.push_back(TrimBlanks(Text(rest.substr(0, take))));
-    rest.remove_prefix(take);
-    while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
-  } while (!rest.empty());
-  return lines;
-}
-
 // The lines under the last staff: the verses no staff had room for, verse by
 // verse, then the W: lines, then the credit lines the top of the page had no
 // room for, an empty line between each group.
@@ -237,7 +220,7 @@ std::vector<std::string> WordsAfterTune(const SongWords& words) {
 void PlaceWordsAfterTune(StaffDraft& draft, const SongWords& song, unsigned& counter, int& room, int top) {
   int y = top;
   for (const std::string& words : WordsAfterTune(song)) {
-    for (const Text& line : BrokenLine(DecodedWords(words))) {
+    for (const Text& line : BrokenAtBlanks(DecodedWords(words), kWordsLineCharacters)) {
       if (!line.empty()) {
         if (PiecesOf(line) > room) return;
         room -= PiecesOf(line);
