@@ -45,6 +45,27 @@ TEST(StaffSpacing, StavesStandLowerOnlyWhereTheirTextsNeedTheRoom) {
   }
 }
 
+// The music of two staves keeps a staff space apart: very low notes (on
+// their ledger lines) over very high notes of the next staff move it down,
+// as far as they need; notes side by side at other places move nothing.
+TEST(StaffSpacing, StavesStandLowerWhereTheirMusicWouldTouch) {
+  struct Case {
+    const char* what;
+    const char* body;
+    std::vector<int> baselines;
+  };
+  const Case cases[] = {
+      {"notes within their staves", "efg|\nefg|", {75, 165}},
+      {"low notes over notes in the next staff", "C,D,E,|\nefg|", {75, 165}},
+      // C,, reaches 64 under its baseline, c'' 49 over its own: with a staff space, 119.
+      {"a very low note over a very high one", "C,,|\nc''|", {75, 194}},
+      {"the same notes at other places", "C,,|\nzc''|", {75, 165}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Baselines(testing::ConvertToFile("L:1/4\nK:C", c.body)), c.baselines) << c.what;
+  }
+}
+
 // The staff moves as a whole: everything it shows keeps its place on the staff.
 TEST(StaffSpacing, AMovedStaffTakesEverythingItShowsWithIt) {
   const NwFile moved = testing::ConvertToFile("L:1/4\nK:C", "efg|\nw:a\nw:b\nw:c\nw:d\nw:e\n\"C\"(e-e f)|");
