@@ -446,7 +446,6 @@ void ScanVoice(ConversionState& state, AbcReader& input, ScannedBody& body) {
   bool after_words = false;  // the line before was a W: line, which "+:" goes on with
   std::unique_ptr<StaffStart> start;  // the scan where the staff being scanned begins
   DeferredFailure deferred;
-  std::unique_ptr<ConversionState> before;  // the state before joined lines that are broken
   for (;;) {
     const BodyLine line_kind = NextLine(lines, content);
     if (line_kind == BodyLine::kEnd) return;
@@ -467,11 +466,12 @@ void ScanVoice(ConversionState& state, AbcReader& input, ScannedBody& body) {
     }
     deferred.RaiseIfAny();
     std::vector<JoinedLine> joined = ReadJoinedLines(lines, content);
-    if (!before) before = std::make_unique<ConversionState>();
-    *before = state;
-    if (!start) start = std::make_unique<StaffStart>();
+    // Where the staff begins, to read its music again when it is broken or
+    // has overlays; the draft is cleared when a staff begins.
+    if (!start) start = std::make_unique_for_overwrite<StaffStart>();
     start->header = state.header;
     start->scan = state.scan;
+    const SongWords words_before = state.words;
     JoinedScan scan;
     JoinedResult result = ScanJoinedLines(state, lines, joined, scan, body, deferred);
     unsigned overlays = scan.staff.overlay.reading.layers;
@@ -485,7 +485,9 @@ void ScanVoice(ConversionState& state, AbcReader& input, ScannedBody& body) {
         breaks = PlanBreaks(measured.start, measured.break_points, StaffEndPoint(state, measured),
                             RoomOf(measured, scan.most_verses));
       }
-      state = *before;
+      state.header = start->header;
+      state.scan = start->scan;
+      state.words = words_before;
       JoinedScan broken;
       broken.measuring = false;
       for (std::size_t point : breaks) broken.stops.push_back(static_cast<unsigned>(point + 1));

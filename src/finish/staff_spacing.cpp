@@ -111,6 +111,13 @@ std::vector<Ink> InkOf(const NwStaff& staff) {
 // texts and music (very low notes of one staff over very high notes or their
 // marks of the next); 0 when they keep clear already.
 int Clearance(const std::vector<Ink>& upper, const std::vector<Ink>& lower) {
+  // Most staves are far enough apart whatever stands where: the lowest ink of
+  // the one against the highest of the other tells without pairing them.
+  int lowest = -kFarthestY;
+  int highest = kFarthestY;
+  for (const Ink& a : upper) lowest = std::max(lowest, a.bottom);
+  for (const Ink& b : lower) highest = std::min(highest, b.top);
+  if (lowest + kMusicGap - highest <= page::kStaffSpacing) return 0;
   int needed = 0;
   for (const Ink& a : upper) {
     for (const Ink& b : lower) {
@@ -150,8 +157,9 @@ PageTop PageTopOf(const StaffDraft& draft, int baseline, unsigned count) {
   const unsigned last = std::min(count, kMaxObjects);
   top.stays.assign(last + 1, false);
   std::vector<std::pair<unsigned, Ink>> others;
+  std::vector<Ink> ink;
   for (unsigned j = 1; j <= last; ++j) {
-    std::vector<Ink> ink;
+    ink.clear();
     AddInk(ink, ObjectAt(draft, j), baseline);
     if (SideAt(draft, j).page_header) {
       top.stays[j] = true;
