@@ -112,12 +112,13 @@ std::vector<Ink> InkOf(const NwStaff& staff) {
 // marks of the next); 0 when they keep clear already.
 int Clearance(const std::vector<Ink>& upper, const std::vector<Ink>& lower) {
   // Most staves are far enough apart whatever stands where: the lowest ink of
-  // the one against the highest of the other tells without pairing them.
+  // the one against the highest of the other, at the widest gap two things
+  // keep, tells without pairing them.
   int lowest = -kFarthestY;
   int highest = kFarthestY;
   for (const Ink& a : upper) lowest = std::max(lowest, a.bottom);
   for (const Ink& b : lower) highest = std::min(highest, b.top);
-  if (lowest + kMusicGap - highest <= page::kStaffSpacing) return 0;
+  if (lowest + kMusicSpacingGap - highest <= page::kStaffSpacing) return 0;
   int needed = 0;
   for (const Ink& a : upper) {
     for (const Ink& b : lower) {
