@@ -173,16 +173,22 @@ PageTop PageTopOf(const StaffDraft& draft, int baseline, unsigned count) {
   }
   int header_bottom = -kFarthestY;
   for (const Ink& h : top.header) header_bottom = std::max(header_bottom, h.bottom);
-  top.staff.push_back(StaffLines(draft.end_x));
   for (const auto& [j, object_ink] : others) {
     const Ink& ink = object_ink;  // a lambda takes no structured binding in older compilers
     const bool clear =
         std::none_of(top.header.begin(), top.header.end(), [&](const Ink& h) { return Touches(h, ink, 0); });
-    if (ink.text && ink.bottom <= header_bottom && clear) {
+    if (ink.text && ink.bottom <= header_bottom && clear) top.stays[j] = true;
+  }
+  // The tempo mark's note stays with its text.
+  for (unsigned j = 1; j < last; ++j) {
+    if (ObjectAt(draft, j).As<NwSymbol>() != nullptr && SideAt(draft, j).fixed && top.stays[j + 1] &&
+        !SideAt(draft, j + 1).page_header && ObjectKind(draft, j + 1) == kind::kText) {
       top.stays[j] = true;
-    } else {
-      top.staff.push_back(ink);
     }
+  }
+  top.staff.push_back(StaffLines(draft.end_x));
+  for (const auto& [j, object_ink] : others) {
+    if (!top.stays[j]) top.staff.push_back(object_ink);
   }
   return top;
 }

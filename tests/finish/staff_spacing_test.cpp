@@ -111,5 +111,27 @@ TEST(StaffSpacing, ATallPageTopPushesTheFirstStaffDown) {
   EXPECT_EQ(chords[0].y, 11);  // over the credit lines, under the title's row
 }
 
+// The tempo mark stays at the page's top as a whole, its note beside its
+// text, when the first staff moves down under long credit lines.
+TEST(StaffSpacing, TheTempoMarkStaysWholeOverAStaffMovedDown) {
+  const std::string credit(60, 'w');
+  const NwFile file = testing::ConvertToFile(
+      "T:A Title\nC:" + credit + "\nC:" + credit + "\nC:" + credit + "\nO:Irish\nQ:1/4=100\nL:1/4\nK:C",
+      "efg|efg|\nefg|");
+  const NwStaff& first = file.staves.at(0);
+  ASSERT_GT(first.baseline, 75);  // moved down
+  const NwObject* note = nullptr;
+  const NwObject* text = nullptr;
+  for (const NwObject& o : first.objects) {
+    if (o.As<NwSymbol>() != nullptr && note == nullptr) note = &o;
+    if (const NwText* t = o.As<NwText>(); t != nullptr && t->view() == "=100") text = &o;
+  }
+  ASSERT_NE(note, nullptr);
+  ASSERT_NE(text, nullptr);
+  // As the tempo mark stands over a staff at the first baseline, 75: note 40 above it, text 46.
+  EXPECT_EQ(note->signed_y(), 35);
+  EXPECT_EQ(text->signed_y(), 29);
+}
+
 }  // namespace
 }  // namespace stavix
