@@ -112,8 +112,10 @@ struct PageRules {
         return o.kind() == kind::kBarLine || o.IsNoteHead() || o.IsRest();
       });
       if (!music) broken.push_back(where + " holds no note, rest or bar line");
+      CheckEndingsStartBeforeMusic(staff, where);
     }
     CheckTextsApart(file);
+    CheckMusicOfStavesApart(file);
     if (verses_shown < verses) {
       broken.push_back(std::to_string(verses) + " verses written under a line, " + std::to_string(verses_shown) +
                        " under a staff");
@@ -138,6 +140,51 @@ struct PageRules {
       if (o.signed_x() < 0 || (!page_header && o.signed_x() > end)) {
         broken.push_back(where + ": object " + std::to_string(o.index()) + " at x " + std::to_string(o.signed_x()) +
                          ", staff end " + std::to_string(staff.end_x));
+      }
+    }
+    // No text, of the page's top either, runs past the page's right edge.
+    for (const WholeText& text : WholeTexts(staff)) {
+      if (text.right > page::kStaffEndX && text.characters.find_first_not_of(' ') != std::string::npos) {
+        broken.push_back(where + ": text \"" + text.characters + "\" ends at x " + std::to_string(text.right));
+      }
+    }
+  }
+
+  // An ending's bracket starts (its hook down) before music of its staff:
+  // never alone at the staff's end.
+  void CheckEndingsStartBeforeMusic(const NwStaff& staff, const std::string& where) {
+    int last_music = -1;
+    for (const NwObject& o : staff.objects) {
+      if (o.IsNoteHead() || o.IsRest()) last_music = std::max<int>(last_music, o.signed_x());
+    }
+    for (const NwObject& o : staff.objects) {
+      const NwLine* line = o.As<NwLine>();
+      const bool hook = line != nullptr && line->dx == 0 && line->dy < 0 && o.signed_y() < staff.baseline;
+      if (hook && o.signed_x() >= last_music) {
+        broken.push_back(where + ": an ending starts at x " + std::to_string(o.signed_x()) + " after its music");
+      }
+    }
+  }
+
+  // The note heads of two staves one under the other never overprint each
+  // other, nor the ledger lines they stand on, which reach a little past
+  // their sides.
+  void CheckMusicOfStavesApart(const NwFile& file) {
+    constexpr int kHeadWidth = 9;
+    constexpr int kLedgerReach = 3;
+    constexpr int kHeadHeight = 8;
+    for (std::size_t k = 1; k < file.staves.size(); ++k) {
+      for (const NwObject& low : file.staves[k - 1].objects) {
+        if (!low.IsNoteHead()) continue;
+        for (const NwObject& high : file.staves[k].objects) {
+          if (!high.IsNoteHead()) continue;
+          const bool side_by_side = std::abs(low.signed_x() - high.signed_x()) < kHeadWidth + 2 * kLedgerReach;
+          if (side_by_side && high.signed_y() - low.signed_y() < kHeadHeight) {
+            broken.push_back("staff " + std::to_string(k) + " note at x " + std::to_string(low.signed_x()) +
+                             " overprints staff " + std::to_string(k + 1) + " note at x " +
+                             std::to_string(high.signed_x()));
+          }
+        }
       }
     }
   }

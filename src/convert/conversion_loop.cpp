@@ -467,8 +467,10 @@ void ScanVoice(ConversionState& state, AbcReader& input, ScannedBody& body) {
     deferred.RaiseIfAny();
     std::vector<JoinedLine> joined = ReadJoinedLines(lines, content);
     // Where the staff begins, to read its music again when it is broken or
-    // has overlays; the draft is cleared when a staff begins.
-    if (!start) start = std::make_unique_for_overwrite<StaffStart>();
+    // has overlays; the draft is cleared when a staff begins. Made without
+    // value-initialising what the scan overwrites (as make_unique_for_overwrite
+    // would, which the page's compiler lacks).
+    if (!start) start = std::unique_ptr<StaffStart>(new StaffStart);
     start->header = state.header;
     start->scan = state.scan;
     const SongWords words_before = state.words;

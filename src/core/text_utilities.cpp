@@ -33,6 +33,23 @@ Text RightPart(const Text& s, std::uint8_t n) {
   return Text(s.view().substr(s.size() - n));
 }
 
+std::vector<Text> BrokenAtBlanks(std::string_view line, std::size_t characters) {
+  characters = std::clamp<std::size_t>(characters, 1, Text::kCapacity);
+  std::vector<Text> lines;
+  std::string_view rest = line;
+  do {
+    std::size_t take = std::min(rest.size(), characters);
+    if (take < rest.size()) {
+      const std::size_t blank = rest.substr(0, take + 1).rfind(' ');
+      if (blank != std::string_view::npos && blank > 0) take = blank;
+    }
+    lines.push_back(TrimBlanks(Text(rest.substr(0, take))));
+    rest.remove_prefix(take);
+    while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+  } while (!rest.empty());
+  return lines;
+}
+
 Text TrimBlanks(const Text& s) {
   std::string_view v = s.view();
   while (!v.empty() && IsBlank(v.front())) v.remove_prefix(1);

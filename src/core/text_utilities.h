@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace stavix {
 
@@ -72,6 +73,10 @@ Text LeftPart(const Text& s, std::uint8_t n);
 // The last n characters of s (all of s when n is at least its length).
 Text RightPart(const Text& s, std::uint8_t n);
 Text TrimBlanks(const Text& s);
+// A line broken into lines of at most `characters` characters (and of at
+// most a text's length), at blanks where it has them, each without the
+// blanks around it.
+std::vector<Text> BrokenAtBlanks(std::string_view line, std::size_t characters);
 Text RemoveBlanks(const Text& s);
 Text LowerCase(const Text& s);
 // Position (from 1) of the first c in s, 0 when there is none.

@@ -36,9 +36,16 @@ constexpr int kAccidentalBelow = 7;
 constexpr int kSymbolWidth = 10;
 constexpr int kSymbolHalfHeight = 6;
 constexpr int kCurveHalfWidth = 4;
+// A note head above or below the staff stands on ledger lines, a little
+// wider than the head, one a staff space apart from the staff's outer line.
+constexpr int kLedgerReach = 3;
+constexpr int kStaffSpace = 2 * page::kStepHeight;
+constexpr int kFirstLedgerY = page::kStaffHalfHeight + kStaffSpace;
 // Texts may touch each other's edges, as the verses of a staff do the chord
 // names of the staff below; a text keeps this much from the music.
 constexpr int kMusicGap = 1;
+// The music of two staves keeps a staff space apart.
+constexpr int kMusicSpacingGap = kStaffSpace;
 constexpr int kFarthestY = 30000;
 
 void AddNote(std::vector<Ink>& ink, const NwObject& object, const NwNote& note, int x, int y) {
@@ -47,6 +54,13 @@ void AddNote(std::vector<Ink>& ink, const NwObject& object, const NwNote& note, 
     return;
   }
   ink.push_back({x, y - kHeadHalfHeight, x + kHeadWidth, y + kHeadHalfHeight, false});
+  if (y >= kFirstLedgerY) {
+    const int lowest = y - y % kStaffSpace;
+    ink.push_back({x - kLedgerReach, kFirstLedgerY, x + kHeadWidth + kLedgerReach, lowest + 1, false});
+  } else if (y <= -kFirstLedgerY) {
+    const int highest = y - y % kStaffSpace;  // rounds towards the staff
+    ink.push_back({x - kLedgerReach, highest, x + kHeadWidth + kLedgerReach, -kFirstLedgerY + 1, false});
+  }
   if (note.value_code == 0 || note.value_code == 1) return;  // double whole and whole notes have no stem
   const int length = note.grace ? kGraceStemLength : kStemLength + kFlagStep * std::max(0, note.value_code - 4);
   if (note.stem_down) {
@@ -92,22 +106,24 @@ std::vector<Ink> InkOf(const NwStaff& staff) {
   return ink;
 }
 
-// How far `lower` must move down for none of its texts to touch the ink of
-// `upper`, nor its ink a text of `upper`; 0 when they keep clear already.
+// How far `lower` must move down for nothing it shows to touch what `upper`
+// shows: texts may touch each other's edges, the music keeps a gap from
+// texts and music (very low notes of one staff over very high notes or their
+// marks of the next); 0 when they keep clear already.
 int Clearance(const std::vector<Ink>& upper, const std::vector<Ink>& lower) {
   // Most staves are far enough apart whatever stands where: the lowest ink of
-  // the one against the highest of the other tells without pairing them.
+  // the one against the highest of the other, at the widest gap two things
+  // keep, tells without pairing them.
   int lowest = -kFarthestY;
   int highest = kFarthestY;
   for (const Ink& a : upper) lowest = std::max(lowest, a.bottom);
   for (const Ink& b : lower) highest = std::min(highest, b.top);
-  if (lowest + kMusicGap - highest <= page::kStaffSpacing) return 0;
+  if (lowest + kMusicSpacingGap - highest <= page::kStaffSpacing) return 0;
   int needed = 0;
   for (const Ink& a : upper) {
     for (const Ink& b : lower) {
-      if (!a.text && !b.text) continue;  // the music of two staves is spaced by the staff spacing alone
       if (a.left >= b.right || b.left >= a.right) continue;
-      const int gap = a.text && b.text ? 0 : kMusicGap;
+      const int gap = a.text && b.text ? 0 : (a.text || b.text ? kMusicGap : kMusicSpacingGap);
       needed = std::max(needed, a.bottom + gap - b.top);
     }
   }
@@ -157,16 +173,22 @@ PageTop PageTopOf(const StaffDraft& draft, int baseline, unsigned count) {
   }
   int header_bottom = -kFarthestY;
   for (const Ink& h : top.header) header_bottom = std::max(header_bottom, h.bottom);
-  top.staff.push_back(StaffLines(draft.end_x));
   for (const auto& [j, object_ink] : others) {
     const Ink& ink = object_ink;  // a lambda takes no structured binding in older compilers
     const bool clear =
         std::none_of(top.header.begin(), top.header.end(), [&](const Ink& h) { return Touches(h, ink, 0); });
-    if (ink.text && ink.bottom <= header_bottom && clear) {
+    if (ink.text && ink.bottom <= header_bottom && clear) top.stays[j] = true;
+  }
+  // The tempo mark's note stays with its text.
+  for (unsigned j = 1; j < last; ++j) {
+    if (ObjectAt(draft, j).As<NwSymbol>() != nullptr && SideAt(draft, j).fixed && top.stays[j + 1] &&
+        !SideAt(draft, j + 1).page_header && ObjectKind(draft, j + 1) == kind::kText) {
       top.stays[j] = true;
-    } else {
-      top.staff.push_back(ink);
     }
+  }
+  top.staff.push_back(StaffLines(draft.end_x));
+  for (const auto& [j, object_ink] : others) {
+    if (!top.stays[j]) top.staff.push_back(object_ink);
   }
   return top;
 }

@@ -1,7 +1,8 @@
 // How far apart the staves of the page stand: the least distance between two
 // baselines, or more where a text of one staff would touch a text or the
 // music of the other (verses under the staff above, chord names stacked over
-// the staff below).
+// the staff below), or the music of one would come within a staff space of
+// the music of the other (very low notes over very high ones).
 #pragma once
 
 #include <cstdint>
@@ -11,9 +12,9 @@
 
 namespace stavix {
 
-// The distance from the baseline of `above` to that of `below` at which no
-// text of one touches what the other shows, and never less than the page's
-// staff spacing; both staves are read where they stand.
+// The distance from the baseline of `above` to that of `below` at which
+// nothing one shows touches what the other shows, and never less than the
+// page's staff spacing; both staves are read where they stand.
 int StaffDistance(const NwStaff& above, const NwStaff& below);
 
 // How far the first staff (objects 1 to `count` of the draft, standing at

@@ -139,17 +139,27 @@ void SortSyllables(std::vector<StaffSyllable>& syllables) {
 }
 
 // Where the syllable starts: centred under the note head, but within the
-// page's left edge and the staff's end.
+// page's left and right edges. A staff that ends after its music (a short
+// staff) is drawn out under its syllables later, so that they stay under
+// their notes.
 int SyllableX(const StaffDraft& draft, const StaffSyllable& syllable) {
   const int width = kCharacterWidth * static_cast<int>(ShownSyllable(syllable).size());
   const int x = SignedX(draft, syllable.note_index) + page::kNoteHeadCentreDx - width / 2;
-  return std::max(0, std::min(x, draft.end_x - width));
+  return std::max(0, std::min(x, static_cast<int>(page::kStaffEndX) - width));
+}
+
+// A short staff whose syllables reach past its end goes on under them; one
+// that would then end near the right edge runs to it, as a full staff does.
+void DrawStaffUnderWords(StaffDraft& draft, int words_right) {
+  if (draft.end_x >= page::kStaffEndX || words_right <= draft.end_x) return;
+  draft.end_x = words_right < page::kShortStaffLimit + page::kShortStaffEndGap ? static_cast<std::uint16_t>(words_right)
+                                                                               : page::kStaffEndX;
 }
 
 // Places the syllables of one verse on the text line at y. A syllable that
-// the staff's end holds back pushes those before it left, as far as they
-// would touch it.
-void PlaceVerse(StaffDraft& draft, unsigned& counter, std::span<const StaffSyllable> verse, int y) {
+// the page's edge holds back pushes those before it left, as far as they
+// would touch it. Returns where the verse's last syllable ends.
+int PlaceVerse(StaffDraft& draft, unsigned& counter, std::span<const StaffSyllable> verse, int y) {
   std::vector<int> xs;
   xs.reserve(verse.size());
   for (const StaffSyllable& s : verse) xs.push_back(SyllableX(draft, s));
@@ -160,13 +170,16 @@ void PlaceVerse(StaffDraft& draft, unsigned& counter, std::span<const StaffSylla
     xs[k] = std::max(0, std::min(xs[k], next_left - kWordsGap - width));
     next_left = xs[k];
   }
+  int right = 0;
   for (std::size_t k = 0; k < verse.size(); ++k) {
     const Text text = ShownSyllable(verse[k]);
     if (text.empty()) continue;
     SplitText(draft, counter, text,
               {text_style::kAnnotation, kCharacterWidth, static_cast<std::uint16_t>(xs[k]),
                static_cast<std::uint16_t>(y), false});
+    right = std::max(right, xs[k] + kCharacterWidth * static_cast<int>(text.size()));
   }
+  return right;
 }
 
 // The words of a long text decoded for the page, a part of at most a text's
@@ -183,23 +196,6 @@ std::string DecodedWords(std::string_view words) {
     words.remove_prefix(take);
   }
   return decoded;
-}
-
-// A line of words broken into lines of the page's width, at blanks where it has them.
-std::vector<Text> BrokenLine(const std::string& words) {
-  std::vector<Text> lines;
-  std::string_view rest = words;
-  do {
-    std::size_t take = std::min(rest.size(), kWordsLineCharacters);
-    if (take < rest.size()) {
-      const std::size_t blank = rest.substr(0, take + 1).rfind(' ');
-      if (blank != std::string_view::npos && blank > 0) take = blank;
-    }
-    lines.push_back(TrimBlanks(Text(rest.substr(0, take))));
-    rest.remove_prefix(take);
-    while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
-  } while (!rest.empty());
-  return lines;
 }
 
 // The lines under the last staff: the verses no staff had room for, verse by
@@ -224,7 +220,7 @@ std::vector<std::string> WordsAfterTune(const SongWords& words) {
 void PlaceWordsAfterTune(StaffDraft& draft, const SongWords& song, unsigned& counter, int& room, int top) {
   int y = top;
   for (const std::string& words : WordsAfterTune(song)) {
-    for (const Text& line : BrokenLine(DecodedWords(words))) {
+    for (const Text& line : BrokenAtBlanks(DecodedWords(words), kWordsLineCharacters)) {
       if (!line.empty()) {
         if (PiecesOf(line) > room) return;
         room -= PiecesOf(line);
@@ -296,7 +292,7 @@ unsigned PlaceWords(StaffDraft& draft, const StaffPlace& place, SongWords& song,
     const std::span<const StaffSyllable> verse(syllables.data() + k, end - k);
     placing = placing && pieces <= room;
     if (placing) {
-      PlaceVerse(draft, counter, verse, next_row);
+      DrawStaffUnderWords(draft, PlaceVerse(draft, counter, verse, next_row));
       room -= pieces;
       next_row += kWordsLineHeight;
     } else {

@@ -171,7 +171,7 @@ void StartStaffEnding(ScanState& scan) {
   scan.ending_line = 0;
 }
 
-void PlaceBarLine(ConversionState& state, const MusicToken& token, unsigned& counter) {
+void PlaceBarLine(ConversionState& state, const MusicToken& token, unsigned& counter, bool ends_staff) {
   const std::uint16_t baseline = StaffBaseline(state);
   const Text label(token.bar.ending);
   const std::string text = BarText(token.bar);
@@ -202,8 +202,22 @@ void PlaceBarLine(ConversionState& state, const MusicToken& token, unsigned& cou
   }
   EndBarAccidentals(state.scan);
   StartBar(state.scan);
-  PlaceObject(state.draft, counter, MakeObject(state.scan.x_cursor, baseline, glyph::kBarLine, NwBarLine{form->style}));
+  std::uint8_t style = form->style;
+  if (ends_staff && token.bar.after == ':') {
+    style = style == bar_style::kDoubleRepeat ? bar_style::kRepeatClose : bar_style::kSingle;
+    state.scan.repeat_opens_staff = true;
+  }
+  PlaceObject(state.draft, counter, MakeObject(state.scan.x_cursor, baseline, glyph::kBarLine, NwBarLine{style}));
   ++counter;
+  state.scan.x_cursor = static_cast<std::uint16_t>(state.scan.x_cursor + page::kBarLineAdvance);
+}
+
+void PlaceWaitingRepeatSign(ConversionState& state, unsigned& counter) {
+  if (!state.scan.repeat_opens_staff) return;
+  state.scan.repeat_opens_staff = false;
+  PlaceObject(
+      state.draft, counter++,
+      MakeObject(state.scan.x_cursor, StaffBaseline(state), glyph::kBarLine, NwBarLine{bar_style::kRepeatOpen}));
   state.scan.x_cursor = static_cast<std::uint16_t>(state.scan.x_cursor + page::kBarLineAdvance);
 }
 

@@ -12,7 +12,14 @@ namespace stavix {
 // or '[' before its '|', the '|', ':' or ']' after it, or the number of the
 // ending it opens ("|2", ":|3", "|1,3"). An unknown form stops the
 // conversion with "Invalid bar line: ".
-void PlaceBarLine(ConversionState& state, const MusicToken& token, unsigned& counter);
+// A bar line that opens a repeat where the staff ends (`ends_staff`) is
+// drawn as its closing part, a single bar line or ":|", and the repeat sign
+// waits for the next staff's start, as engravers place it.
+void PlaceBarLine(ConversionState& state, const MusicToken& token, unsigned& counter, bool ends_staff = false);
+
+// At the start of a staff's music: the repeat sign that the bar ending the
+// staff before opened.
+void PlaceWaitingRepeatSign(ConversionState& state, unsigned& counter);
 
 // Draws the bracket and number of the waiting ending up to the x cursor.
 void CloseEnding(ConversionState& state, unsigned& counter, std::uint16_t baseline);

@@ -91,6 +91,9 @@ struct ScanState {
   // staff it starts on.
   bool ending_last = false;
   bool ending_staff_ended = false;
+  // A staff broken at a bar line that opens a repeat (|:, :|:) ends with the
+  // bar's closing part; the next staff starts with the repeat sign.
+  bool repeat_opens_staff = false;
   Text annotation_buffer;
   // Inline fields of the music line being scanned that take effect from the
   // next staff (a tempo, a clef), applied after the line as field lines

@@ -217,6 +217,7 @@ void OpenStaff(ConversionState& state, StaffScan& staff) {
   // the staff start (whose tempo note may be placed as a note) has its own.
   ScanState& scan = state.scan;
   staff.counter = PlaceStaffStart(state);
+  PlaceWaitingRepeatSign(state, staff.counter);
   scan.music_start_x = scan.x_cursor;
   StartStaffEnding(scan);
   PlaceWaitingTexts(state, staff.counter);
@@ -298,10 +299,14 @@ void TakeToken(ConversionState& state, StaffScan& staff, const MusicToken& token
       CloseChord(state, modes, token, staff.counter);
       if (!token.in_annotation) prefix.Assign(token.note.marks_to_next);
       return;
-    case TokenKind::kBarLine:
+    case TokenKind::kBarLine: {
       OpenStaff(state, staff);
-      PlaceBarLine(state, token, staff.counter);
+      // The break point after the bar line is the one the staff stops at.
+      const bool ends_staff =
+          staff.stop_at != 0 && staff.points_before + staff.break_points.size() + 1 == staff.stop_at;
+      PlaceBarLine(state, token, staff.counter, ends_staff);
       break;
+    }
     case TokenKind::kInvisibleBar:
       // Nothing on the page, but the bar's accidentals end, and a new bar starts.
       EndWrittenBar(state.scan);

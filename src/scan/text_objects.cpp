@@ -41,7 +41,6 @@ int EndingStart(int x, std::uint8_t style, std::size_t length) { return x - Adva
 constexpr int kAboveStaffGap = 37;
 constexpr int kBelowStaffGap = 20;  // under the title, level with the origin line under a composer
 
-
 // Marks objects `from` to before `counter` as the page's top texts.
 void MarkPageHeader(StaffDraft& draft, unsigned from, unsigned counter) {
   for (unsigned j = from; j < counter; ++j) {
@@ -149,25 +148,37 @@ void PlaceCreditObjects(ConversionState& state, unsigned& counter) {
 
 namespace {
 
-// The credit lines stand at the right, one under another; a line that would
-// touch the title or subtitle (a long one) goes down under them, and the
-// lines after it follow it.
+// A credit line as the page's top shows it: as written when it fits the
+// page's width, else broken at blanks into lines that do.
+std::vector<Text> CreditRows(const Text& line, std::uint8_t style) {
+  const auto across = static_cast<std::size_t>(page::kStaffEndX / Advance(style));
+  if (line.size() <= across) return {line};
+  return BrokenAtBlanks(line.view(), across);
+}
+
+// The credit lines stand at the right, one under another; a line wider than
+// the page is broken at blanks into lines that fit, stacked. A line that
+// would touch the title or subtitle (a long one) goes down under them, and
+// the lines after it follow it.
 void PlaceCreditTexts(ConversionState& state, unsigned& counter) {
   std::vector<HeaderBox> placed = TitleBoxes(state);
   std::uint16_t second_line_y = kFirstCreditY;
   int lowest_y = 0;  // a line stands no higher than the one before it
+  int row = 0;       // the lines of credits placed so far
   const std::size_t composers = std::min(state.header.composer_count, kComposerLinesAtTop);
   for (std::size_t k = 0; k < composers; ++k) {
     const Text composer = DecodePlainText(state.header.composers[k]);
-    const int x = std::max(0, EndingStart(page::kStaffEndX, text_style::kComposer, composer.size()));
-    const int natural = std::max(lowest_y, kFirstCreditY + kComposerLineStep * static_cast<int>(k));
-    const HeaderBox box = BoxOf(x, natural, text_style::kComposer, composer.size());
-    const auto y = static_cast<std::uint16_t>(FreeHeaderY(placed, box));
-    placed.push_back(BoxOf(x, y, text_style::kComposer, composer.size()));
-    lowest_y = y + kComposerLineStep;
-    SplitText(state.draft, counter, composer,
-              {text_style::kComposer, Advance(text_style::kComposer), static_cast<std::uint16_t>(x), y, true});
-    second_line_y = static_cast<std::uint16_t>(y + kSecondCreditY - kFirstCreditY);
+    for (const Text& part : CreditRows(composer, text_style::kComposer)) {
+      const int x = std::max(0, EndingStart(page::kStaffEndX, text_style::kComposer, part.size()));
+      const int natural = std::max(lowest_y, kFirstCreditY + kComposerLineStep * row++);
+      const HeaderBox box = BoxOf(x, natural, text_style::kComposer, part.size());
+      const auto y = static_cast<std::uint16_t>(FreeHeaderY(placed, box));
+      placed.push_back(BoxOf(x, y, text_style::kComposer, part.size()));
+      lowest_y = y + kComposerLineStep;
+      SplitText(state.draft, counter, part,
+                {text_style::kComposer, Advance(text_style::kComposer), static_cast<std::uint16_t>(x), y, true});
+      second_line_y = static_cast<std::uint16_t>(y + kSecondCreditY - kFirstCreditY);
+    }
   }
   Text line = DecodePlainText(state.header.origin);
   if (!state.header.rhythm.empty()) {
@@ -175,12 +186,15 @@ void PlaceCreditTexts(ConversionState& state, unsigned& counter) {
     line.Append(DecodePlainText(state.header.rhythm).view());
   }
   if (line.empty()) return;
-  const int x = std::max(0, EndingStart(page::kStaffEndX, text_style::kOriginRhythm, line.size()));
-  second_line_y =
-      static_cast<std::uint16_t>(FreeHeaderY(placed, BoxOf(x, second_line_y, text_style::kOriginRhythm, line.size())));
-  SplitText(state.draft, counter, line,
-            {text_style::kOriginRhythm, Advance(text_style::kOriginRhythm), static_cast<std::uint16_t>(x),
-             second_line_y, true});
+  for (const Text& part : CreditRows(line, text_style::kOriginRhythm)) {
+    const int x = std::max(0, EndingStart(page::kStaffEndX, text_style::kOriginRhythm, part.size()));
+    const auto y = static_cast<std::uint16_t>(
+        FreeHeaderY(placed, BoxOf(x, second_line_y, text_style::kOriginRhythm, part.size())));
+    placed.push_back(BoxOf(x, y, text_style::kOriginRhythm, part.size()));
+    SplitText(state.draft, counter, part,
+              {text_style::kOriginRhythm, Advance(text_style::kOriginRhythm), static_cast<std::uint16_t>(x), y, true});
+    second_line_y = static_cast<std::uint16_t>(y + TextRoomOf(text_style::kOriginRhythm).height);
+  }
 }
 
 }  // namespace

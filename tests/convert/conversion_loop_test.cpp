@@ -273,6 +273,51 @@ TEST(ConversionLoop, LinesTooWideForTheStaffAreBrokenIntoStavesThatFit) {
   }
 }
 
+// The bar lines of each staff as written: "|", "||", "|:", ":|", "::", "|]".
+std::vector<std::string> BarLinesWritten(const NwFile& file) {
+  static constexpr const char* kForms[] = {"|", "||", "|:", ":|", "::", "|]"};
+  std::vector<std::string> staves;
+  for (const NwStaff& staff : file.staves) {
+    std::string bars;
+    for (const NwObject& o : staff.objects) {
+      if (const NwBarLine* bar = o.As<NwBarLine>()) bars += std::string(bars.empty() ? "" : " ") + kForms[bar->style];
+    }
+    staves.push_back(bars);
+  }
+  return staves;
+}
+
+TEST(ConversionLoop, ARepeatOpenedWhereAStaffIsBrokenStartsTheNextStaff) {
+  const std::string bar = "GABc dBGB|";
+  auto bars = [&](int n) {
+    std::string music;
+    for (int k = 0; k < n; ++k) music += bar;
+    return music;
+  };
+  const std::string last = "GABc dBGB";  // the fourth bar, before the bar line the staff ends at
+  struct Case {
+    const char* what;
+    std::string body;
+    std::vector<std::string> bar_lines;  // of each staff
+  };
+  const Case cases[] = {
+      {"|: ends the staff as a single bar line",
+       bars(3) + last + "|:" + bars(3) + last + ":|",
+       {"| | | |", "|: | | | :|"}},
+      {":: ends the staff as :|", bars(3) + last + "::" + bars(3) + last + ":|", {"| | | :|", "|: | | | :|"}},
+      {":|: ends the staff as :|", bars(3) + last + ":|:" + bars(3) + last + ":|", {"| | | :|", "|: | | | :|"}},
+      {"a repeat sign within a staff stays", bars(1) + last + "|:" + bars(5) + last + ":|", {"| |: | |", "| | | :|"}},
+      {"a repeat sign the author ends a line with stays",
+       bars(3) + last + "|:\n" + bars(3) + last + ":|",
+       {"| | | |:", "| | | :|"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const NwFile file = testing::ConvertToFile("L:1/8\nM:4/4\nK:C", c.body);
+    EXPECT_EQ(BarLinesWritten(file), c.bar_lines);
+  }
+}
+
 // What a break carries on: the bar's accidentals within the bar, the bar's
 // time, the notes of a tie and the words.
 TEST(ConversionLoop, MusicBrokenWithinABarGoesOnAsWritten) {

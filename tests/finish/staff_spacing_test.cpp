@@ -45,6 +45,27 @@ TEST(StaffSpacing, StavesStandLowerOnlyWhereTheirTextsNeedTheRoom) {
   }
 }
 
+// The music of two staves keeps a staff space apart: very low notes (on
+// their ledger lines) over very high notes of the next staff move it down,
+// as far as they need; notes side by side at other places move nothing.
+TEST(StaffSpacing, StavesStandLowerWhereTheirMusicWouldTouch) {
+  struct Case {
+    const char* what;
+    const char* body;
+    std::vector<int> baselines;
+  };
+  const Case cases[] = {
+      {"notes within their staves", "efg|\nefg|", {75, 165}},
+      {"low notes over notes in the next staff", "C,D,E,|\nefg|", {75, 165}},
+      // C,, reaches 64 under its baseline, c'' 49 over its own: with a staff space, 119.
+      {"a very low note over a very high one", "C,,|\nc''|", {75, 194}},
+      {"the same notes at other places", "C,,|\nzc''|", {75, 165}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Baselines(testing::ConvertToFile("L:1/4\nK:C", c.body)), c.baselines) << c.what;
+  }
+}
+
 // The staff moves as a whole: everything it shows keeps its place on the staff.
 TEST(StaffSpacing, AMovedStaffTakesEverythingItShowsWithIt) {
   const NwFile moved = testing::ConvertToFile("L:1/4\nK:C", "efg|\nw:a\nw:b\nw:c\nw:d\nw:e\n\"C\"(e-e f)|");
@@ -88,6 +109,28 @@ TEST(StaffSpacing, ATallPageTopPushesTheFirstStaffDown) {
   const std::vector<testing::PageText> chords = testing::TextsOf(first, text_style::kAnnotation);
   ASSERT_EQ(chords.size(), 1u);
   EXPECT_EQ(chords[0].y, 11);  // over the credit lines, under the title's row
+}
+
+// The tempo mark stays at the page's top as a whole, its note beside its
+// text, when the first staff moves down under long credit lines.
+TEST(StaffSpacing, TheTempoMarkStaysWholeOverAStaffMovedDown) {
+  const std::string credit(60, 'w');
+  const NwFile file = testing::ConvertToFile(
+      "T:A Title\nC:" + credit + "\nC:" + credit + "\nC:" + credit + "\nO:Irish\nQ:1/4=100\nL:1/4\nK:C",
+      "efg|efg|\nefg|");
+  const NwStaff& first = file.staves.at(0);
+  ASSERT_GT(first.baseline, 75);  // moved down
+  const NwObject* note = nullptr;
+  const NwObject* text = nullptr;
+  for (const NwObject& o : first.objects) {
+    if (o.As<NwSymbol>() != nullptr && note == nullptr) note = &o;
+    if (const NwText* t = o.As<NwText>(); t != nullptr && t->view() == "=100") text = &o;
+  }
+  ASSERT_NE(note, nullptr);
+  ASSERT_NE(text, nullptr);
+  // As the tempo mark stands over a staff at the first baseline, 75: note 40 above it, text 46.
+  EXPECT_EQ(note->signed_y(), 35);
+  EXPECT_EQ(text->signed_y(), 29);
 }
 
 }  // namespace

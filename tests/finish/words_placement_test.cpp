@@ -154,14 +154,47 @@ TEST(SongWords, EachSyllableStandsCentredUnderTheNoteItIsSungTo) {
   }
 }
 
-TEST(SongWords, ASyllableKeepsWithinTheStaff) {
-  // The staff is short (the last, unstretched): it ends 2 after its bar line.
-  const NwFile file = ConvertToFile("L:1/4\nK:C", "c d|]\nw:a Wonderfully");
+// A bar of `notes` eighth notes, sung to one syllable each, the last `last`.
+std::string OneBarSung(int notes, const std::string& last) {
+  std::string body = std::string(static_cast<std::size_t>(notes), 'C') + "|\nw:";
+  for (int k = 1; k < notes; ++k) body += "a ";
+  return body + last;
+}
+
+TEST(SongWords, ASyllablePastAShortStaffsEndStaysUnderItsNoteAndTheStaffGoesOn) {
+  // A staff that keeps its natural spacing ends 2 after its last object; its
+  // last syllable stays centred under its note and the staff is drawn out
+  // under it.
+  struct Case {
+    const char* what;
+    const char* header;
+    std::string body;
+  };
+  const Case cases[] = {
+      {"a short last staff", "L:1/4\nK:C", "c d|]\nw:a Wonderfully"},
+      {"a staff of one bar", "L:1/8\nK:C", OneBarSung(20, "Wonderfully")},
+      {"a staff cut inside a bar too wide for one", "L:1/8\nK:C", OneBarSung(60, "Wonderfully")},
+  };
+  for (const Case& c : cases) {
+    const NwFile file = ConvertToFile(c.header, c.body);
+    ASSERT_FALSE(file.staves.empty()) << c.what;
+    const NwStaff& staff = file.staves[0];
+    const std::vector<Sung> sung = SungOn(staff);
+    const std::vector<int> notes = NoteXs(staff);
+    ASSERT_FALSE(sung.empty()) << c.what;
+    const Sung& last = sung.back();
+    EXPECT_EQ(last.note, static_cast<int>(notes.size())) << c.what << ": " << last;
+    EXPECT_EQ(last.dx, Centred(last.text)) << c.what << ": " << last;
+    EXPECT_EQ(static_cast<int>(staff.end_x), notes.back() + last.dx + 6 * static_cast<int>(last.text.size())) << c.what;
+  }
+  // A staff that would end near the page's right edge runs to it, and no
+  // syllable passes the edge.
+  const NwFile file = ConvertToFile("L:1/8\nK:C", OneBarSung(29, "Wonderfully"));
   const NwStaff& staff = file.staves.at(0);
+  EXPECT_EQ(staff.end_x, 960);
   const std::vector<PageText> words = WordTexts(staff);
-  ASSERT_EQ(words.size(), 2u);
-  EXPECT_EQ(words[1].text, "Wonderfully");
-  EXPECT_EQ(words[1].x + 6 * 11, static_cast<int>(staff.end_x));
+  ASSERT_FALSE(words.empty());
+  EXPECT_EQ(words.back().x + 6 * static_cast<int>(words.back().text.size()), 960);
 }
 
 TEST(SongWords, VersesStandBelowTheStaffClearOfItsLowNotes) {

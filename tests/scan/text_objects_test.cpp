@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "core/page_geometry.h"
+#include "core/page_reading.h"
 #include "core/staff_draft.h"
 #include "support/conversion.h"
 #include "support/record_view.h"
@@ -274,22 +276,61 @@ TEST(AnnotationObjects, CentredAboveTheCursorAndMovable) {
 // Texts too long for their place start at the page's left edge.
 TEST(TextObjects, LongTextsStartAtThePageEdge) {
   const std::string title(100, 't');      // 477 - 500 = -23
-  const std::string composer(100, 'c');   // 960 - 1000 = -40
   const std::string annotation(30, 'a');  // 70 - 94 = -24
-  const NwFile file = ConvertToFile("T:" + title + "\nC:" + composer, "\"" + annotation + "\"B|");
+  const NwFile file = ConvertToFile("T:" + title, "\"" + annotation + "\"B|");
   const NwStaff& staff = file.staves[0];
-  // 9 title pieces (2 to 10), 9 composer pieces (11 to 19), 3 annotation pieces, the note and the bar line.
-  ASSERT_EQ(staff.objects.size(), 24u);
+  // 9 title pieces (2 to 10), 3 annotation pieces, the note and the bar line.
+  ASSERT_EQ(staff.objects.size(), 15u);
   EXPECT_EQ(staff.object(2)->x, 0);
   EXPECT_EQ(staff.object(3)->x, 120);
   EXPECT_EQ(testing::RecordIn(staff, 10).text(), "tttt");
   EXPECT_EQ(staff.object(11)->x, 0);
-  EXPECT_EQ(testing::RecordIn(staff, 11).at(offset::kTextStyle), text_style::kComposer);
-  EXPECT_EQ(staff.object(20)->x, 0);
-  EXPECT_EQ(staff.object(20)->y, 30);
-  EXPECT_EQ(staff.object(22)->x, 144);
-  EXPECT_EQ(testing::RecordIn(staff, 22).text(), "aaaaaa");
-  EXPECT_TRUE(testing::RecordIn(staff, 23).is_note_head());
+  EXPECT_EQ(staff.object(13)->x, 144);
+  EXPECT_EQ(testing::RecordIn(staff, 13).text(), "aaaaaa");
+  EXPECT_TRUE(testing::RecordIn(staff, 14).is_note_head());
+}
+
+// A credit line wider than the page (96 characters of a composer line, 120
+// of the origin line) is broken at blanks into lines that fit, each at the
+// right, stacked; the first staff moves down under them.
+TEST(CreditObjects, LinesWiderThanThePageAreBrokenAtBlanks) {
+  std::string words;  // 30 words of 4 characters: 149 characters
+  for (int k = 0; k < 30; ++k) words += std::string(k == 0 ? "" : " ") + "word";
+  struct Case {
+    const char* what;
+    std::string header;
+    std::vector<std::string> lines;  // each at the right, one under another: "style:text"
+  };
+  const Case cases[] = {
+      {"a line that fits the page stays whole", "C:" + std::string(96, 'c'), {"4:" + std::string(96, 'c')}},
+      {"a composer line is broken at the last blank that fits",
+       "C:" + words,
+       {"4:" + words.substr(0, 94), "4:" + words.substr(95)}},
+      {"a line without blanks is cut where the page ends",
+       "C:" + std::string(100, 'c'),
+       {"4:" + std::string(96, 'c'), "4:cccc"}},
+      {"the lines of the next C: line follow",
+       "C:" + words + "\nC:Trad.",
+       {"4:" + words.substr(0, 94), "4:" + words.substr(95), "4:Trad."}},
+      {"the origin line, at its own width", "O:" + words, {"3:" + words.substr(0, 119), "3:" + words.substr(120)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const NwFile file = ConvertToFile(c.header, "B|");
+    const NwStaff& staff = file.staves.at(0);
+    std::vector<std::string> lines;
+    int bottom = 0;
+    for (const WholeText& text : WholeTexts(staff)) {
+      if (text.style != text_style::kComposer && text.style != text_style::kOriginRhythm) continue;
+      lines.push_back(std::to_string(text.style) + ":" + text.characters);
+      EXPECT_EQ(text.right, page::kStaffEndX) << text.characters;
+      EXPECT_GE(text.left, 0) << text.characters;
+      EXPECT_GE(text.y, bottom) << text.characters;
+      bottom = text.y + TextRoomOf(text.style).height;
+    }
+    EXPECT_EQ(lines, c.lines);
+    EXPECT_LE(bottom, staff.baseline - page::kStaffHalfHeight);
+  }
 }
 
 // The header texts of staff 1, from the T:, C:, O: and R: fields of the file.
