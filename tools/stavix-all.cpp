@@ -18,7 +18,8 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: stavix-all FILE.abc OUTDIR\n"
-    "Converts every tune of FILE.abc: tune X into OUTDIR/X.nw, as `stavix FILE.abc OUTDIR/X.nw X` would.\n";
+    "Converts every tune of FILE.abc: tune X into OUTDIR/X.nw, as `stavix FILE.abc OUTDIR/X.nw X` would;\n"
+    "a later tune with the same number into OUTDIR/X-2.nw, X-3.nw and so on.\n";
 
 // One line on standard error; the names in it show control characters as '?'.
 void PrintError(const std::string& text) {
@@ -68,7 +69,7 @@ int ConvertAll(const std::vector<std::string>& arguments) {
     if (progress.shown) progress.total = stavix::CountTunes(*input);
     stavix::CollectionEvents events;
     events.tune_done = [&](const stavix::CollectionTune& tune) {
-      if (tune.outcome != stavix::TuneOutcome::kConverted) {
+      if (tune.outcome != stavix::TuneOutcome::kConverted || tune.ordinal > 1) {
         ClearBar(progress);
         stavix::PrintLine(console, stavix::DescribeTune(tune));
       }

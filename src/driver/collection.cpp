@@ -275,7 +275,7 @@ class TunePipeline {
   // tune failed or was skipped.
   bool Convert(TuneJob& job, Worker& worker) {
     const std::int32_t number = job.tune.number.value_or(0);
-    const std::string path = TuneFileName(folder_, number);
+    const std::string path = TuneFileName(folder_, number, job.tune.ordinal);
     std::optional<FatalError> failure;
     bool handed_over = false;
     try {
@@ -316,6 +316,7 @@ class TunePipeline {
   // What became of a converted tune's file, on whatever thread named it.
   void Named(TuneJob& job, const std::string& path, Naming naming) {
     if (naming == Naming::kNamed && events_.file_complete) events_.file_complete();
+    if (naming == Naming::kNamed && job.tune.ordinal > 1) job.title_wanted = true;  // its report names it
     if (naming != Naming::kNamed) {
       files_.Remove(path);
       job.tune.outcome = naming == Naming::kNameTaken ? TuneOutcome::kSkipped : TuneOutcome::kFailed;
@@ -338,7 +339,7 @@ class TunePipeline {
 
 }  // namespace
 
-std::string TuneFileName(std::string_view folder, std::int32_t number) {
+std::string TuneFileName(std::string_view folder, std::int32_t number, std::uint32_t ordinal) {
 #ifdef _WIN32
   constexpr std::string_view kSeparators = "/\\:";  // "C:" alone is the drive's current folder
 #else
@@ -347,6 +348,7 @@ std::string TuneFileName(std::string_view folder, std::int32_t number) {
   std::string name(folder);
   if (!name.empty() && kSeparators.find(name.back()) == std::string_view::npos) name += '/';
   name += std::to_string(number);
+  if (ordinal > 1) name += "-" + std::to_string(ordinal);
   name += ".nw";
   return name;
 }
@@ -371,6 +373,7 @@ CollectionSummary ConvertCollection(ByteSource& input, std::string_view folder, 
     switch (job.tune.outcome) {
       case TuneOutcome::kConverted:
         ++summary.converted;
+        if (job.tune.ordinal > 1) ++summary.repeated;
         break;
       case TuneOutcome::kFailed:
         ++summary.failed;
@@ -383,8 +386,13 @@ CollectionSummary ConvertCollection(ByteSource& input, std::string_view folder, 
   };
 
   TunePipeline pipeline(input, folder, files, events, workers);
-  std::vector<std::uint64_t> first_line(65536, 0);             // by number: line of its first X: line, 0 before it
-  std::map<std::int32_t, std::uint64_t> first_line_of_others;  // the same for the numbers that find no tune
+  // By number: the line of its first X: line (0 before it) and how many tunes have it.
+  struct Seen {
+    std::uint64_t first_line = 0;
+    std::uint32_t tunes = 0;
+  };
+  std::vector<Seen> seen(65536);
+  std::map<std::int32_t, std::uint64_t> first_line_of_others;  // the line for the numbers that find no tune
   std::optional<std::uint64_t> unnumbered_start;               // offset of the first X: line without a number
   std::uint64_t line_number = 0;
   std::int32_t number = 0;
@@ -403,8 +411,14 @@ CollectionSummary ConvertCollection(ByteSource& input, std::string_view folder, 
       job.task = TuneJob::Task::kReport;
       job.tune.outcome = TuneOutcome::kFailed;
       job.tune.message = error;
-    } else if (std::uint64_t& first =
-                   CanFindATune(number) ? first_line[static_cast<std::size_t>(number)] : first_line_of_others[number];
+    } else if (CanFindATune(number) && seen[static_cast<std::size_t>(number)].tunes != 0) {
+      // A repeated number: this tune, from its own X: line, into a file of its own.
+      Seen& earlier = seen[static_cast<std::size_t>(number)];
+      job.tune.number = number;
+      job.tune.ordinal = ++earlier.tunes;
+      job.tune.first_line = earlier.first_line;
+    } else if (std::uint64_t& first = CanFindATune(number) ? seen[static_cast<std::size_t>(number)].first_line
+                                                           : first_line_of_others[number];
                first != 0) {
       job.task = TuneJob::Task::kReport;
       job.tune.number = number;
@@ -419,6 +433,7 @@ CollectionSummary ConvertCollection(ByteSource& input, std::string_view folder, 
       job.tune.message = NoTuneFound(number);
     } else {
       first = line_number;
+      seen[static_cast<std::size_t>(number)].tunes = 1;
       job.tune.number = number;
       job.search_from = unnumbered_start;
     }

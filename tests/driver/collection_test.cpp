@@ -55,10 +55,30 @@ CollectionRun ConvertInMemory(std::string_view abc, MemoryFileSystem& files,
   return run;
 }
 
-// The first tune of each number against `stavix tune.abc tune.nw X` on the same text.
+// The text from the start of the line, counted from 1, on; any line end.
+std::string_view FromLine(std::string_view text, std::uint64_t line) {
+  std::size_t at = 0;
+  for (std::uint64_t k = 1; k < line && at < text.size(); ++k) {
+    at = text.find_first_of("\r\n", at);
+    if (at == std::string_view::npos) return {};
+    at += text.compare(at, 2, "\r\n") == 0 ? 2 : 1;
+  }
+  return text.substr(at);
+}
+
+// The first tune of each number against `stavix tune.abc tune.nw X` on the
+// same text; a later tune with the number, converted under X-2.nw …, against
+// stavix on the text from its X: line on.
 void ExpectSameAsStavix(std::string_view abc, const CollectionRun& run, const MemoryFileSystem& files) {
   std::set<std::int32_t> seen;
   for (const CollectionTune& tune : run.tunes) {
+    if (tune.number && tune.ordinal > 1 && tune.outcome == TuneOutcome::kConverted) {
+      SCOPED_TRACE(DescribeTune(tune));
+      const MemoryRun alone = RunInMemory(FromLine(abc, tune.line), std::to_string(*tune.number));
+      const std::string path = TuneFileName("out", *tune.number, tune.ordinal);
+      EXPECT_EQ(alone.status, 0);
+      EXPECT_TRUE(files.FileBytes(path) == alone.output) << path << " differs from stavix's file";
+    }
     if (!tune.number || !seen.insert(*tune.number).second) continue;
     if (tune.message.starts_with("Output file already found")) continue;
     SCOPED_TRACE(DescribeTune(tune));
@@ -133,19 +153,19 @@ TEST(Collection, EachTuneAsStavixConvertsIt) {
   struct Expected {
     std::optional<std::int32_t> number;
     TuneOutcome outcome;
-    std::string report;  // DescribeTune; empty for a converted tune
+    std::string report;  // DescribeTune; empty for a tune converted under its own number
   };
   const Expected expected[] = {
       {1, TuneOutcome::kConverted, ""},
       {2, TuneOutcome::kConverted, ""},
       {3, TuneOutcome::kFailed, "X:3 (line 14) \"Broken\" failed: Invalid note length: \"1/3\""},
-      {1, TuneOutcome::kSkipped, "X:1 (line 20) \"Again\" skipped: X:1 came first on line 2"},
+      {1, TuneOutcome::kConverted, "X:1 (line 20) \"Again\" saved as 1-2.nw: X:1 came first on line 2"},
       {4, TuneOutcome::kSkipped,
        "X:4 (line 25) \"Fourth\" skipped: Output file already found: \"out/4.nw\"  Not overwriting!"},
       {std::nullopt, TuneOutcome::kFailed,
        "X:? (line 30) \"No number\" failed: Error - reference number expected after X:"},
       {5, TuneOutcome::kFailed, "X:5 (line 35) \"After\" failed: Error - reference number expected after X:"},
-      {2, TuneOutcome::kSkipped, "X:2 (line 40) \"Late\" skipped: X:2 came first on line 8"},
+      {2, TuneOutcome::kConverted, "X:2 (line 40) \"Late\" saved as 2-2.nw: X:2 came first on line 8"},
   };
   for (const char* line_end : {"\n", "\r\n", "\r"}) {
     for (const auto& [read_block, workers] :
@@ -169,8 +189,13 @@ TEST(Collection, EachTuneAsStavixConvertsIt) {
         }
       }
       ExpectSameAsStavix(abc, run, files);
-      EXPECT_EQ(DescribeSummary(run.summary), "8 tunes: 2 converted, 3 failed, 3 skipped.");
-      EXPECT_EQ(files.FileCount(), 3u);  // 1.nw, 2.nw and the file that was there
+      EXPECT_EQ(DescribeSummary(run.summary),
+                "8 tunes: 4 converted, 3 failed, 1 skipped. 2 tunes repeat an earlier X: number: their files are"
+                " named X-2.nw, X-3.nw and so on.");
+      // 1.nw, 2.nw, 1-2.nw, 2-2.nw and the file that was there
+      EXPECT_EQ(files.FileCount(), 5u);
+      EXPECT_TRUE(files.HasFile("out/1-2.nw"));
+      EXPECT_TRUE(files.HasFile("out/2-2.nw"));
       EXPECT_EQ(files.FileBytes("out/4.nw"), std::vector<std::uint8_t>({'k', 'e', 'e', 'p'}));
       MemorySource input(abc);
       EXPECT_EQ(CountTunes(input, read_block), std::size(expected));
@@ -223,7 +248,7 @@ TEST(Collection, ReportLinesShowControlCharactersAsQuestionMarks) {
   const CollectionRun run = ConvertInMemory(abc, files);
   ASSERT_EQ(run.tunes.size(), 2u);
   EXPECT_EQ(DescribeTune(run.tunes[0]), "X:1 (line 1) \"?]0;owned?\" failed: Invalid note length: \"1/3?[2J\"");
-  EXPECT_EQ(DescribeTune(run.tunes[1]), "X:1 (line 7) \"Again?[H\" skipped: X:1 came first on line 1");
+  EXPECT_EQ(DescribeTune(run.tunes[1]), "X:1 (line 7) \"Again?[H\" saved as 1-2.nw: X:1 came first on line 1");
   ExpectSameAsStavix(abc, run, files);
 }
 
@@ -241,20 +266,23 @@ TEST(Collection, RunningOutOfMemoryFailsTheTune) {
 TEST(Collection, TuneFileNames) {
   struct Case {
     const char* folder;
+    std::uint32_t ordinal;  // among the tunes numbered 7
     const char* name;
   };
   const Case cases[] = {
-      {"out", "out/7.nw"},
-      {"out/", "out/7.nw"},
-      {"", "7.nw"},
+      {"out", 1, "out/7.nw"},
+      {"out/", 1, "out/7.nw"},
+      {"", 1, "7.nw"},
+      {"out", 2, "out/7-2.nw"},
+      {"", 12, "7-12.nw"},
 #ifdef _WIN32
-      {"C:\\tunes\\", "C:\\tunes\\7.nw"},
-      {"D:", "D:7.nw"},
+      {"C:\\tunes\\", 1, "C:\\tunes\\7.nw"},
+      {"D:", 3, "D:7-3.nw"},
 #else
-      {"out\\", "out\\/7.nw"},  // a backslash is part of a Linux name
+      {"out\\", 1, "out\\/7.nw"},  // a backslash is part of a Linux name
 #endif
   };
-  for (const Case& c : cases) EXPECT_EQ(TuneFileName(c.folder, 7), c.name) << c.folder;
+  for (const Case& c : cases) EXPECT_EQ(TuneFileName(c.folder, 7, c.ordinal), c.name) << c.folder;
 }
 
 TEST(Collection, EveryCorpusTuneAsStavixConvertsIt) {

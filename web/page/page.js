@@ -69,7 +69,7 @@
   // "12 The Kesh.nw": the X: number and the title, without the characters
   // that desktop systems refuse in file names, cut to 80 characters (never
   // inside one: a character beyond the 16-bit ones counts as one).
-  function nwFileName(number, title) {
+  function nwFileName(number, title, ordinal = 1) {
     const cleaned = Array.from(title
       .replace(/[\u0000-\u001f\u007f<>:"/\\|?*]+/g, ' ')
       .replace(/\s+/g, ' ')
@@ -77,7 +77,9 @@
       .slice(0, 80)
       .join('')
       .replace(/[ .]+$/, '');
-    return cleaned ? `${number} ${cleaned}.nw` : `${number}.nw`;
+    // The second tune numbered 12 is "12-2 …", as stavix-all names its file.
+    const x = ordinal > 1 ? `${number}-${ordinal}` : `${number}`;
+    return cleaned ? `${x} ${cleaned}.nw` : `${x}.nw`;
   }
 
   function setError(element, text) {
@@ -173,27 +175,33 @@
     const lister = new state.stavix.TuneLister(bytes);
     const tunes = [];
     const firstLine = new Map();  // X: number -> line of its first tune
+    const count = new Map();      // X: number -> tunes with it so far
     let lastShown = performance.now();
     try {
       for (;;) {
         const part = lister.next(20000);
-        const fields = decodeFields(part.texts, 3 * part.lines.length);
+        const fields = decodeFields(part.texts, 4 * part.lines.length);
         for (let k = 0; k < part.lines.length; ++k) {
           const number = Number.isNaN(part.numbers[k]) ? null : part.numbers[k];
           const entry = {
             index: tunes.length,
             line: part.lines[k],
             number,
-            title: fields[3 * k],
-            meter: fields[3 * k + 1],
-            key: fields[3 * k + 2],
-            firstLine: null,  // for a repeated number: the line of the tune the program converts
+            title: fields[4 * k],
+            meter: fields[4 * k + 1],
+            key: fields[4 * k + 2],
+            rhythm: fields[4 * k + 3],
+            firstLine: null,  // for a repeated number: the line of the first tune with it
+            ordinal: 1,       // 2 for the second tune with its number, …
           };
           if (number !== null) {
             if (firstLine.has(number)) entry.firstLine = firstLine.get(number);
             else firstLine.set(number, entry.line);
+            entry.ordinal = (count.get(number) || 0) + 1;
+            count.set(number, entry.ordinal);
           }
-          entry.searchText = `${number ?? ''} ${entry.title} ${entry.meter} ${entry.key}`.toLowerCase();
+          entry.searchText =
+            `${number ?? ''} ${entry.title} ${entry.meter} ${entry.key} ${entry.rhythm}`.toLowerCase();
           tunes.push(entry);
         }
         if (part.done) return tunes;
@@ -383,11 +391,15 @@
         `This tune cannot be converted: its X: line has no number, so the program cannot be asked for it.`);
       return;
     }
-    const name = nwFileName(tune.number, tune.title);
+    const name = nwFileName(tune.number, tune.title, tune.ordinal);
     let run;
     const started = performance.now();
     try {
-      run = state.stavix.convertTune(state.abc, String(tune.number), name);
+      // The program asked for a number converts its first tune: a later one
+      // with it is converted from its own X: line, as stavix-all does.
+      run = tune.firstLine === null
+        ? state.stavix.convertTune(state.abc, String(tune.number), name)
+        : state.stavix.convertTuneOnLine(state.abc, tune.line, name);
     } catch (error) {
       clearResult(label);
       setError(ui.resultError,
@@ -399,7 +411,8 @@
     ui.console.textContent = decodeText(run.console);
     ui.consolePart.hidden = false;
     const note = tune.firstLine !== null
-      ? ` X:${tune.number} came first on line ${tune.firstLine}: the program converts that tune for this number.`
+      ? ` X:${tune.number} came first on line ${tune.firstLine}: this is tune ${tune.ordinal} with that number,` +
+        ` converted from its own X: line as stavix-all converts it.`
       : '';
     if (run.status === 0 && run.nw) {
       state.nw = run.nw;
@@ -438,13 +451,13 @@
       ui.saveAllReport.textContent = `The converter stopped unexpectedly: ${describeFailure(error)}.`;
       return;
     }
-    const titleOf = new Map();
-    for (const tune of state.tunes) if (tune.number !== null && !titleOf.has(tune.number)) titleOf.set(tune.number, tune.title);
+    const titleOf = new Map();  // by the line of the X: line
+    for (const tune of state.tunes) titleOf.set(tune.line, tune.title);
     const files = {};
     const reports = [];
     for (const tune of all.tunes) {
-      if (tune.nw) files[nwFileName(tune.number, titleOf.get(tune.number) || '')] = tune.nw;
-      else reports.push(decodeText(tune.report));
+      if (tune.nw) files[nwFileName(tune.number, titleOf.get(tune.line) || '', tune.ordinal)] = tune.nw;
+      if (tune.report) reports.push(decodeText(tune.report));
     }
     const summary = document.createElement('p');
     summary.textContent = all.summary;
