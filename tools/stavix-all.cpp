@@ -11,6 +11,7 @@
 #include "driver/collection_report.h"
 #include "driver/command_line.h"
 #include "driver/driver.h"
+#include "driver/explorer_start.h"
 #include "driver/tune_list.h"
 #include "system/console.h"
 #include "system/program_shell.h"
@@ -155,21 +156,35 @@ int ConvertAll(const stavix::CollectionCommand& command) {
   }
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  stavix::OpenClosedStandardStreams();
-  const std::vector<std::string> arguments = stavix::ProgramArguments(argc, argv);
-  const std::optional<stavix::CollectionCommand> command = stavix::ReadCollectionCommand(arguments);
+// The run for the command line; 2 for one that is none.
+int RunCommand(const std::vector<std::string>& arguments, bool from_explorer) {
+  std::optional<stavix::CollectionCommand> command = stavix::ReadCollectionCommand(arguments);
+  if (from_explorer && arguments.size() == 1 && !arguments[0].starts_with("--")) {
+    // An ABC file dropped on the program: every tune into a folder beside it.
+    command = stavix::CollectionCommand{false, false, arguments, stavix::FolderBeside(arguments[0])};
+    stavix::WriteStandardOutput("Converting every tune of " + stavix::ConsoleSafe(arguments[0]) + " into \"" +
+                                stavix::ConsoleSafe(command->folder) + "\"\n");
+  }
   if (!command) {
     stavix::WriteStandardError(kUsage);
+    if (from_explorer) stavix::WriteStandardError(stavix::StavixAllStartHint());
     return 2;
   }
   if (command->list) {
     stavix::NativeFileSystem files;
     stavix::StdoutConsole console;
-    return stavix::ProgramStatus("stavix-all", stavix::RunTuneList(command->inputs, files, console, PrintError));
+    return stavix::RunTuneList(command->inputs, files, console, PrintError);
   }
   stavix::InstallSignalGuard("stavix-all");
-  return stavix::ProgramStatus("stavix-all", ConvertAll(*command));
+  return ConvertAll(*command);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  stavix::OpenClosedStandardStreams();
+  const bool from_explorer = stavix::HasConsoleOfItsOwn();  // its window closes as it ends
+  const int status = RunCommand(stavix::ProgramArguments(argc, argv), from_explorer);
+  if (from_explorer) stavix::WaitForKeyBeforeClosing();
+  return stavix::ProgramStatus("stavix-all", status);
 }
