@@ -67,9 +67,9 @@ TEST_F(AbcInputs, AFolderGivesItsAbcFilesEachNamedAfterItsFile) {
     WriteFile(name, "X:1\nK:C\nC|\n");
   const std::vector<AbcInput> inputs = FindAbcInputs({Path("book"), Path("hornpipes.abc")});
   ASSERT_EQ(inputs.size(), 3u);
-  EXPECT_EQ(inputs[0].path, Path("book/Jigs.ABC"));
+  EXPECT_EQ(inputs[0].path, (folder_ / "book" / "Jigs.ABC").string());
   EXPECT_EQ(inputs[0].prefix, "Jigs_");
-  EXPECT_EQ(inputs[1].path, Path("book/reels.abc"));
+  EXPECT_EQ(inputs[1].path, (folder_ / "book" / "reels.abc").string());
   EXPECT_EQ(inputs[1].prefix, "reels_");
   EXPECT_EQ(inputs[2].path, Path("hornpipes.abc"));
   EXPECT_EQ(inputs[2].prefix, "hornpipes_");
