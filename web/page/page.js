@@ -23,6 +23,8 @@
     resultStatus: byId('result-status'),
     resultError: byId('result-error'),
     saveNw: byId('save-nw'),
+    printDrawing: byId('print-drawing'),
+    resultSection: byId('result-section'),
     nwName: byId('nw-name'),
     consolePart: byId('console-part'),
     console: byId('console'),
@@ -302,6 +304,7 @@
         const cell = document.createElement('span');
         cell.className = name;
         cell.textContent = text;
+        if (name === 'number') cell.title = text;  // a number too long for its column is cut with an ellipsis
         row.appendChild(cell);
       }
       if (tune.number === null || tune.firstLine !== null) row.classList.add('note');
@@ -332,9 +335,14 @@
     convertChosen();
   }
 
+  // In one column (a phone), the result stands below the list: a tapped tune
+  // brings it into view, while the arrow keys leave the list where it is.
+  const oneColumn = window.matchMedia('(max-width: 52rem)');
   ui.tuneList.addEventListener('click', (event) => {
     const row = event.target.closest('.tune');
-    if (row) choose(state.tunes[Number(row.dataset.index)]);
+    if (!row) return;
+    choose(state.tunes[Number(row.dataset.index)]);
+    if (oneColumn.matches) ui.resultSection.scrollIntoView({ block: 'start' });
   });
 
   ui.tuneList.addEventListener('keydown', (event) => {
@@ -377,6 +385,7 @@
     ui.pageDrawing.replaceChildren();
     ui.drawingPart.hidden = true;
     ui.saveNw.disabled = true;
+    ui.printDrawing.disabled = true;
     ui.nwName.textContent = '';
     state.nw = null;
     state.nwName = '';
@@ -424,6 +433,7 @@
       const page = state.stavix.readNwPage(run.nw);
       showDrawing(ui.pageDrawing, page.svg);
       ui.drawingPart.hidden = false;
+      ui.printDrawing.disabled = !page.svg;
     } else {
       ui.resultStatus.textContent = `${label}: not converted.${note}`;
       setError(ui.resultError, `This tune cannot be converted: ${decodeText(run.message)}`);
@@ -434,6 +444,7 @@
     if (state.nw) download(state.nw, state.nwName, 'application/octet-stream');
   }
   ui.saveNw.addEventListener('click', saveChosen);
+  ui.printDrawing.addEventListener('click', () => window.print());
 
   // ---- every tune ----------------------------------------------------------
 
