@@ -32,11 +32,13 @@ bool EndsWithInAnyCase(const std::string& name, const std::string& ending) {
 std::string Joined(const std::string& folder, const std::string& name) {
 #ifdef _WIN32
   constexpr const char* kSeparators = "/\\:";
+  constexpr const char* kSeparator = "\\";
 #else
   constexpr const char* kSeparators = "/";
+  constexpr const char* kSeparator = "/";
 #endif
   if (folder.empty() || std::strchr(kSeparators, folder.back()) != nullptr) return folder + name;
-  return folder + "/" + name;
+  return folder + kSeparator + name;
 }
 
 }  // namespace
