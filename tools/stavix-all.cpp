@@ -1,14 +1,18 @@
-// stavix-all: converts every tune of an ABC file, tune X into OUTDIR/X.nw.
+// stavix-all: converts every tune of ABC files, tune X into OUTDIR/X.nw.
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/fatal_error.h"
 #include "driver/collection.h"
+#include "driver/collection_command.h"
 #include "driver/collection_report.h"
 #include "driver/command_line.h"
 #include "driver/driver.h"
+#include "driver/explorer_start.h"
+#include "driver/tune_list.h"
 #include "system/console.h"
 #include "system/program_shell.h"
 #include "system/signal_guard.h"
@@ -17,8 +21,13 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: stavix-all FILE.abc OUTDIR\n"
-    "Converts every tune of FILE.abc: tune X into OUTDIR/X.nw, as `stavix FILE.abc OUTDIR/X.nw X` would.\n";
+    "usage: stavix-all [--replace] FILE.abc... OUTDIR\n"
+    "       stavix-all --list FILE.abc...\n"
+    "Converts every tune of FILE.abc: tune X into OUTDIR/X.nw, as `stavix FILE.abc OUTDIR/X.nw X` would;\n"
+    "a later tune with the same number into OUTDIR/X-2.nw, X-3.nw and so on. A folder stands for its *.abc\n"
+    "files; with several ABC files each file's name comes first: jigs.abc's tune 1 into OUTDIR/jigs_1.nw.\n"
+    "--replace  a file already there is replaced when its bytes change, else left as it is\n"
+    "--list     lists the tunes (X:, title, M:, K:, R:, line) instead, as stavix-list does\n";
 
 // One line on standard error; the names in it show control characters as '?'.
 void PrintError(const std::string& text) {
@@ -50,41 +59,95 @@ void Advance(Progress& progress) {
   progress.drawn = progress.done;
 }
 
-int ConvertAll(const std::vector<std::string>& arguments) {
-  const std::string input_name = stavix::WithDefaultExtension(arguments[0], ".abc");
-  const std::string& folder = arguments[1];
-  stavix::NativeFileSystem files;
-  stavix::StdoutConsole console;
-  Progress progress;
+// Converts the tunes of one ABC file; false when it cannot be read. The
+// report lines start with the file's name when there are several.
+enum class FileRun { kConverted, kNotRead, kStopped };
+
+// The output folder is made once the first ABC file opens: a run that reads none makes none.
+FileRun ConvertFile(const stavix::AbcInput& abc, const stavix::CollectionCommand& command, bool several,
+                    stavix::FileSystem& files, stavix::Console& console, Progress& progress,
+                    stavix::CollectionSummary& total, bool& folder_made) {
+  const std::string input_name = stavix::WithDefaultExtension(abc.path, ".abc");
+  const std::string before = several ? stavix::ConsoleSafe(input_name) + ": " : std::string();
   stavix::FileFault fault;
   std::unique_ptr<stavix::ByteSource> input;
   try {
     input = stavix::OpenInput(files, input_name, fault);
-    if (std::string error; !stavix::MakeFolder(folder, error)) {
-      PrintError("cannot create folder " + folder + ": " + error);
-      return 1;
+    if (std::string error; !folder_made && !stavix::MakeFolder(command.folder, error)) {
+      PrintError("cannot create folder " + command.folder + ": " + error);
+      return FileRun::kStopped;
     }
-    progress.shown = stavix::StandardErrorIsTerminal();
-    if (progress.shown) progress.total = stavix::CountTunes(*input);
+    folder_made = true;
     stavix::CollectionEvents events;
     events.tune_done = [&](const stavix::CollectionTune& tune) {
-      if (tune.outcome != stavix::TuneOutcome::kConverted) {
+      if (tune.outcome != stavix::TuneOutcome::kConverted || tune.ordinal > 1) {
         ClearBar(progress);
-        stavix::PrintLine(console, stavix::DescribeTune(tune));
+        stavix::PrintLine(console, before + stavix::DescribeTune(tune));
       }
       Advance(progress);
     };
     events.file_complete = stavix::ReleaseSignalGuard;
-    // From the first tune on, an interrupt says how far the run came.
-    stavix::ReportFilesWhenInterrupted();
-    const stavix::CollectionSummary summary = stavix::ConvertCollection(*input, folder, files, events);
+    stavix::CollectionOutput output;
+    output.folder = command.folder;
+    output.prefix = abc.prefix;
+    output.replace = command.replace;
+    const stavix::CollectionSummary summary = stavix::ConvertCollection(*input, output, files, events);
     ClearBar(progress);
-    stavix::PrintLine(console, stavix::DescribeSummary(summary));
-    return summary.failed == 0 && summary.skipped == 0 && summary.converted > 0 ? 0 : 1;
+    stavix::PrintLine(console, before + stavix::DescribeSummary(summary));
+    total.converted += summary.converted;
+    total.failed += summary.failed;
+    total.skipped += summary.skipped;
+    total.repeated += summary.repeated;
+    total.replaced += summary.replaced;
+    total.unchanged += summary.unchanged;
+    return FileRun::kConverted;
   } catch (const stavix::FatalError& error) {
     ClearBar(progress);
     // A read fault says why, in the system's words.
     PrintError(stavix::WithReadFault(error, input ? input->Fault() : fault.reason).message);
+    return FileRun::kNotRead;
+  }
+}
+
+int ConvertAll(const stavix::CollectionCommand& command) {
+  stavix::NativeFileSystem files;
+  stavix::StdoutConsole console;
+  Progress progress;
+  try {
+    const std::vector<stavix::AbcInput> inputs = stavix::FindAbcInputs(command.inputs);
+    if (inputs.empty()) {
+      PrintError("no ABC files in " + command.inputs.front());
+      return 1;
+    }
+    progress.shown = stavix::StandardErrorIsTerminal();
+    if (progress.shown) {
+      for (const stavix::AbcInput& abc : inputs) {
+        stavix::FileFault fault;
+        try {
+          progress.total +=
+              stavix::CountTunes(*stavix::OpenInput(files, stavix::WithDefaultExtension(abc.path, ".abc"), fault));
+        } catch (const stavix::FatalError&) {
+          // said when its tunes are converted
+        }
+      }
+    }
+    // From the first tune on, an interrupt says how far the run came.
+    stavix::ReportFilesWhenInterrupted();
+    stavix::CollectionSummary total;
+    bool all_read = true;
+    bool folder_made = false;
+    for (const stavix::AbcInput& abc : inputs) {
+      const FileRun run = ConvertFile(abc, command, inputs.size() > 1, files, console, progress, total, folder_made);
+      if (run == FileRun::kStopped) return 1;
+      all_read = all_read && run == FileRun::kConverted;
+    }
+    if (inputs.size() > 1) {
+      stavix::PrintLine(console, std::to_string(inputs.size()) + " ABC files: " + stavix::DescribeSummary(total));
+    }
+    return all_read && total.failed == 0 && total.skipped == 0 && total.converted > 0 ? 0 : 1;
+  } catch (const stavix::FatalError& error) {
+    ClearBar(progress);
+    PrintError(error.message);
     return 1;
   } catch (const std::bad_alloc&) {
     ClearBar(progress);
@@ -93,15 +156,35 @@ int ConvertAll(const std::vector<std::string>& arguments) {
   }
 }
 
+// The run for the command line; 2 for one that is none.
+int RunCommand(const std::vector<std::string>& arguments, bool from_explorer) {
+  std::optional<stavix::CollectionCommand> command = stavix::ReadCollectionCommand(arguments);
+  if (from_explorer && arguments.size() == 1 && !arguments[0].starts_with("--")) {
+    // An ABC file dropped on the program: every tune into a folder beside it.
+    command = stavix::CollectionCommand{false, false, arguments, stavix::FolderBeside(arguments[0])};
+    stavix::WriteStandardOutput("Converting every tune of " + stavix::ConsoleSafe(arguments[0]) + " into \"" +
+                                stavix::ConsoleSafe(command->folder) + "\"\n");
+  }
+  if (!command) {
+    stavix::WriteStandardError(kUsage);
+    if (from_explorer) stavix::WriteStandardError(stavix::StavixAllStartHint());
+    return 2;
+  }
+  if (command->list) {
+    stavix::NativeFileSystem files;
+    stavix::StdoutConsole console;
+    return stavix::RunTuneList(command->inputs, files, console, PrintError);
+  }
+  stavix::InstallSignalGuard("stavix-all");
+  return ConvertAll(*command);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   stavix::OpenClosedStandardStreams();
-  const std::vector<std::string> arguments = stavix::ProgramArguments(argc, argv);
-  if (arguments.size() != 2) {
-    stavix::WriteStandardError(kUsage);
-    return 2;
-  }
-  stavix::InstallSignalGuard("stavix-all");
-  return stavix::ProgramStatus("stavix-all", ConvertAll(arguments));
+  const bool from_explorer = stavix::HasConsoleOfItsOwn();  // its window closes as it ends
+  const int status = RunCommand(stavix::ProgramArguments(argc, argv), from_explorer);
+  if (from_explorer) stavix::WaitForKeyBeforeClosing();
+  return stavix::ProgramStatus("stavix-all", status);
 }

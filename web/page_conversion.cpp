@@ -38,6 +38,7 @@ void ReadHeaderInto(TuneEntry& entry, AbcReader& reader) {
   entry.title = header.title.str();
   entry.meter = header.meter_field.str();
   entry.key = header.key_field.str();
+  entry.rhythm = header.rhythm.str();
 }
 
 }  // namespace
@@ -94,6 +95,39 @@ TuneConversion ConvertTune(std::span<const std::uint8_t> abc, const std::string&
   return run;
 }
 
+TuneConversion ConvertTuneOnLine(std::span<const std::uint8_t> abc, std::uint64_t line,
+                                 const std::string& output_name) {
+  MemoryFileSystem files;
+  MemorySource source(abc);
+  AbcReader reader(source);
+  for (std::uint64_t k = 1; k < line && !AtEndOfInput(reader); ++k) ReadLine(reader);
+  ConversionState state;
+  TuneConversion run;
+  try {
+    const std::optional<std::int32_t> number = ReadXLineNumber(ReadLine(reader));
+    if (!number) FatalExit("No tune starts on line " + std::to_string(line) + ".");
+    state.header.reference_number = *number;
+  } catch (const FatalError& error) {
+    run.status = 1;
+    run.message = ConsoleSafe(error.message);
+    run.console = run.message + "\n";
+    return run;
+  }
+  const std::string written_name = WithDefaultExtension(output_name, ".nw");
+  std::unique_ptr<OutputFile> output = CreateOutputFile(files, written_name);
+  const TuneFileRun steps = WriteTuneFile(state, reader, TuneStart::kAfterXLine, *output, files, written_name);
+  run.console = StepsText(steps, TuneStart::kAfterXLine, state.header);
+  if (steps.failure) {
+    run.status = 1;
+    run.message = ConsoleSafe(steps.failure->message);
+    run.console += run.message + "\n";
+    return run;
+  }
+  run.console += "\nDone! File successfully written.\n";
+  run.nw = files.FileBytes(written_name);
+  return run;
+}
+
 CollectionConversion ConvertAllTunes(std::span<const std::uint8_t> abc) {
   constexpr std::string_view kFolder = "nw";
   MemoryFileSystem files;
@@ -103,8 +137,9 @@ CollectionConversion ConvertAllTunes(std::span<const std::uint8_t> abc) {
   CollectionEvents events;
   events.tune_done = [&](const CollectionTune& tune) {
     if (tune.outcome == TuneOutcome::kConverted && tune.number) {
-      result.nw[*tune.number] = files.FileBytes(TuneFileName(kFolder, *tune.number));
-      files.Remove(TuneFileName(kFolder, *tune.number));  // one copy is enough
+      const std::string name = TuneFileName(kFolder, *tune.number, tune.ordinal);
+      result.nw[tune.line] = files.FileBytes(name);
+      files.Remove(name);  // one copy is enough
     }
     result.tunes.push_back(tune);
   };

@@ -20,8 +20,9 @@ struct TuneEntry {
   std::uint64_t line = 0;              // its X: line, counted from 1
   std::optional<std::int32_t> number;  // as written; none for an X: line without a number
   std::string title;                   // as the program's header summary shows it
-  std::string meter;                   // the M: and K: fields as written
+  std::string meter;                   // the M:, K: and R: fields as written
   std::string key;
+  std::string rhythm;
 };
 
 // Every X: line of the ABC text with the header that follows it, in file order.
@@ -60,10 +61,15 @@ struct TuneConversion {
 TuneConversion ConvertTune(std::span<const std::uint8_t> abc, const std::string& reference,
                            const std::string& output_name);
 
+// Converts the tune whose X: line is line `line` from that line on, as
+// stavix-all converts a tune whose number an earlier tune has: the console
+// text is that of stavix after its search, the steps of the tune and the end.
+TuneConversion ConvertTuneOnLine(std::span<const std::uint8_t> abc, std::uint64_t line, const std::string& output_name);
+
 struct CollectionConversion {
   CollectionSummary summary;
-  std::vector<CollectionTune> tunes;                     // every tune, in file order
-  std::map<std::int32_t, std::vector<std::uint8_t>> nw;  // by number, for each converted tune
+  std::vector<CollectionTune> tunes;                      // every tune, in file order
+  std::map<std::uint64_t, std::vector<std::uint8_t>> nw;  // by the line of its X: line, for each converted tune
 };
 
 // Converts every tune as stavix-all does.

@@ -41,6 +41,7 @@ val ListTunes(const std::string& abc) {
     entry.set("title", ByteArray(tune.title));
     entry.set("meter", ByteArray(tune.meter));
     entry.set("key", ByteArray(tune.key));
+    entry.set("rhythm", ByteArray(tune.rhythm));
     list.call<void>("push", entry);
   }
   return list;
@@ -49,7 +50,7 @@ val ListTunes(const std::string& abc) {
 // The next tunes of a lister in a few arrays rather than an object each, so
 // that a collection of hundreds of thousands of tunes crosses into JavaScript
 // at once: their X: lines, their numbers (NaN for none), and their titles,
-// meters and keys, each followed by a line feed (which no field holds).
+// meters, keys and rhythms, each followed by a line feed (which no field holds).
 val ListSomeTunes(stavix::web::TuneLister& lister, double most) {
   const std::vector<stavix::web::TuneEntry> tunes = lister.Next(static_cast<std::size_t>(most));
   std::vector<double> lines, numbers;
@@ -57,7 +58,8 @@ val ListSomeTunes(stavix::web::TuneLister& lister, double most) {
   for (const stavix::web::TuneEntry& tune : tunes) {
     lines.push_back(static_cast<double>(tune.line));
     numbers.push_back(tune.number ? static_cast<double>(*tune.number) : std::nan(""));
-    for (const std::string* field : {&tune.title, &tune.meter, &tune.key}) texts.append(*field).append(1, '\n');
+    for (const std::string* field : {&tune.title, &tune.meter, &tune.key, &tune.rhythm})
+      texts.append(*field).append(1, '\n');
   }
   val part = val::object();
   part.set("lines", val::global("Float64Array").new_(emscripten::typed_memory_view(lines.size(), lines.data())));
@@ -73,14 +75,22 @@ std::unique_ptr<stavix::web::TuneLister> NewTuneLister(const std::string& abc) {
   return std::make_unique<stavix::web::TuneLister>(std::vector<std::uint8_t>(abc.begin(), abc.end()));
 }
 
-val ConvertTune(const std::string& abc, const std::string& reference, const std::string& output_name) {
-  const stavix::web::TuneConversion run = stavix::web::ConvertTune(AsBytes(abc), reference, output_name);
+val ConversionResult(const stavix::web::TuneConversion& run) {
   val result = val::object();
   result.set("status", run.status);
   result.set("console", ByteArray(run.console));
   result.set("message", ByteArray(run.message));
   result.set("nw", run.nw ? ByteArray(*run.nw) : val::null());
   return result;
+}
+
+val ConvertTune(const std::string& abc, const std::string& reference, const std::string& output_name) {
+  return ConversionResult(stavix::web::ConvertTune(AsBytes(abc), reference, output_name));
+}
+
+// The tune whose X: line is that line, when its number is an earlier tune's too.
+val ConvertTuneOnLine(const std::string& abc, double line, const std::string& output_name) {
+  return ConversionResult(stavix::web::ConvertTuneOnLine(AsBytes(abc), static_cast<std::uint64_t>(line), output_name));
 }
 
 const char* OutcomeName(stavix::TuneOutcome outcome) {
@@ -106,7 +116,9 @@ val ConvertAllTunes(const std::string& abc) {
     entry.set("number", NumberOrNull(tune.number));
     entry.set("outcome", val(OutcomeName(tune.outcome)));
     if (tune.outcome == stavix::TuneOutcome::kConverted && tune.number) {
-      entry.set("nw", ByteArray(all.nw.at(*tune.number)));
+      entry.set("nw", ByteArray(all.nw.at(tune.line)));
+      entry.set("ordinal", tune.ordinal);
+      if (tune.ordinal > 1) entry.set("report", ByteArray(stavix::DescribeTune(tune)));
     } else {
       entry.set("report", ByteArray(stavix::DescribeTune(tune)));
     }
@@ -141,6 +153,7 @@ EMSCRIPTEN_BINDINGS(stavix_page) {
       .constructor(&NewTuneLister)
       .function("next", &ListSomeTunes);
   emscripten::function("convertTune", &ConvertTune);
+  emscripten::function("convertTuneOnLine", &ConvertTuneOnLine);
   emscripten::function("convertAllTunes", &ConvertAllTunes);
   emscripten::function("readNwPage", &ReadNwPage);
   emscripten::function("banner", &Banner);

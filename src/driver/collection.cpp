@@ -24,6 +24,7 @@
 #include "scan/scan_state.h"
 #include "system/console.h"
 #include "system/signal_guard.h"
+#include "system/whole_files.h"
 
 namespace stavix {
 
@@ -132,15 +133,35 @@ class BufferedTuneFile final : public OutputFile {
   std::function<void(Naming)> named_;
 };
 
+// Keeps a tune's NW bytes in memory, for a file that is compared before it is replaced.
+class HeldTuneFile final : public OutputFile {
+ public:
+  explicit HeldTuneFile(std::vector<std::uint8_t>& bytes) : bytes_(bytes) { bytes_.clear(); }
+  bool Write(std::span<const std::uint8_t> data) override {
+    bytes_.insert(bytes_.end(), data.begin(), data.end());
+    return true;
+  }
+  Naming Close() override { return Naming::kNamed; }
+  void CloseUnfinished() override {}
+
+ private:
+  std::vector<std::uint8_t>& bytes_;
+};
+
 // The tunes in flight: the reading thread adds them in file order, the
 // workers convert them, and the reading thread reports them in file order.
 class TunePipeline {
  public:
   // A system that gives fewer threads than asked gets its tunes converted on
   // those it gives, or else on the reading thread.
-  TunePipeline(ByteSource& input, std::string_view folder, FileSystem& files, const CollectionEvents& events,
+  TunePipeline(ByteSource& input, const CollectionOutput& output, FileSystem& files, const CollectionEvents& events,
                unsigned workers)
-      : input_(input), folder_(folder), files_(files), events_(events) {
+      : input_(input),
+        folder_(output.folder),
+        prefix_(output.prefix),
+        replace_(output.replace),
+        files_(files),
+        events_(events) {
     try {
       for (unsigned k = 0; k < workers; ++k) threads_.emplace_back([this] { Work(); });
     } catch (const std::system_error&) {
@@ -176,6 +197,8 @@ class TunePipeline {
  private:
   ByteSource& input_;
   std::string folder_;
+  std::string prefix_;
+  bool replace_;
   FileSystem& files_;
   const CollectionEvents& events_;
   std::vector<std::thread> threads_;
@@ -275,7 +298,12 @@ class TunePipeline {
   // tune failed or was skipped.
   bool Convert(TuneJob& job, Worker& worker) {
     const std::int32_t number = job.tune.number.value_or(0);
-    const std::string path = TuneFileName(folder_, number);
+    const std::string path = TuneFileName(folder_, number, job.tune.ordinal, prefix_);
+    job.tune.file_name = TuneFileName("", number, job.tune.ordinal, prefix_);
+    if (replace_ && files_.Exists(path)) {
+      ConvertOver(job, worker, path);
+      return false;
+    }
     std::optional<FatalError> failure;
     bool handed_over = false;
     try {
@@ -285,14 +313,7 @@ class TunePipeline {
       std::unique_ptr<OutputFile> output = CreateOutputFile(files_, path);
       ConversionState state;
       state.header.reference_number = number;
-      TuneStart start = TuneStart::kAfterXLine;
-      if (job.search_from) {
-        // The tune search of this number stops at that line: let it.
-        RewindTo(worker.reader, *job.search_from);
-        start = TuneStart::kSearch;
-      } else {
-        RewindTo(worker.reader, job.resume);
-      }
+      const TuneStart start = RewindForTune(job, worker);
       BufferedTuneFile buffered(*output, worker.tune_bytes,
                                 [this, &job, path](Naming naming) { Named(job, path, naming); });
       {
@@ -313,9 +334,59 @@ class TunePipeline {
     return false;
   }
 
+  // Stands the worker's reader where the tune's conversion starts.
+  static TuneStart RewindForTune(const TuneJob& job, Worker& worker) {
+    if (job.search_from) {
+      // The tune search of this number stops at that line: let it.
+      RewindTo(worker.reader, *job.search_from);
+      return TuneStart::kSearch;
+    }
+    RewindTo(worker.reader, job.resume);
+    return TuneStart::kAfterXLine;
+  }
+
+  // Converts the tune whose file is there already into memory, and replaces
+  // the file when its bytes differ; a tune that fails leaves it as it was.
+  void ConvertOver(TuneJob& job, Worker& worker, const std::string& path) {
+    const auto failed = [&](const std::string& message) {
+      job.tune.outcome = TuneOutcome::kFailed;
+      job.tune.message = ConsoleSafe(message);
+    };
+    HeldTuneFile held(worker.tune_bytes);
+    ConversionState state;
+    state.header.reference_number = job.tune.number.value_or(0);
+    const TuneStart start = RewindForTune(job, worker);
+    // No name for the held file: a failure has no file of its own to erase.
+    const TuneFileRun run = WriteTuneFile(state, worker.reader, start, held, files_, std::string());
+    if (run.failure) return failed(run.failure->message);
+    const std::vector<std::uint8_t>& bytes = worker.tune_bytes;
+    std::vector<std::uint8_t> old;
+    std::string reason;
+    if (ReadWholeFile(files_, path, bytes.size() + 1, old, reason) == WholeRead::kRead && old == bytes) {
+      job.tune.change = FileChange::kUnchanged;
+      return;
+    }
+    FileFault fault;
+    std::unique_ptr<OutputFile> output;
+    try {
+      output = files_.CreateReplacing(path, fault);
+    } catch (const std::bad_alloc&) {
+      return failed("Out of memory.");
+    }
+    if (!output) return failed(CannotCreate(path, fault.reason).message);
+    if (!output->Write(bytes)) {
+      output->CloseUnfinished();
+      return failed("Error writing to file!");
+    }
+    if (output->Close() != Naming::kNamed) return failed("Error writing to file!");
+    job.tune.change = FileChange::kReplaced;
+    if (events_.file_complete) events_.file_complete();
+  }
+
   // What became of a converted tune's file, on whatever thread named it.
   void Named(TuneJob& job, const std::string& path, Naming naming) {
     if (naming == Naming::kNamed && events_.file_complete) events_.file_complete();
+    if (naming == Naming::kNamed && job.tune.ordinal > 1) job.title_wanted = true;  // its report names it
     if (naming != Naming::kNamed) {
       files_.Remove(path);
       job.tune.outcome = naming == Naming::kNameTaken ? TuneOutcome::kSkipped : TuneOutcome::kFailed;
@@ -338,7 +409,7 @@ class TunePipeline {
 
 }  // namespace
 
-std::string TuneFileName(std::string_view folder, std::int32_t number) {
+std::string TuneFileName(std::string_view folder, std::int32_t number, std::uint32_t ordinal, std::string_view prefix) {
 #ifdef _WIN32
   constexpr std::string_view kSeparators = "/\\:";  // "C:" alone is the drive's current folder
 #else
@@ -346,12 +417,21 @@ std::string TuneFileName(std::string_view folder, std::int32_t number) {
 #endif
   std::string name(folder);
   if (!name.empty() && kSeparators.find(name.back()) == std::string_view::npos) name += '/';
+  name += prefix;
   name += std::to_string(number);
+  if (ordinal > 1) name += "-" + std::to_string(ordinal);
   name += ".nw";
   return name;
 }
 
 CollectionSummary ConvertCollection(ByteSource& input, std::string_view folder, FileSystem& files,
+                                    const CollectionEvents& events, std::size_t read_block, unsigned workers) {
+  CollectionOutput output;
+  output.folder = folder;
+  return ConvertCollection(input, output, files, events, read_block, workers);
+}
+
+CollectionSummary ConvertCollection(ByteSource& input, const CollectionOutput& output, FileSystem& files,
                                     const CollectionEvents& events, std::size_t read_block, unsigned workers) {
   if (workers == 0) workers = std::clamp(std::thread::hardware_concurrency(), 1u, kMostWorkers);
   SharedSourceReader scan_source(input);
@@ -371,6 +451,9 @@ CollectionSummary ConvertCollection(ByteSource& input, std::string_view folder, 
     switch (job.tune.outcome) {
       case TuneOutcome::kConverted:
         ++summary.converted;
+        if (job.tune.ordinal > 1) ++summary.repeated;
+        if (job.tune.change == FileChange::kReplaced) ++summary.replaced;
+        if (job.tune.change == FileChange::kUnchanged) ++summary.unchanged;
         break;
       case TuneOutcome::kFailed:
         ++summary.failed;
@@ -382,9 +465,10 @@ CollectionSummary ConvertCollection(ByteSource& input, std::string_view folder, 
     if (events.tune_done) events.tune_done(job.tune);
   };
 
-  TunePipeline pipeline(input, folder, files, events, workers);
+  TunePipeline pipeline(input, output, files, events, workers);
   std::vector<std::uint64_t> first_line(65536, 0);             // by number: line of its first X: line, 0 before it
-  std::map<std::int32_t, std::uint64_t> first_line_of_others;  // the same for the numbers that find no tune
+  std::map<std::int32_t, std::uint32_t> tunes_of;              // by repeated number: the tunes with it so far
+  std::map<std::int32_t, std::uint64_t> first_line_of_others;  // the line for the numbers that find no tune
   std::optional<std::uint64_t> unnumbered_start;               // offset of the first X: line without a number
   std::uint64_t line_number = 0;
   std::int32_t number = 0;
@@ -403,6 +487,12 @@ CollectionSummary ConvertCollection(ByteSource& input, std::string_view folder, 
       job.task = TuneJob::Task::kReport;
       job.tune.outcome = TuneOutcome::kFailed;
       job.tune.message = error;
+    } else if (CanFindATune(number) && first_line[static_cast<std::size_t>(number)] != 0) {
+      // A repeated number: this tune, from its own X: line, into a file of its own.
+      std::uint32_t& tunes = tunes_of.try_emplace(number, 1).first->second;
+      job.tune.number = number;
+      job.tune.ordinal = ++tunes;
+      job.tune.first_line = first_line[static_cast<std::size_t>(number)];
     } else if (std::uint64_t& first =
                    CanFindATune(number) ? first_line[static_cast<std::size_t>(number)] : first_line_of_others[number];
                first != 0) {

@@ -9,7 +9,9 @@
 
 namespace stavix {
 
-// The report line of a tune that failed or was skipped.
+// The report line of a tune that failed or was skipped, or that converted
+// under a repeated number: "X:1 (line 20) "Again" saved as 1-2.nw: X:1 came
+// first on line 2".
 std::string DescribeTune(const CollectionTune& tune);
 std::string DescribeSummary(const CollectionSummary& summary);
 // "[#####-----] 12/40 tunes", `width` characters of bar.

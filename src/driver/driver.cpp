@@ -10,6 +10,7 @@
 #include "convert/converter.h"
 #include "driver/banner.h"
 #include "driver/command_line.h"
+#include "driver/shared_numbers.h"
 #include "nwfile/nw_writer.h"
 
 namespace stavix {
@@ -68,6 +69,9 @@ StavixOutcome RunConverter(std::span<const std::string> arguments, FileSystem& f
   TuneFileRun run = WriteTuneFile(state, reader, TuneStart::kSearch, *output, files, output_name);
   console.Write(StepsText(run, TuneStart::kSearch, state.header));
   if (run.failure) return FailureExit(console, WithReadFault(std::move(*run.failure), input->Fault()));
+  if (const NumberSharing sharing = CountTunesNumbered(*input, *reference); sharing.tunes > 1) {
+    PrintLine(console, DescribeSharing(sharing, *reference));
+  }
   PrintLine(console);
   PrintLine(console, "Done! File successfully written.");
   return {kSuccess, std::nullopt};

@@ -71,6 +71,12 @@ class FileSystem {
   // name. A file layer that names its files only when they are complete may
   // find the entry only then. Safe to call from several threads at once.
   virtual std::unique_ptr<OutputFile> CreateNew(const std::string& path, FileFault& fault) = 0;
+  // Creates a file that takes the place of the entry of that name, if any,
+  // when it is closed complete: in one step, so that a reader finds the old
+  // bytes or the new, never a part; until then, and for a file that missed a
+  // write, the old file stays as it is. Closing names it at once, never in a
+  // group.
+  virtual std::unique_ptr<OutputFile> CreateReplacing(const std::string& path, FileFault& fault) = 0;
   // Erases the unfinished output of that name, closed unfinished; an entry
   // that the run did not make is never erased.
   virtual void Remove(const std::string& path) = 0;

@@ -1,6 +1,8 @@
 #include "system/memory_file_system.h"
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 namespace stavix {
 
@@ -19,7 +21,40 @@ class MemoryOutputFile final : public OutputFile {
   std::vector<std::uint8_t>& bytes_;
 };
 
+// Holds the bytes until the close, which puts them in the file's place.
+class ReplacingMemoryFile final : public OutputFile {
+ public:
+  explicit ReplacingMemoryFile(std::function<void(std::vector<std::uint8_t>)> store) : store_(std::move(store)) {}
+  bool Write(std::span<const std::uint8_t> data) override {
+    bytes_.insert(bytes_.end(), data.begin(), data.end());
+    return true;
+  }
+  Naming Close() override {
+    store_(std::move(bytes_));
+    return Naming::kNamed;
+  }
+  void CloseUnfinished() override {}
+
+ private:
+  std::function<void(std::vector<std::uint8_t>)> store_;
+  std::vector<std::uint8_t> bytes_;
+};
+
 }  // namespace
+
+std::unique_ptr<OutputFile> MemoryFileSystem::CreateReplacing(const std::string& path, FileFault& fault) {
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (directories_.count(path) > 0) {
+      fault.reason = "Is a directory";
+      return nullptr;
+    }
+  }
+  return std::make_unique<ReplacingMemoryFile>([this, path](std::vector<std::uint8_t> bytes) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    files_[path] = std::move(bytes);
+  });
+}
 
 void MemoryFileSystem::AddFile(const std::string& path, std::string_view content) {
   const std::lock_guard<std::mutex> lock(mutex_);

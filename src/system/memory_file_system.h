@@ -36,6 +36,7 @@ class MemoryFileSystem final : public FileSystem {
   std::unique_ptr<ByteSource> OpenForReading(const std::string& path, FileFault& fault) override;
   bool Exists(const std::string& path) override;
   std::unique_ptr<OutputFile> CreateNew(const std::string& path, FileFault& fault) override;
+  std::unique_ptr<OutputFile> CreateReplacing(const std::string& path, FileFault& fault) override;
   void Remove(const std::string& path) override;
 
  private:

@@ -411,9 +411,11 @@ class PosixOutputFile final : public OutputFile {
  public:
   // `temporary` is the hidden name the file is written under, empty for an
   // unnamed file; `guard` its number with the signal guard.
+  // A file `replacing` is renamed over an entry of its name.
   PosixOutputFile(int fd, std::string name, std::string temporary, int guard, PosixFileSystem::NamingGroups* groups,
-                  PosixFileSystem::OutputDescriptors& descriptors)
-      : fd_(fd),
+                  PosixFileSystem::OutputDescriptors& descriptors, bool replacing = false)
+      : replacing_(replacing),
+        fd_(fd),
         name_(std::move(name)),
         temporary_(std::move(temporary)),
         guard_(guard),
@@ -448,7 +450,8 @@ class PosixOutputFile final : public OutputFile {
     // (after a rename there is nothing left to erase).
     int error = 0;
     WithGuardedSignalsHeld([&] {
-      error = LinkTemporary(temporary_.c_str(), name_.c_str());
+      error = replacing_ ? (::rename(temporary_.c_str(), name_.c_str()) == 0 ? 0 : errno)
+                         : LinkTemporary(temporary_.c_str(), name_.c_str());
       if (error == 0) CountNamedFile();
       ::unlink(temporary_.c_str());
       DisarmGuard(guard_);
@@ -479,6 +482,7 @@ class PosixOutputFile final : public OutputFile {
   std::string Fault() const override { return fault_; }
 
  private:
+  bool replacing_;
   int fd_;
   std::string name_;
   std::string temporary_;
@@ -557,10 +561,19 @@ std::unique_ptr<OutputFile> PosixFileSystem::CreateNew(const std::string& path, 
   return file;
 }
 
-std::unique_ptr<OutputFile> PosixFileSystem::CreateWithDescriptor(const std::string& path, FileFault& fault) {
+std::unique_ptr<OutputFile> PosixFileSystem::CreateReplacing(const std::string& path, FileFault& fault) {
+  descriptors_->Take();
+  std::unique_ptr<OutputFile> file = CreateWithDescriptor(path, fault, true);
+  if (!file) descriptors_->GiveBack();
+  return file;
+}
+
+std::unique_ptr<OutputFile> PosixFileSystem::CreateWithDescriptor(const std::string& path, FileFault& fault,
+                                                                  bool replacing) {
   const std::string folder = FolderOf(path);
 #ifdef O_TMPFILE
-  if (UnnamedFilesCanBeNamed()) {
+  // An unnamed file can be linked to a new name only: one that replaces is written under a hidden name.
+  if (UnnamedFilesCanBeNamed() && !replacing) {
     const int fd = ::open(folder.c_str(), O_WRONLY | O_TMPFILE | O_CLOEXEC, 0666);
     if (fd >= 0) return std::make_unique<PosixOutputFile>(fd, path, "", -1, groups_.get(), *descriptors_);
     // Kernels without O_TMPFILE say EISDIR, file systems without it EOPNOTSUPP.
@@ -587,7 +600,8 @@ std::unique_ptr<OutputFile> PosixFileSystem::CreateWithDescriptor(const std::str
       error = errno;
       if (fd < 0) DisarmGuard(guard);
     });
-    if (fd >= 0) return std::make_unique<PosixOutputFile>(fd, path, temporary, guard, nullptr, *descriptors_);
+    if (fd >= 0)
+      return std::make_unique<PosixOutputFile>(fd, path, temporary, guard, nullptr, *descriptors_, replacing);
     if (error == EEXIST) continue;  // another run's, or a leftover of one
     fault.reason = std::strerror(error);
     return nullptr;

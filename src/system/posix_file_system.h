@@ -41,12 +41,15 @@ class PosixFileSystem final : public FileSystem {
   // Nothing to do: an unfinished output is erased when it is closed
   // unfinished, and the name was never given to it.
   void Remove(const std::string& path) override;
+  // Written under a hidden name in the file's folder, guarded as a new file
+  // is, and renamed over the old one when it is closed complete.
+  std::unique_ptr<OutputFile> CreateReplacing(const std::string& path, FileFault& fault) override;
 
   class OutputDescriptors;
   class NamingGroups;
 
  private:
-  std::unique_ptr<OutputFile> CreateWithDescriptor(const std::string& path, FileFault& fault);
+  std::unique_ptr<OutputFile> CreateWithDescriptor(const std::string& path, FileFault& fault, bool replacing = false);
 
   std::unique_ptr<OutputDescriptors> descriptors_;  // outlives the groups, which give descriptors back
   std::unique_ptr<NamingGroups> groups_;

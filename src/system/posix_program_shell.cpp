@@ -67,6 +67,10 @@ int ProgramStatus(std::string_view program, int status) {
 
 bool StandardErrorIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
 
+bool HasConsoleOfItsOwn() { return false; }  // a terminal stays open after the program
+
+void WaitForKeyBeforeClosing() {}
+
 bool MakeFolder(const std::string& folder, std::string& error) {
   if (::mkdir(folder.c_str(), 0777) == 0) return true;
   const int code = errno;

@@ -46,6 +46,13 @@ int ProgramStatus(std::string_view program, int status);
 // Whether standard error is a terminal that can draw the progress bar.
 bool StandardErrorIsTerminal();
 
+// Whether the program has a console window of its own, as when Explorer
+// starts it (a double-click, or a file dropped on it): no shell shares the
+// console, which closes as the program ends. Never on POSIX systems.
+bool HasConsoleOfItsOwn();
+// Says that a key closes the window, and waits for one in the console.
+void WaitForKeyBeforeClosing();
+
 // Creates the folder when it is missing (its parent must exist); false with the
 // reason when there is no folder of that name afterwards.
 bool MakeFolder(const std::string& folder, std::string& error);

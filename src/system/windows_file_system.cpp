@@ -127,8 +127,9 @@ class FileSource final : public ByteSource {
 
 class WindowsOutputFile final : public OutputFile {
  public:
-  WindowsOutputFile(HANDLE handle, std::uint64_t id, std::string name, std::wstring temporary)
-      : handle_(handle), id_(id), name_(std::move(name)), temporary_(std::move(temporary)) {}
+  // A file `replacing` is moved over an entry of its name.
+  WindowsOutputFile(HANDLE handle, std::uint64_t id, std::string name, std::wstring temporary, bool replacing = false)
+      : handle_(handle), id_(id), name_(std::move(name)), temporary_(std::move(temporary)), replacing_(replacing) {}
   ~WindowsOutputFile() override {
     CloseUnfinished();
     EraseUnpublished([&](const GuardedOutput& output) { return output.id == id_; });
@@ -195,6 +196,7 @@ class WindowsOutputFile final : public OutputFile {
   std::uint64_t id_;
   std::string name_;
   std::wstring temporary_;
+  bool replacing_;
   std::string fault_;  // the first failure; a file with one is never published
 
   void Failed(std::string reason) {
@@ -205,7 +207,8 @@ class WindowsOutputFile final : public OutputFile {
   DWORD Publish() {
     const std::wstring path = WidePath(name_);
     GuardLock lock;
-    if (!MoveFileExW(temporary_.c_str(), path.c_str(), MOVEFILE_WRITE_THROUGH)) return GetLastError();
+    const DWORD flags = MOVEFILE_WRITE_THROUGH | (replacing_ ? MOVEFILE_REPLACE_EXISTING : 0);
+    if (!MoveFileExW(temporary_.c_str(), path.c_str(), flags)) return GetLastError();
     for (GuardedOutput& output : Guarded()) {
       if (output.id != id_) continue;
       output.path = path;
@@ -369,12 +372,20 @@ FileSystem::LookUpResult WindowsFileSystem::LookUp(const std::string& path) {
 }
 
 std::unique_ptr<OutputFile> WindowsFileSystem::CreateNew(const std::string& path, FileFault& fault) {
+  return Create(path, fault, false);
+}
+
+std::unique_ptr<OutputFile> WindowsFileSystem::CreateReplacing(const std::string& path, FileFault& fault) {
+  return Create(path, fault, true);
+}
+
+std::unique_ptr<OutputFile> WindowsFileSystem::Create(const std::string& path, FileFault& fault, bool replacing) {
   // The file is made under another name: one Windows cannot give would fail only when it is complete.
   if (const DWORD error = FileNameFault(path); error != 0) {
     fault.reason = ErrorText(error);
     return nullptr;
   }
-  if (Exists(path)) {  // the exclusive create's answer; one that appears later is found when publishing
+  if (!replacing && Exists(path)) {  // the exclusive create's answer; one that appears later is found when publishing
     fault.already_exists = true;
     fault.reason = ErrorText(ERROR_FILE_EXISTS);
     return nullptr;
@@ -393,7 +404,7 @@ std::unique_ptr<OutputFile> WindowsFileSystem::CreateNew(const std::string& path
       return nullptr;
     }
     Guarded().push_back({id, path, temporary, false});
-    return std::make_unique<WindowsOutputFile>(handle, id, path, std::move(temporary));
+    return std::make_unique<WindowsOutputFile>(handle, id, path, std::move(temporary), replacing);
   }
   fault.reason = ErrorText(ERROR_FILE_EXISTS);
   return nullptr;

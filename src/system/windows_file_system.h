@@ -30,6 +30,11 @@ class WindowsFileSystem final : public FileSystem {
   // Erases the unfinished output of that name (its temporary file); an entry
   // under the name itself was not made by this run and is left alone.
   void Remove(const std::string& path) override;
+  // The same, moved over the old file when it is closed complete.
+  std::unique_ptr<OutputFile> CreateReplacing(const std::string& path, FileFault& fault) override;
+
+ private:
+  std::unique_ptr<OutputFile> Create(const std::string& path, FileFault& fault, bool replacing);
 };
 
 }  // namespace stavix

@@ -92,6 +92,25 @@ bool StandardErrorIsTerminal() {
          SetConsoleMode(handle, mode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
 }
 
+// The console's process list holds every process attached to it: only this
+// one when Explorer made the console for it, a shell too when started from one.
+bool HasConsoleOfItsOwn() {
+  DWORD processes[2] = {};
+  return GetConsoleProcessList(processes, 2) == 1;
+}
+
+void WaitForKeyBeforeClosing() {
+  WriteStandardOutput("\nPress a key to close this window.\n");
+  const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+  FlushConsoleInputBuffer(input);  // keys pressed while it ran do not count
+  for (;;) {
+    INPUT_RECORD record = {};
+    DWORD read = 0;
+    if (!ReadConsoleInputW(input, &record, 1, &read) || read == 0) return;
+    if (record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown) return;
+  }
+}
+
 bool MakeFolder(const std::string& folder, std::string& error) {
   const std::wstring path = WidePath(folder);
   if (CreateDirectoryW(path.c_str(), nullptr)) return true;

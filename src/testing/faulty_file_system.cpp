@@ -35,4 +35,11 @@ std::unique_ptr<OutputFile> FaultyFileSystem::CreateNew(const std::string& path,
   return std::make_unique<FaultyOutputFile>(std::move(file), *this);
 }
 
+std::unique_ptr<OutputFile> FaultyFileSystem::CreateReplacing(const std::string& path, FileFault& fault) {
+  if (out_of_memory_on_create) throw std::bad_alloc();
+  std::unique_ptr<OutputFile> file = files_.CreateReplacing(path, fault);
+  if (!file) return nullptr;
+  return std::make_unique<FaultyOutputFile>(std::move(file), *this);
+}
+
 }  // namespace stavix

@@ -28,6 +28,9 @@ TEST(CollectionReport, TuneLines) {
        "Error - reference number expected after X:", "X:? (line 1) failed: Error - reference number expected after X:"},
       {0, 7, TuneOutcome::kSkipped, "", "Output file already found: \"out/0.nw\"  Not overwriting!",
        "X:0 (line 7) skipped: Output file already found: \"out/0.nw\"  Not overwriting!"},
+      // converted under a repeated number: the name of its file, the first tune's line
+      {3, 40, TuneOutcome::kConverted, "Kesh, The", "",
+       "X:3 (line 40) \"Kesh, The\" saved as 3-2.nw: X:3 came first on line 12"},
   };
   for (const Case& c : cases) {
     CollectionTune tune;
@@ -36,6 +39,10 @@ TEST(CollectionReport, TuneLines) {
     tune.outcome = c.outcome;
     tune.title = c.title;
     tune.message = c.message;
+    if (c.outcome == TuneOutcome::kConverted) {
+      tune.ordinal = 2;
+      tune.first_line = 12;
+    }
     EXPECT_EQ(DescribeTune(tune), c.report);
   }
 }
@@ -50,6 +57,11 @@ TEST(CollectionReport, Summaries) {
       {{1, 0, 0}, "1 tune: 1 converted, 0 failed, 0 skipped."},
       {{0, 0, 1}, "1 tune: 0 converted, 0 failed, 1 skipped."},
       {{2, 3, 3}, "8 tunes: 2 converted, 3 failed, 3 skipped."},
+      {{3, 0, 0, 1},
+       "3 tunes: 3 converted, 0 failed, 0 skipped. 1 tune repeats an earlier X: number: its file is named X-2.nw."},
+      {{5, 1, 0, 3},
+       "6 tunes: 5 converted, 1 failed, 0 skipped. 3 tunes repeat an earlier X: number: their files are named X-2.nw,"
+       " X-3.nw and so on."},
   };
   for (const Case& c : cases) EXPECT_EQ(DescribeSummary(c.summary), c.text);
 }

@@ -5,6 +5,7 @@
 #ifndef _WIN32
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -55,10 +56,30 @@ CollectionRun ConvertInMemory(std::string_view abc, MemoryFileSystem& files,
   return run;
 }
 
-// The first tune of each number against `stavix tune.abc tune.nw X` on the same text.
+// The text from the start of the line, counted from 1, on; any line end.
+std::string_view FromLine(std::string_view text, std::uint64_t line) {
+  std::size_t at = 0;
+  for (std::uint64_t k = 1; k < line && at < text.size(); ++k) {
+    at = text.find_first_of("\r\n", at);
+    if (at == std::string_view::npos) return {};
+    at += text.compare(at, 2, "\r\n") == 0 ? 2 : 1;
+  }
+  return text.substr(at);
+}
+
+// The first tune of each number against `stavix tune.abc tune.nw X` on the
+// same text; a later tune with the number, converted under X-2.nw …, against
+// stavix on the text from its X: line on.
 void ExpectSameAsStavix(std::string_view abc, const CollectionRun& run, const MemoryFileSystem& files) {
   std::set<std::int32_t> seen;
   for (const CollectionTune& tune : run.tunes) {
+    if (tune.number && tune.ordinal > 1 && tune.outcome == TuneOutcome::kConverted) {
+      SCOPED_TRACE(DescribeTune(tune));
+      const MemoryRun alone = RunInMemory(FromLine(abc, tune.line), std::to_string(*tune.number));
+      const std::string path = TuneFileName("out", *tune.number, tune.ordinal);
+      EXPECT_EQ(alone.status, 0);
+      EXPECT_TRUE(files.FileBytes(path) == alone.output) << path << " differs from stavix's file";
+    }
     if (!tune.number || !seen.insert(*tune.number).second) continue;
     if (tune.message.starts_with("Output file already found")) continue;
     SCOPED_TRACE(DescribeTune(tune));
@@ -133,19 +154,19 @@ TEST(Collection, EachTuneAsStavixConvertsIt) {
   struct Expected {
     std::optional<std::int32_t> number;
     TuneOutcome outcome;
-    std::string report;  // DescribeTune; empty for a converted tune
+    std::string report;  // DescribeTune; empty for a tune converted under its own number
   };
   const Expected expected[] = {
       {1, TuneOutcome::kConverted, ""},
       {2, TuneOutcome::kConverted, ""},
       {3, TuneOutcome::kFailed, "X:3 (line 14) \"Broken\" failed: Invalid note length: \"1/3\""},
-      {1, TuneOutcome::kSkipped, "X:1 (line 20) \"Again\" skipped: X:1 came first on line 2"},
+      {1, TuneOutcome::kConverted, "X:1 (line 20) \"Again\" saved as 1-2.nw: X:1 came first on line 2"},
       {4, TuneOutcome::kSkipped,
        "X:4 (line 25) \"Fourth\" skipped: Output file already found: \"out/4.nw\"  Not overwriting!"},
       {std::nullopt, TuneOutcome::kFailed,
        "X:? (line 30) \"No number\" failed: Error - reference number expected after X:"},
       {5, TuneOutcome::kFailed, "X:5 (line 35) \"After\" failed: Error - reference number expected after X:"},
-      {2, TuneOutcome::kSkipped, "X:2 (line 40) \"Late\" skipped: X:2 came first on line 8"},
+      {2, TuneOutcome::kConverted, "X:2 (line 40) \"Late\" saved as 2-2.nw: X:2 came first on line 8"},
   };
   for (const char* line_end : {"\n", "\r\n", "\r"}) {
     for (const auto& [read_block, workers] :
@@ -169,8 +190,13 @@ TEST(Collection, EachTuneAsStavixConvertsIt) {
         }
       }
       ExpectSameAsStavix(abc, run, files);
-      EXPECT_EQ(DescribeSummary(run.summary), "8 tunes: 2 converted, 3 failed, 3 skipped.");
-      EXPECT_EQ(files.FileCount(), 3u);  // 1.nw, 2.nw and the file that was there
+      EXPECT_EQ(DescribeSummary(run.summary),
+                "8 tunes: 4 converted, 3 failed, 1 skipped. 2 tunes repeat an earlier X: number: their files are"
+                " named X-2.nw, X-3.nw and so on.");
+      // 1.nw, 2.nw, 1-2.nw, 2-2.nw and the file that was there
+      EXPECT_EQ(files.FileCount(), 5u);
+      EXPECT_TRUE(files.HasFile("out/1-2.nw"));
+      EXPECT_TRUE(files.HasFile("out/2-2.nw"));
       EXPECT_EQ(files.FileBytes("out/4.nw"), std::vector<std::uint8_t>({'k', 'e', 'e', 'p'}));
       MemorySource input(abc);
       EXPECT_EQ(CountTunes(input, read_block), std::size(expected));
@@ -223,7 +249,7 @@ TEST(Collection, ReportLinesShowControlCharactersAsQuestionMarks) {
   const CollectionRun run = ConvertInMemory(abc, files);
   ASSERT_EQ(run.tunes.size(), 2u);
   EXPECT_EQ(DescribeTune(run.tunes[0]), "X:1 (line 1) \"?]0;owned?\" failed: Invalid note length: \"1/3?[2J\"");
-  EXPECT_EQ(DescribeTune(run.tunes[1]), "X:1 (line 7) \"Again?[H\" skipped: X:1 came first on line 1");
+  EXPECT_EQ(DescribeTune(run.tunes[1]), "X:1 (line 7) \"Again?[H\" saved as 1-2.nw: X:1 came first on line 1");
   ExpectSameAsStavix(abc, run, files);
 }
 
@@ -238,23 +264,88 @@ TEST(Collection, RunningOutOfMemoryFailsTheTune) {
   EXPECT_EQ(files.FileCount(), 0u);
 }
 
+// With the files there already: replaced when the tune's bytes differ, left
+// alone when they are the same, and when the tune fails; a tune without a
+// file gets a new one. The files take the prefix of their ABC file.
+TEST(Collection, ReplacingChangesOnlyTheFilesWhoseBytesChange) {
+  const std::string abc =
+      "X:1\nT:Same\nK:G\nGAB|\n\nX:2\nT:Mended\nK:D\nDEF|\n\nX:3\nT:Broken\nL:1/3\nK:G\nG|\n\n"
+      "X:4\nT:New\nK:C\nCDE|\n\nX:1\nT:Again\nK:A\nABc|\n";
+  MemoryFileSystem files;
+  files.AddDirectory("out");
+  const std::vector<std::uint8_t> same = RunInMemory(abc, "1").output;
+  files.AddFile("out/book_1.nw", std::string(same.begin(), same.end()));
+  files.AddFile("out/book_2.nw", "before the mending");
+  files.AddFile("out/book_3.nw", "kept");
+  MemorySource input(abc);
+  std::vector<CollectionTune> tunes;
+  CollectionEvents events;
+  events.tune_done = [&](const CollectionTune& tune) { tunes.push_back(tune); };
+  CollectionOutput output;
+  output.folder = "out";
+  output.prefix = "book_";
+  output.replace = true;
+  const CollectionSummary summary = ConvertCollection(input, output, files, events);
+
+  EXPECT_EQ(DescribeSummary(summary),
+            "5 tunes: 4 converted, 1 failed, 0 skipped. 1 tune repeats an earlier X: number: its file is named"
+            " X-2.nw. 1 file replaced, 1 left as they were (the same bytes).");
+  ASSERT_EQ(tunes.size(), 5u);
+  const FileChange changes[] = {FileChange::kUnchanged, FileChange::kReplaced, FileChange::kMade, FileChange::kMade,
+                                FileChange::kMade};
+  for (std::size_t k = 0; k < tunes.size(); ++k) EXPECT_EQ(tunes[k].change, changes[k]) << k;
+  EXPECT_EQ(tunes[2].outcome, TuneOutcome::kFailed);
+  EXPECT_EQ(tunes[2].message, "Invalid note length: \"1/3\"");
+  EXPECT_EQ(DescribeTune(tunes[4]), "X:1 (line 22) \"Again\" saved as book_1-2.nw: X:1 came first on line 1");
+  EXPECT_EQ(files.FileBytes("out/book_1.nw"), same);
+  EXPECT_EQ(files.FileBytes("out/book_2.nw"), RunInMemory(abc, "2").output);
+  EXPECT_EQ(files.FileBytes("out/book_3.nw"), std::vector<std::uint8_t>({'k', 'e', 'p', 't'}));
+  EXPECT_EQ(files.FileBytes("out/book_4.nw"), RunInMemory(abc, "4").output);
+  EXPECT_TRUE(files.HasFile("out/book_1-2.nw"));
+  EXPECT_EQ(files.FileCount(), 5u);
+}
+
+// A replacing file whose write fails leaves the old file, and the tune fails.
+TEST(Collection, AFailedReplaceLeavesTheOldFile) {
+  MemoryFileSystem files;
+  files.AddDirectory("out");
+  files.AddFile("out/1.nw", "old");
+  FaultyFileSystem faulty(files);
+  faulty.write_limit = 10;
+  MemorySource input(std::string_view("X:1\nT:One\nK:G\nGAB|\n"));
+  std::vector<CollectionTune> tunes;
+  CollectionEvents events;
+  events.tune_done = [&](const CollectionTune& tune) { tunes.push_back(tune); };
+  CollectionOutput output;
+  output.folder = "out";
+  output.replace = true;
+  const CollectionSummary summary = ConvertCollection(input, output, faulty, events);
+  EXPECT_EQ(summary.failed, 1u);
+  ASSERT_EQ(tunes.size(), 1u);
+  EXPECT_EQ(tunes[0].message, "Error writing to file!");
+  EXPECT_EQ(files.FileBytes("out/1.nw"), std::vector<std::uint8_t>({'o', 'l', 'd'}));
+}
+
 TEST(Collection, TuneFileNames) {
   struct Case {
     const char* folder;
+    std::uint32_t ordinal;  // among the tunes numbered 7
     const char* name;
   };
   const Case cases[] = {
-      {"out", "out/7.nw"},
-      {"out/", "out/7.nw"},
-      {"", "7.nw"},
+      {"out", 1, "out/7.nw"},
+      {"out/", 1, "out/7.nw"},
+      {"", 1, "7.nw"},
+      {"out", 2, "out/7-2.nw"},
+      {"", 12, "7-12.nw"},
 #ifdef _WIN32
-      {"C:\\tunes\\", "C:\\tunes\\7.nw"},
-      {"D:", "D:7.nw"},
+      {"C:\\tunes\\", 1, "C:\\tunes\\7.nw"},
+      {"D:", 3, "D:7-3.nw"},
 #else
-      {"out\\", "out\\/7.nw"},  // a backslash is part of a Linux name
+      {"out\\", 1, "out\\/7.nw"},  // a backslash is part of a Linux name
 #endif
   };
-  for (const Case& c : cases) EXPECT_EQ(TuneFileName(c.folder, 7), c.name) << c.folder;
+  for (const Case& c : cases) EXPECT_EQ(TuneFileName(c.folder, 7, c.ordinal), c.name) << c.folder;
 }
 
 TEST(Collection, EveryCorpusTuneAsStavixConvertsIt) {
@@ -281,7 +372,8 @@ class CollectionProgram : public testing::TempFolderTest {
  protected:
   // Starts stavix-all in the folder; its standard output goes to the file
   // "console", its standard error (not a terminal: no progress bar) to "errors".
-  pid_t Start(const std::vector<std::string>& arguments, std::vector<std::string> environment = {}) const {
+  pid_t Start(const std::vector<std::string>& arguments, std::vector<std::string> environment = {},
+              const char* program = STAVIX_ALL_BINARY) const {
     const pid_t child = ::fork();
     if (child == 0) {
       for (std::string& variable : environment) ::putenv(variable.data());
@@ -290,10 +382,10 @@ class CollectionProgram : public testing::TempFolderTest {
       if (console < 0 || errors < 0 || ::dup2(console, STDOUT_FILENO) < 0 || ::dup2(errors, STDERR_FILENO) < 0 ||
           ::chdir(folder_.c_str()) != 0)
         ::_exit(127);
-      std::vector<char*> argv = {const_cast<char*>(STAVIX_ALL_BINARY)};
+      std::vector<char*> argv = {const_cast<char*>(program)};
       for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
       argv.push_back(nullptr);
-      ::execv(STAVIX_ALL_BINARY, argv.data());
+      ::execv(program, argv.data());
       ::_exit(127);
     }
     return child;
@@ -369,6 +461,96 @@ TEST_F(CollectionProgram, ATuneWhoseFileIsThereIsSkipped) {
   EXPECT_EQ(Written("out"), (std::map<std::string, std::string>{{"1.nw", "keep"}, {"2.nw", "keep"}, {"3.nw", "keep"}}));
 }
 
+// Several ABC files and a folder of them into one folder, each file's tunes
+// after its name; again with --replace, a mended tune's file alone is
+// replaced (a new file in its place), the others keep theirs.
+TEST_F(CollectionProgram, SeveralFilesIntoOneFolderThenReplaced) {
+  fs::create_directory(folder_ / "more");
+  WriteFile("jigs.abc", "X:1\nT:Kesh\nK:G\nGAG|\n\nX:1\nT:Again\nK:D\nDED|\n");
+  WriteFile("more/reels.abc", "X:1\nT:Silver Spear\nK:D\nFAA|\n");
+  WriteFile("more/polkas.ABC", "X:2\nT:Britches\nK:G\nBAB|\n");
+  WriteFile("more/read-me.txt", "X:9\nK:C\nC|\n");
+  EXPECT_EQ(Run({"jigs.abc", "more", "out"}), 0);
+  EXPECT_EQ(Console(),
+            "jigs.abc: X:1 (line 6) \"Again\" saved as jigs_1-2.nw: X:1 came first on line 1\n"
+            "jigs.abc: 2 tunes: 2 converted, 0 failed, 0 skipped. 1 tune repeats an earlier X: number: its file is"
+            " named X-2.nw.\n"
+            "more/polkas.ABC: 1 tune: 1 converted, 0 failed, 0 skipped.\n"
+            "more/reels.abc: 1 tune: 1 converted, 0 failed, 0 skipped.\n"
+            "3 ABC files: 4 tunes: 4 converted, 0 failed, 0 skipped. 1 tune repeats an earlier X: number: its file is"
+            " named X-2.nw.\n");
+  const std::map<std::string, std::string> first = Written("out");
+  EXPECT_EQ(first, (std::map<std::string, std::string>{
+                       {"jigs_1.nw", AsString(RunInMemory(ReadFile("jigs.abc"), "1").output)},
+                       {"jigs_1-2.nw", AsString(RunInMemory("X:1\nT:Again\nK:D\nDED|\n", "1").output)},
+                       {"polkas_2.nw", AsString(RunInMemory(ReadFile("more/polkas.ABC"), "2").output)},
+                       {"reels_1.nw", AsString(RunInMemory(ReadFile("more/reels.abc"), "1").output)}}));
+
+  // Without --replace the files there are kept and the tunes skipped.
+  EXPECT_EQ(Run({"more", "out"}), 1);
+  EXPECT_NE(Console().find("2 ABC files: 2 tunes: 0 converted, 0 failed, 2 skipped.\n"), std::string::npos)
+      << Console();
+
+  const auto inode = [&](const char* name) {
+    struct stat info = {};
+    ::stat((folder_ / "out" / name).c_str(), &info);
+    return info.st_ino;
+  };
+  const ino_t reels = inode("reels_1.nw");
+  const ino_t polkas = inode("polkas_2.nw");
+  WriteFile("more/reels.abc", "X:1\nT:Silver Spear\nK:D\nFAB|\n");
+  EXPECT_EQ(Run({"--replace", "more", "out"}), 0);
+  EXPECT_EQ(Console(),
+            "more/polkas.ABC: 1 tune: 1 converted, 0 failed, 0 skipped. 0 files replaced, 1 left as they were (the"
+            " same bytes).\n"
+            "more/reels.abc: 1 tune: 1 converted, 0 failed, 0 skipped. 1 file replaced, 0 left as they were (the"
+            " same bytes).\n"
+            "2 ABC files: 2 tunes: 2 converted, 0 failed, 0 skipped. 1 file replaced, 1 left as they were (the same"
+            " bytes).\n");
+  EXPECT_EQ(ReadFile("out/reels_1.nw"), AsString(RunInMemory(ReadFile("more/reels.abc"), "1").output));
+  EXPECT_NE(inode("reels_1.nw"), reels);    // a new file took the old one's place
+  EXPECT_EQ(inode("polkas_2.nw"), polkas);  // left alone
+  EXPECT_EQ(Entries().count("out/reels_1.nw"), 1u);
+  EXPECT_EQ(Written("out").size(), 4u);  // no hidden file left behind
+}
+
+// Names that give no conversion: the usage (exit 2), files whose tunes would
+// share names, an ABC file that cannot be read beside others that convert.
+TEST_F(CollectionProgram, SeveralFilesThatCannotAllBeConverted) {
+  fs::create_directories(folder_ / "a");
+  fs::create_directories(folder_ / "b");
+  WriteFile("a/tunes.abc", "X:1\nK:C\nC|\n");
+  WriteFile("b/tunes.abc", "X:1\nK:C\nC|\n");
+  EXPECT_EQ(Run({"--force", "a/tunes.abc", "out"}), 2);
+  EXPECT_NE(ReadFile("errors").find("usage: stavix-all [--replace] FILE.abc... OUTDIR"), std::string::npos);
+  EXPECT_EQ(Run({"a/tunes.abc", "b/tunes.abc", "out"}), 1);
+  EXPECT_EQ(ReadFile("errors"),
+            "stavix-all: the tunes of a/tunes.abc and b/tunes.abc would take each other's names: convert them into"
+            " separate folders\n");
+  EXPECT_FALSE(fs::exists(folder_ / "out"));
+  EXPECT_EQ(Run({"a/tunes.abc", "missing.abc", "out"}), 1);
+  EXPECT_EQ(ReadFile("errors"), "stavix-all: Error opening file (may not exist): missing.abc\n");
+  EXPECT_EQ(Written("out").count("tunes_1.nw"), 1u);
+}
+
+TEST_F(CollectionProgram, ListsTheTunes) {
+  WriteFile("book.abc", "X:1\nT:Kesh\nR:jig\nM:6/8\nK:G\nGAG|\n\nX:1\nT:Again\nK:D\nDED|\n");
+  EXPECT_EQ(Run({"--list", "book.abc"}), 0);
+  EXPECT_EQ(Console(), "X:1\tKesh\tM:6/8\tK:G\tR:Jig\tline 1\nX:1\tAgain\tM:\tK:D\tR:\tline 8\n2 tunes.\n");
+  EXPECT_EQ(Run({"--list", "missing.abc"}), 1);
+  EXPECT_EQ(ReadFile("errors"), "stavix-all: Error opening file (may not exist): missing.abc\n");
+  EXPECT_EQ(Console(), "0 tunes.\n");
+
+  // stavix-list lists the same; without a name it prints its usage.
+  const std::string listed = "X:1\tKesh\tM:6/8\tK:G\tR:Jig\tline 1\nX:1\tAgain\tM:\tK:D\tR:\tline 8\n2 tunes.\n";
+  EXPECT_EQ(Wait(Start({"book.abc"}, {}, STAVIX_LIST_BINARY)), 0);
+  EXPECT_EQ(Console(), listed);
+  EXPECT_EQ(Wait(Start({}, {}, STAVIX_LIST_BINARY)), 2);
+  EXPECT_TRUE(ReadFile("errors").starts_with("usage: stavix-list FILE.abc...\n")) << ReadFile("errors");
+  EXPECT_EQ(Wait(Start({"missing"}, {}, STAVIX_LIST_BINARY)), 1);
+  EXPECT_EQ(ReadFile("errors"), "stavix-list: Error opening file (may not exist): missing.abc\n");
+}
+
 // A line of a text block that looks like an X: line is text: the collection
 // has the two tunes that stavix converts, with stavix's bytes.
 TEST_F(CollectionProgram, ALineOfATextBlockNeverStartsATune) {
@@ -415,7 +597,7 @@ TEST_F(CollectionProgram, InputsThatCannotBeReadGetOneLine) {
   };
   const Case cases[] = {
       {"missing.abc", "stavix-all: Error opening file (may not exist): missing.abc\n"},
-      {"book.abc", "stavix-all: Error opening file (may not exist): book.abc\n"},
+      {"book.abc", "stavix-all: no ABC files in book.abc\n"},  // a folder stands for its *.abc files
       {"mem.abc", "stavix-all: Error reading from .ABC file. (Input/output error)\n"},
   };
   for (const Case& c : cases) {

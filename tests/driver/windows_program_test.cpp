@@ -491,3 +491,53 @@ TEST_F(WindowsProgram, CtrlCStopsACollectionAndSaysHowFarItCame) {
 
 }  // namespace
 }  // namespace stavix
+
+namespace stavix {
+namespace {
+
+// Started as Explorer starts a program, in a console of its own, with an ABC
+// file dropped on it: stavix-all converts every tune into a folder beside
+// the file; then it waits for a key before its window closes. (Wine's new
+// consoles have neither screen nor keyboard: the console text fails, status
+// 1, and the wait ends at once; so the status is not checked here.)
+TEST_F(WindowsProgram, ADroppedFileOnStavixAllConvertsEveryTuneBesideIt) {
+  WriteFile("book.abc", "X:1\nT:One\nK:G\nGAB|\n\nX:2\nT:Two\nK:D\nDEF|\n\nX:1\nT:Again\nK:C\nCDE|\n");
+  struct Case {
+    const std::wstring* program;
+    std::vector<std::string> arguments;
+    std::set<std::string> entries;  // what is in the folder after the run
+  };
+  const std::set<std::string> converted = {
+      "book.abc", "tune.abc", "book NW files", "book NW files\\1.nw", "book NW files\\1-2.nw", "book NW files\\2.nw"};
+  const std::string book = (folder_ / "book.abc").string();
+  const Case cases[] = {
+      {&StavixAllProgram(), {book}, converted},
+      {&StavixAllProgram(), {}, converted},   // a double-click: the usage and what to do
+      {&StavixProgram(), {book}, converted},  // the usage, then the tunes listed
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.empty() ? "double-click" : "dropped file");
+    std::wstring command = Quoted(*c.program);
+    for (const std::string& argument : c.arguments) command += L" " + Quoted(Wide(argument));
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    const std::wstring folder = folder_.wstring();
+    ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NEW_CONSOLE, nullptr,
+                               folder.c_str(), &startup, &process))
+        << GetLastError();
+    for (int poll = 0; poll < 6000 && Entries() != c.entries; ++poll) Sleep(5);
+    EXPECT_EQ(Entries(), c.entries);
+    if (WaitForSingleObject(process.hProcess, 1000) == WAIT_TIMEOUT) {
+      TerminateProcess(process.hProcess, 0);  // waiting for a key: pressed
+    }
+    Finish(process);
+  }
+  EXPECT_EQ(ReadFile("book NW files/1-2.nw"), [] {
+    const MemoryRun run = RunInMemory("X:1\nT:Again\nK:C\nCDE|\n", "1");
+    return std::string(run.output.begin(), run.output.end());
+  }());
+}
+
+}  // namespace
+}  // namespace stavix

@@ -124,13 +124,42 @@ TEST(ConvertAllTunesTest, KeepsTheFileOfEveryConvertedTune) {
   ASSERT_EQ(all.tunes.size(), 4u);
   EXPECT_EQ(all.tunes[0].outcome, TuneOutcome::kConverted);
   EXPECT_EQ(all.tunes[1].outcome, TuneOutcome::kFailed);
-  EXPECT_EQ(all.tunes[2].outcome, TuneOutcome::kSkipped);
+  EXPECT_EQ(all.tunes[2].outcome, TuneOutcome::kConverted);
   EXPECT_EQ(all.tunes[3].outcome, TuneOutcome::kConverted);
-  EXPECT_EQ(DescribeSummary(all.summary), "4 tunes: 2 converted, 1 failed, 1 skipped.");
-  ASSERT_EQ(all.nw.size(), 2u);
-  for (const char* number : {"1", "3"}) {
-    SCOPED_TRACE(number);
-    EXPECT_EQ(all.nw.at(std::stoi(number)), RunInMemory(abc, number).output);
+  EXPECT_EQ(
+      DescribeSummary(all.summary),
+      "4 tunes: 3 converted, 1 failed, 0 skipped. 1 tune repeats an earlier X: number: its file is named X-2.nw.");
+  ASSERT_EQ(all.nw.size(), 3u);
+  EXPECT_EQ(all.nw.at(1), RunInMemory(abc, "1").output);
+  EXPECT_EQ(all.nw.at(8), RunInMemory(abc.substr(abc.find("X:1\nK:G")), "1").output);  // the second X:1
+  EXPECT_EQ(all.nw.at(11), RunInMemory(abc, "3").output);
+}
+
+// The page converts the tune the user chose, a later one with a repeated
+// number from its own X: line; a line that starts no numbered tune is refused.
+TEST(ConvertTuneOnLineTest, ConvertsTheTuneOfThatLine) {
+  const std::string abc = "X:1\nT:One\nK:C\nCDE|\nX:1\nT:Again\nK:G\nGAB|\nX:1\nT:Bad\nL:1/3\nK:G\nG|\n";
+  const TuneConversion second = ConvertTuneOnLine(Bytes(abc), 5, "1-2 Again.nw");
+  EXPECT_EQ(second.status, 0);
+  ASSERT_TRUE(second.nw.has_value());
+  EXPECT_EQ(*second.nw, RunInMemory(abc.substr(abc.find("X:1\nT:Again")), "1").output);
+  EXPECT_NE(*second.nw, RunInMemory(abc, "1").output);
+  EXPECT_NE(second.console.find("     Title: Again\n"), std::string::npos) << second.console;
+  EXPECT_TRUE(second.console.ends_with("\nDone! File successfully written.\n")) << second.console;
+
+  struct Refused {
+    std::uint64_t line;
+    std::string message;
+  };
+  const Refused refused[] = {{9 + 2, "No tune starts on line 11."},  // inside the third tune
+                             {9, "Invalid note length: \"1/3\""}};
+  for (const Refused& run : refused) {
+    SCOPED_TRACE(run.line);
+    const TuneConversion failed = ConvertTuneOnLine(Bytes(abc), run.line, "x.nw");
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_EQ(failed.message, run.message);
+    EXPECT_FALSE(failed.nw.has_value());
+    EXPECT_TRUE(failed.console.ends_with(run.message + "\n")) << failed.console;
   }
 }
 

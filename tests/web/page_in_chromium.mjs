@@ -161,6 +161,29 @@ try {
   await page.waitForFunction(() => document.querySelector('#nw-name').textContent === '3 Mill Pond Waltz.nw');
   check(true, 'Enter in the filter chooses the first tune it leaves');
 
+  // The console text is folded away until asked for.
+  const folded = await page.$eval('#console-part', (part) => part.tagName === 'DETAILS' && !part.open && !part.hidden);
+  check(folded, 'the console text is folded away by default');
+  await page.click('#console-part summary');
+  check(await page.$eval('#console-part', (part) => part.open), 'a click on its heading unfolds it');
+
+  // The print button prints the drawing, and the paper gets the drawing alone.
+  await page.evaluate(() => {
+    window.printedTimes = 0;
+    window.print = () => { window.printedTimes += 1; };
+  });
+  await page.click('#print-drawing');
+  check(await page.evaluate(() => window.printedTimes) === 1, 'the print button prints');
+  await page.emulateMediaType('print');
+  const printed = await page.evaluate(() => ({
+    drawing: getComputedStyle(document.querySelector('#page-drawing svg')).visibility,
+    list: getComputedStyle(document.querySelector('#tune-list')).visibility,
+    console: getComputedStyle(document.querySelector('#console')).visibility,
+  }));
+  await page.emulateMediaType(null);
+  check(printed.drawing === 'visible' && printed.list === 'hidden' && printed.console === 'hidden',
+    `on paper the drawing alone: ${JSON.stringify(printed)}`);
+
   // Every tune as one zip.
   await page.click('#save-all');
   const zip = unzipSync(new Uint8Array(await waitForDownload('tunes NW files.zip')));
@@ -173,6 +196,46 @@ try {
   check(sameBytes, 'every file in the zip has stavix\'s bytes');
   const summary = await page.$eval('#save-all-report', (report) => report.textContent);
   check(summary.includes('4 tunes: 4 converted, 0 failed, 0 skipped.'), `the zip's summary: ${summary}`);
+
+  // A repeated X: number and a five-digit one: each tune is saved as itself,
+  // the second X:1 as 1-2, from its own X: line as stavix-all converts it;
+  // the number stands clear of the title; the filter reads the R: field.
+  const repeatedFile = resolve(args.source, 'tests', 'web', 'repeated-numbers-and-rhythms.abc');
+  await (await page.$('#abc-file')).uploadFile(repeatedFile);
+  await page.waitForFunction(() => document.querySelector('#abc-status').textContent.startsWith('repeated-numbers'));
+  const fiveDigits = await page.$eval('#tune-list [role="option"]:nth-child(2)', (row) => {
+    const number = row.querySelector('.number');
+    return { text: number.textContent, cut: number.scrollWidth > number.clientWidth,
+      apart: number.getBoundingClientRect().right <= row.querySelector('.title').getBoundingClientRect().left };
+  });
+  check(fiveDigits.text === 'X:12345' && !fiveDigits.cut && fiveDigits.apart,
+    `a five-digit number is whole and clear of its title: ${JSON.stringify(fiveDigits)}`);
+  await page.$eval('#filter', (input) => { input.value = ''; });
+  await page.type('#filter', 'hornpipe');
+  const byRhythm = await page.$$eval('#tune-list [role="option"] .title', (titles) => titles.map((t) => t.textContent));
+  check(JSON.stringify(byRhythm) === '["Again"]', `the filter reads the rhythm: ${JSON.stringify(byRhythm)}`);
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => document.querySelector('#nw-name').textContent === '1-2 Again.nw');
+  const repeatedText = readFileSync(repeatedFile, 'latin1');
+  writeFileSync(join(work, 'from-again.abc'), repeatedText.slice(repeatedText.lastIndexOf('X:1')), 'latin1');
+  const again = runStavix(join(work, 'from-again.abc'), 'again.nw', 1);
+  await page.click('#save-nw');
+  check((await waitForDownload('1-2 Again.nw')).equals(again.bytes),
+    'the second tune numbered 1 is saved as itself, with the bytes of stavix on the text from its X: line');
+  const againStatus = await page.$eval('#result-status', (p) => p.textContent);
+  check(againStatus.includes('X:1 came first on line 3: this is tune 2 with that number'), `its note: ${againStatus}`);
+  await page.click('#save-all');
+  const repeatedZip = unzipSync(new Uint8Array(await waitForDownload('repeated-numbers-and-rhythms NW files.zip')));
+  const repeatedNames = Object.keys(repeatedZip).sort();
+  check(JSON.stringify(repeatedNames) === JSON.stringify(['1 Kesh.nw', '1-2 Again.nw', '12345 Long Number Reel.nw']) &&
+    Buffer.from(repeatedZip['1-2 Again.nw']).equals(again.bytes) &&
+    Buffer.from(repeatedZip['1 Kesh.nw']).equals(runStavix(repeatedFile, 'kesh.nw', 1).bytes),
+  `the zip holds every tune, the repeated number's as itself: ${repeatedNames.join(', ')}`);
+  const repeatedSummary = await page.$eval('#save-all-report', (report) => report.textContent);
+  check(repeatedSummary.includes('3 tunes: 3 converted, 0 failed, 0 skipped. 1 tune repeats an earlier X: number') &&
+    repeatedSummary.includes('X:1 (line 17) "Again" saved as 1-2.nw: X:1 came first on line 3'),
+  `the zip's report names the repeated tune: ${repeatedSummary}`);
+  await page.$eval('#filter', (input) => { input.value = ''; input.dispatchEvent(new Event('input')); });
 
   // Text blocks and numbers no tune is found by: the list holds the tunes stavix
   // finds by their numbers as written, and no tune is converted for another's number.
@@ -330,6 +393,19 @@ try {
   if (process.env.STAVIX_PHONE_SCREENSHOT) await phone.screenshot({ path: process.env.STAVIX_PHONE_SCREENSHOT, fullPage: true });
   check(layout.overflow <= 0 && layout.oneColumn,
     `at a phone's width the sections stand in one column and nothing sticks out (${layout.overflow} px)`);
+  // A tapped tune brings its result into view, its drawing as wide as the screen at most.
+  await phone.evaluate(() => window.scrollTo(0, 0));
+  await phone.tap('#tune-list [role="option"]:nth-child(3)');
+  await phone.waitForFunction(() => document.querySelector('#nw-name').textContent === '3 Mill Pond Waltz.nw');
+  await new Promise((done) => setTimeout(done, 300));
+  const tapped = await phone.evaluate(() => {
+    const result = document.querySelector('#result-section').getBoundingClientRect();
+    const drawing = document.querySelector('#page-drawing');
+    return { top: result.top, height: window.innerHeight, svg: drawing.querySelector('svg').getBoundingClientRect().width,
+      box: drawing.clientWidth, overflow: document.documentElement.scrollWidth - window.innerWidth };
+  });
+  check(tapped.top >= 0 && tapped.top < tapped.height / 2 && tapped.svg <= tapped.box + 0.5 && tapped.overflow <= 0,
+    `a tapped tune shows its result in view, the drawing within the width: ${JSON.stringify(tapped)}`);
 
   check(sentAway.length === 0, `no request left the page${sentAway.length ? `: ${sentAway.join(', ')}` : ''}`);
   check(pageErrors.length === 0, `no script error${pageErrors.length ? `: ${pageErrors.join('; ')}` : ''}`);

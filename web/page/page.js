@@ -23,6 +23,8 @@
     resultStatus: byId('result-status'),
     resultError: byId('result-error'),
     saveNw: byId('save-nw'),
+    printDrawing: byId('print-drawing'),
+    resultSection: byId('result-section'),
     nwName: byId('nw-name'),
     consolePart: byId('console-part'),
     console: byId('console'),
@@ -69,7 +71,7 @@
   // "12 The Kesh.nw": the X: number and the title, without the characters
   // that desktop systems refuse in file names, cut to 80 characters (never
   // inside one: a character beyond the 16-bit ones counts as one).
-  function nwFileName(number, title) {
+  function nwFileName(number, title, ordinal = 1) {
     const cleaned = Array.from(title
       .replace(/[\u0000-\u001f\u007f<>:"/\\|?*]+/g, ' ')
       .replace(/\s+/g, ' ')
@@ -77,7 +79,9 @@
       .slice(0, 80)
       .join('')
       .replace(/[ .]+$/, '');
-    return cleaned ? `${number} ${cleaned}.nw` : `${number}.nw`;
+    // The second tune numbered 12 is "12-2 …", as stavix-all names its file.
+    const x = ordinal > 1 ? `${number}-${ordinal}` : `${number}`;
+    return cleaned ? `${x} ${cleaned}.nw` : `${x}.nw`;
   }
 
   function setError(element, text) {
@@ -173,27 +177,33 @@
     const lister = new state.stavix.TuneLister(bytes);
     const tunes = [];
     const firstLine = new Map();  // X: number -> line of its first tune
+    const count = new Map();      // X: number -> tunes with it so far
     let lastShown = performance.now();
     try {
       for (;;) {
         const part = lister.next(20000);
-        const fields = decodeFields(part.texts, 3 * part.lines.length);
+        const fields = decodeFields(part.texts, 4 * part.lines.length);
         for (let k = 0; k < part.lines.length; ++k) {
           const number = Number.isNaN(part.numbers[k]) ? null : part.numbers[k];
           const entry = {
             index: tunes.length,
             line: part.lines[k],
             number,
-            title: fields[3 * k],
-            meter: fields[3 * k + 1],
-            key: fields[3 * k + 2],
-            firstLine: null,  // for a repeated number: the line of the tune the program converts
+            title: fields[4 * k],
+            meter: fields[4 * k + 1],
+            key: fields[4 * k + 2],
+            rhythm: fields[4 * k + 3],
+            firstLine: null,  // for a repeated number: the line of the first tune with it
+            ordinal: 1,       // 2 for the second tune with its number, …
           };
           if (number !== null) {
             if (firstLine.has(number)) entry.firstLine = firstLine.get(number);
             else firstLine.set(number, entry.line);
+            entry.ordinal = (count.get(number) || 0) + 1;
+            count.set(number, entry.ordinal);
           }
-          entry.searchText = `${number ?? ''} ${entry.title} ${entry.meter} ${entry.key}`.toLowerCase();
+          entry.searchText =
+            `${number ?? ''} ${entry.title} ${entry.meter} ${entry.key} ${entry.rhythm}`.toLowerCase();
           tunes.push(entry);
         }
         if (part.done) return tunes;
@@ -294,6 +304,7 @@
         const cell = document.createElement('span');
         cell.className = name;
         cell.textContent = text;
+        if (name === 'number') cell.title = text;  // a number too long for its column is cut with an ellipsis
         row.appendChild(cell);
       }
       if (tune.number === null || tune.firstLine !== null) row.classList.add('note');
@@ -324,9 +335,14 @@
     convertChosen();
   }
 
+  // In one column (a phone), the result stands below the list: a tapped tune
+  // brings it into view, while the arrow keys leave the list where it is.
+  const oneColumn = window.matchMedia('(max-width: 52rem)');
   ui.tuneList.addEventListener('click', (event) => {
     const row = event.target.closest('.tune');
-    if (row) choose(state.tunes[Number(row.dataset.index)]);
+    if (!row) return;
+    choose(state.tunes[Number(row.dataset.index)]);
+    if (oneColumn.matches) ui.resultSection.scrollIntoView({ block: 'start' });
   });
 
   ui.tuneList.addEventListener('keydown', (event) => {
@@ -369,6 +385,7 @@
     ui.pageDrawing.replaceChildren();
     ui.drawingPart.hidden = true;
     ui.saveNw.disabled = true;
+    ui.printDrawing.disabled = true;
     ui.nwName.textContent = '';
     state.nw = null;
     state.nwName = '';
@@ -383,11 +400,15 @@
         `This tune cannot be converted: its X: line has no number, so the program cannot be asked for it.`);
       return;
     }
-    const name = nwFileName(tune.number, tune.title);
+    const name = nwFileName(tune.number, tune.title, tune.ordinal);
     let run;
     const started = performance.now();
     try {
-      run = state.stavix.convertTune(state.abc, String(tune.number), name);
+      // The program asked for a number converts its first tune: a later one
+      // with it is converted from its own X: line, as stavix-all does.
+      run = tune.firstLine === null
+        ? state.stavix.convertTune(state.abc, String(tune.number), name)
+        : state.stavix.convertTuneOnLine(state.abc, tune.line, name);
     } catch (error) {
       clearResult(label);
       setError(ui.resultError,
@@ -399,7 +420,8 @@
     ui.console.textContent = decodeText(run.console);
     ui.consolePart.hidden = false;
     const note = tune.firstLine !== null
-      ? ` X:${tune.number} came first on line ${tune.firstLine}: the program converts that tune for this number.`
+      ? ` X:${tune.number} came first on line ${tune.firstLine}: this is tune ${tune.ordinal} with that number,` +
+        ` converted from its own X: line as stavix-all converts it.`
       : '';
     if (run.status === 0 && run.nw) {
       state.nw = run.nw;
@@ -411,6 +433,7 @@
       const page = state.stavix.readNwPage(run.nw);
       showDrawing(ui.pageDrawing, page.svg);
       ui.drawingPart.hidden = false;
+      ui.printDrawing.disabled = !page.svg;
     } else {
       ui.resultStatus.textContent = `${label}: not converted.${note}`;
       setError(ui.resultError, `This tune cannot be converted: ${decodeText(run.message)}`);
@@ -421,6 +444,7 @@
     if (state.nw) download(state.nw, state.nwName, 'application/octet-stream');
   }
   ui.saveNw.addEventListener('click', saveChosen);
+  ui.printDrawing.addEventListener('click', () => window.print());
 
   // ---- every tune ----------------------------------------------------------
 
@@ -438,13 +462,13 @@
       ui.saveAllReport.textContent = `The converter stopped unexpectedly: ${describeFailure(error)}.`;
       return;
     }
-    const titleOf = new Map();
-    for (const tune of state.tunes) if (tune.number !== null && !titleOf.has(tune.number)) titleOf.set(tune.number, tune.title);
+    const titleOf = new Map();  // by the line of the X: line
+    for (const tune of state.tunes) titleOf.set(tune.line, tune.title);
     const files = {};
     const reports = [];
     for (const tune of all.tunes) {
-      if (tune.nw) files[nwFileName(tune.number, titleOf.get(tune.number) || '')] = tune.nw;
-      else reports.push(decodeText(tune.report));
+      if (tune.nw) files[nwFileName(tune.number, titleOf.get(tune.line) || '', tune.ordinal)] = tune.nw;
+      if (tune.report) reports.push(decodeText(tune.report));
     }
     const summary = document.createElement('p');
     summary.textContent = all.summary;

@@ -1,0 +1,58 @@
+#include "driver/shared_numbers.h"
+
+#include <optional>
+#include <string_view>
+
+#include "abc/abc_input.h"
+#include "abc/text_blocks.h"
+#include "abc/tune_search.h"
+#include "abc/x_line_search.h"
+#include "core/fatal_error.h"
+
+namespace stavix {
+
+namespace {
+
+// The number of the X: line, or nothing for another line or an X: line without one.
+std::optional<std::int32_t> NumberOf(std::string_view line) {
+  try {
+    return ReadXLineNumber(line);
+  } catch (const FatalError&) {
+    return std::nullopt;
+  }
+}
+
+}  // namespace
+
+NumberSharing CountTunesNumbered(ByteSource& input, std::int32_t number) {
+  SharedSourceReader source(input);
+  AbcReader reader(source);
+  NumberSharing sharing;
+  // Line by line up to the first tune with the number, whose line is wanted.
+  std::uint64_t line_number = 0;
+  bool in_text_block = false;
+  while (sharing.tunes == 0 && !AtEndOfInput(reader)) {
+    ++line_number;
+    const std::string_view line = ReadLine(reader);
+    if (ReadAsText(line, in_text_block) || NumberOf(line) != number) continue;
+    sharing.tunes = 1;
+    sharing.first_line = line_number;
+  }
+  // The rest in the quick walk from X: line to X: line, which counts no lines.
+  while (sharing.tunes != 0 && SeekNextXLine(reader)) {
+    if (NumberOf(ReadLine(reader)) == number) ++sharing.tunes;
+  }
+  return sharing;
+}
+
+std::string DescribeSharing(const NumberSharing& sharing, std::int32_t number) {
+  const std::string x = std::to_string(number);
+  std::string text = std::to_string(sharing.tunes) + " tunes are numbered X:" + x +
+                     ": this file holds the first, on line " + std::to_string(sharing.first_line) +
+                     "; stavix-all converts them all, the others into " + x + "-2.nw";
+  if (sharing.tunes > 2)
+    text += sharing.tunes == 3 ? ", " + x + "-3.nw" : " to " + x + "-" + std::to_string(sharing.tunes) + ".nw";
+  return text + ".";
+}
+
+}  // namespace stavix

@@ -1,0 +1,26 @@
+// stavix-list: the tunes of ABC files, one line each, and their count.
+#include <string>
+#include <vector>
+
+#include "driver/tune_list.h"
+#include "system/console.h"
+#include "system/program_shell.h"
+#include "system/stdout_console.h"
+
+int main(int argc, char** argv) {
+  stavix::OpenClosedStandardStreams();
+  const std::vector<std::string> arguments = stavix::ProgramArguments(argc, argv);
+  if (arguments.empty()) {
+    stavix::WriteStandardError(
+        "usage: stavix-list FILE.abc...\n"
+        "Lists the tunes of each ABC file (a folder: its *.abc files): X:, title, M:, K:, R: and line, then the "
+        "count.\n");
+    return 2;
+  }
+  stavix::NativeFileSystem files;
+  stavix::StdoutConsole console;
+  const int status = stavix::RunTuneList(arguments, files, console, [](const std::string& error) {
+    stavix::WriteStandardError(stavix::ConsoleSafe("stavix-list: " + error) + "\n");
+  });
+  return stavix::ProgramStatus("stavix-list", status);
+}
