@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "abc/abc_input.h"
+#include "abc/tune_fields.h"
 #include "core/byte_source.h"
 #include "driver/collection.h"
 
@@ -18,7 +19,7 @@ namespace stavix::web {
 
 struct TuneEntry {
   std::uint64_t line = 0;              // its X: line, counted from 1
-  std::optional<std::int32_t> number;  // as written; none for an X: line without a number
+  std::optional<ReferenceNumber> number;  // as written; none for an X: line without a number
   std::string title;                   // as the program's header summary shows it
   std::string meter;                   // the M: and K: fields as written
   std::string key;
@@ -63,7 +64,7 @@ TuneConversion ConvertTune(std::span<const std::uint8_t> abc, const std::string&
 struct CollectionConversion {
   CollectionSummary summary;
   std::vector<CollectionTune> tunes;                     // every tune, in file order
-  std::map<std::int32_t, std::vector<std::uint8_t>> nw;  // by number, for each converted tune
+  std::map<ReferenceNumber, std::vector<std::uint8_t>> nw;  // by number, for each converted tune
 };
 
 // Converts every tune as stavix-all does.

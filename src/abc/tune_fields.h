@@ -44,8 +44,11 @@ struct KeyProperties {
   std::optional<int> middle_position;
 };
 
+// The number of a tune's X: line, as large as a file may write it.
+using ReferenceNumber = std::int64_t;
+
 struct TuneHeader {
-  std::int32_t reference_number = 0;  // as asked for or written on the X: line
+  ReferenceNumber reference_number = 0;  // as asked for or written on the X: line
   std::uint64_t body_start = 0;  // input offset of the first body line
   Text title;
   Text subtitle;  // the second T: field of the header

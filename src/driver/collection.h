@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "abc/abc_input.h"
+#include "abc/tune_fields.h"
 #include "system/file_system.h"
 
 namespace stavix {
@@ -23,7 +24,7 @@ namespace stavix {
 enum class TuneOutcome { kConverted, kFailed, kSkipped };
 
 struct CollectionTune {
-  std::optional<std::int32_t> number;  // as written; none for an X: line without a number
+  std::optional<ReferenceNumber> number;  // as written; none for an X: line without a number
   std::uint64_t line = 0;              // its X: line, counted from 1
   TuneOutcome outcome = TuneOutcome::kConverted;
   // Filled for a tune that failed or was skipped: the title as the header
@@ -50,7 +51,7 @@ struct CollectionEvents {
 inline constexpr std::size_t kCollectionReadBlock = 256 * 1024;
 
 // FOLDER/X.nw; on Windows a folder given as "out\" or "C:" is followed by X.nw at once.
-std::string TuneFileName(std::string_view folder, std::int32_t number);
+std::string TuneFileName(std::string_view folder, ReferenceNumber number);
 
 // Converts every tune of the input, read from its start, on `workers`
 // threads (0: one for each core) beside the thread that reads the

@@ -20,6 +20,6 @@ bool NamesAFile(std::string_view name) {
   return !name.empty() && kFolderEnds.find(name.back()) == std::string_view::npos;
 }
 
-std::optional<std::int32_t> ReadReferenceArgument(std::string_view argument) { return ReadWholeNumber(Text(argument)); }
+std::optional<ReferenceNumber> ReadReferenceArgument(std::string_view argument) { return ReadWideWholeNumber(argument); }
 
 }  // namespace stavix

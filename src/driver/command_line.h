@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "abc/tune_fields.h"
+
 namespace stavix {
 
 // The name as typed, with the extension appended when it holds no '.' anywhere
@@ -16,8 +18,8 @@ std::string WithDefaultExtension(std::string_view name, std::string_view extensi
 // is empty): "dir/" names no file, and would get the hidden "dir/.nw".
 bool NamesAFile(std::string_view name);
 
-// The reference number of the third argument (its low 16 bits), or nothing
-// when the argument is not a whole number.
-std::optional<std::int32_t> ReadReferenceArgument(std::string_view argument);
+// The reference number of the third argument, or nothing when the argument
+// is not a whole number of 64 bits.
+std::optional<ReferenceNumber> ReadReferenceArgument(std::string_view argument);
 
 }  // namespace stavix

@@ -55,7 +55,7 @@ StavixOutcome RunConverter(std::span<const std::string> arguments, FileSystem& f
   }
   PrintLine(console, "ABC file opened successfully. Creating file: \"" + ConsoleSafe(output_name) + "\"");
 
-  std::optional<std::int32_t> reference = ReadReferenceArgument(arguments[2]);
+  std::optional<ReferenceNumber> reference = ReadReferenceArgument(arguments[2]);
   if (!reference) {
     input.reset();
     output->CloseUnfinished();

@@ -142,19 +142,23 @@ TEST_F(Binary, ALineOfATextBlockNeverStartsATune) {
 // 65536: the wrong tune is never converted.
 TEST_F(Binary, ANumberFindsOnlyTheTuneThatHoldsItExactly) {
   const std::string far = "X:65537\nT:Far\nK:G\nGAG|\n\n";
+  const std::string farther = "X:9223372036854775807\nT:Farther\nK:A\nABc|\n\n";
   const std::string one = "X:1\nT:One\nK:D\ndef|\n\n";
-  WriteFile("book.abc", far + "X:-65535\nT:Below\nK:C\nCDE|\n\n" + one);
-  WriteFile("one.abc", one);
+  WriteFile("book.abc", far + "X:-65535\nT:Below\nK:C\nCDE|\n\n" + farther + one);
   struct Case {
     const char* number;
     int status;
     std::string last_line;
+    std::string alone;  // the tune found, in a file of its own
   };
   const Case cases[] = {
-      {"1", 0, "Done! File successfully written."},
-      {"65537", 1, "Finding X: reference for song...No reference found for song #65537."},
-      {"-65535", 1, "Finding X: reference for song...No reference found for song #-65535."},
-      {"65538", 1, "Finding X: reference for song...No reference found for song #65538."},
+      {"1", 0, "Done! File successfully written.", one},
+      {"65537", 0, "Done! File successfully written.", far},
+      {"$10001", 0, "Done! File successfully written.", far},
+      {"9223372036854775807", 0, "Done! File successfully written.", farther},
+      {"-65535", 1, "Finding X: reference for song...No reference found for song #-65535.", ""},
+      {"65538", 1, "Finding X: reference for song...No reference found for song #65538.", ""},
+      {"131073", 1, "Finding X: reference for song...No reference found for song #131073.", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.number);
@@ -165,6 +169,7 @@ TEST_F(Binary, ANumberFindsOnlyTheTuneThatHoldsItExactly) {
       EXPECT_EQ(Entries(), (std::set<std::string>{"book.abc", "one.abc", "tune.abc"}));
       continue;
     }
+    WriteFile("one.abc", c.alone);
     ASSERT_EQ(Run({"one.abc", "one", c.number}).status, 0);
     EXPECT_EQ(ReadFile("out.nw"), ReadFile("one.nw"));
     fs::remove(folder_ / "out.nw");

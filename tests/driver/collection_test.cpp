@@ -57,7 +57,7 @@ CollectionRun ConvertInMemory(std::string_view abc, MemoryFileSystem& files,
 
 // The first tune of each number against `stavix tune.abc tune.nw X` on the same text.
 void ExpectSameAsStavix(std::string_view abc, const CollectionRun& run, const MemoryFileSystem& files) {
-  std::set<std::int32_t> seen;
+  std::set<ReferenceNumber> seen;
   for (const CollectionTune& tune : run.tunes) {
     if (!tune.number || !seen.insert(*tune.number).second) continue;
     if (tune.message.starts_with("Output file already found")) continue;
@@ -131,7 +131,7 @@ constexpr const char* kCollection =
 
 TEST(Collection, EachTuneAsStavixConvertsIt) {
   struct Expected {
-    std::optional<std::int32_t> number;
+    std::optional<ReferenceNumber> number;
     TuneOutcome outcome;
     std::string report;  // DescribeTune; empty for a converted tune
   };
@@ -389,21 +389,21 @@ TEST_F(CollectionProgram, ALineOfATextBlockNeverStartsATune) {
 // A tune whose X: number is past 65535 or below 0 fails as stavix fails for
 // that number; no file of a smaller number gets its music, and the tunes of
 // those numbers are converted.
-TEST_F(CollectionProgram, ANumberNoTuneCanHaveIsNeverTakenForASmallerOne) {
+TEST_F(CollectionProgram, ALargeNumberIsConvertedUnderItsOwnNumberOnly) {
   const std::string abc =
       "X:65537\nT:Far\nK:G\nGAG|\n\nX:1\nT:One\nK:D\ndef|\n\n"
       "X:-1\nT:Below\nK:C\nCDE|\n\nX:65535\nT:Last\nK:F\nFGA|\n\nX:65537\nT:Again\nK:G\nBAB|\n";
   WriteFile("book.abc", abc);
   EXPECT_EQ(Run({"book.abc", "out"}), 1);
   EXPECT_EQ(Console(),
-            "X:65537 (line 1) \"Far\" failed: No reference found for song #65537.\n"
             "X:-1 (line 11) \"Below\" failed: No reference found for song #-1.\n"
             "X:65537 (line 21) \"Again\" skipped: X:65537 came first on line 1\n"
-            "5 tunes: 2 converted, 2 failed, 1 skipped.\n");
+            "5 tunes: 3 converted, 1 failed, 1 skipped.\n");
   EXPECT_EQ(Written("out"),
             (std::map<std::string, std::string>{{"1.nw", AsString(RunInMemory(abc, "1").output)},
-                                                {"65535.nw", AsString(RunInMemory(abc, "65535").output)}}));
-  EXPECT_EQ(RunInMemory(abc, "65537").failure, "No reference found for song #65537.");
+                                                {"65535.nw", AsString(RunInMemory(abc, "65535").output)},
+                                                {"65537.nw", AsString(RunInMemory(abc, "65537").output)}}));
+  EXPECT_EQ(RunInMemory(abc, "1").output, RunInMemory(abc.substr(abc.find("X:1")), "1").output);
 }
 
 TEST_F(CollectionProgram, InputsThatCannotBeReadGetOneLine) {

@@ -10,7 +10,7 @@ namespace {
 TEST(CommandLine, ReferenceArgument) {
   struct Case {
     const char* argument;
-    std::optional<std::int32_t> reference;  // as written
+    std::optional<ReferenceNumber> reference;  // as written
   };
   const Case cases[] = {
       {"7", 7},
@@ -25,7 +25,11 @@ TEST(CommandLine, ReferenceArgument) {
       {"7 ", std::nullopt},
       {"", std::nullopt},
       {"7a", std::nullopt},
-      {"2147483648", std::nullopt},
+      {"2147483648", 2147483648},
+      {"9223372036854775807", 9223372036854775807},
+      {"$7fffffffffffffff", 9223372036854775807},
+      {"9223372036854775808", std::nullopt},  // past 64 bits: no number
+      {"$8000000000000000", std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(ReadReferenceArgument(c.argument), c.reference) << '"' << c.argument << '"';
 }

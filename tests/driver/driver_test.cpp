@@ -215,7 +215,7 @@ TEST(Driver, FilesThatCannotBeUsed) {
 }
 
 TEST(Driver, ReferenceThatIsNoNumberPrintsUsageAndLeavesNoFile) {
-  for (const char* reference : {"abc", "", "7 ", "1.5", "2147483648"}) {
+  for (const char* reference : {"abc", "", "7 ", "1.5", "9223372036854775808"}) {
     SCOPED_TRACE(::testing::Message() << '"' << reference << '"');
     const MemoryRun run = testing::Convert(kKesh, reference);
     EXPECT_EQ(run.status, 0);
