@@ -3,7 +3,11 @@
 
 #include "system/console.h"
 
+#include <string_view>
+
 namespace stavix {
+
+inline constexpr std::string_view kStavixVersion = "1.3";
 
 void PrintBanner(Console& console);
 void PrintUsage(Console& console);

@@ -19,6 +19,7 @@ namespace {
 constexpr const char* kReadError = "Error reading from .ABC file.";
 constexpr int kSuccess = 0;
 constexpr int kFailure = 1;
+constexpr int kCommandLineError = 2;
 
 StavixOutcome UsageExit(Console& console) {
   PrintUsage(console);
@@ -41,7 +42,7 @@ StavixOutcome RunConverter(std::span<const std::string> arguments, FileSystem& f
                            std::unique_ptr<OutputFile>& output) {
   PrintBanner(console);
   if (arguments.size() != 3) return UsageExit(console);
-  const std::string input_name = WithDefaultExtension(arguments[0], ".abc");
+  const std::string input_name = InputName(files, arguments[0], ".abc");
   const std::string output_name = WithDefaultExtension(arguments[1], ".nw");
 
   std::unique_ptr<ByteSource> input;
@@ -75,7 +76,22 @@ StavixOutcome RunConverter(std::span<const std::string> arguments, FileSystem& f
 
 }  // namespace
 
-StavixOutcome RunStavix(std::span<const std::string> arguments, FileSystem& files, Console& console) {
+StavixOutcome RunStavix(std::span<const std::string> command, FileSystem& files, Console& console) {
+  const CommandLine command_line = ReadCommandLine(command);
+  switch (command_line.request) {
+    case CommandLine::Request::kRun:
+      break;
+    case CommandLine::Request::kHelp:
+      PrintBanner(console);
+      return UsageExit(console);
+    case CommandLine::Request::kVersion:
+      console.Write(VersionLine("stavix"));
+      return {kSuccess, std::nullopt};
+    case CommandLine::Request::kUnknownOption:
+      console.WriteError(UnknownOptionLine("stavix", ConsoleSafe(command_line.unknown)));
+      return {kCommandLineError, std::nullopt};
+  }
+  const std::span<const std::string> arguments = command_line.operands;
   std::unique_ptr<OutputFile> output;
   try {
     return RunConverter(arguments, files, console, output);

@@ -9,7 +9,12 @@
 #include "core/byte_source.h"
 #include "core/output_sink.h"
 
+#include <string_view>
+
 namespace stavix {
+
+// The input name that reads standard input, in every file layer that has one.
+inline constexpr std::string_view kStandardInputName = "-";
 
 // What became of a file when it was closed, to be named at once or later.
 enum class Naming {
