@@ -60,23 +60,20 @@ void ConsumeTerminator(AbcReader& r) {
 std::string_view ReadLine(AbcReader& r) {
   SettleLineEnd(r);
   if (r.input_ended || !HasByte(r)) return {};
-  std::size_t kept = 0;
   bool copied = false;
+  r.line.clear();
   for (;;) {
     std::size_t end = FindLineEnd(r.buffer.get(), r.position, r.filled);
     std::size_t n = end - r.position;
-    if (end < r.filled && !copied) {
+    if (end < r.filled && !copied && n <= kLongestLine) {
       // The whole line lies in the buffer: no copy needed.
-      std::string_view whole(reinterpret_cast<const char*>(r.buffer.get() + r.position), std::min(n, kMaxLineLength));
+      std::string_view whole(reinterpret_cast<const char*>(r.buffer.get() + r.position), n);
       r.position = end;
       ConsumeTerminator(r);
       return whole;
     }
-    if (kept < kMaxLineLength) {
-      std::size_t take = std::min(n, kMaxLineLength - kept);
-      std::memcpy(r.line + kept, r.buffer.get() + r.position, take);
-      kept += take;
-    }
+    if (r.line.size() + n > kLongestLine) FatalExit(kLineTooLong);
+    r.line.append(reinterpret_cast<const char*>(r.buffer.get() + r.position), n);
     copied = true;
     r.position = end;
     if (end < r.filled) {
@@ -85,7 +82,7 @@ std::string_view ReadLine(AbcReader& r) {
     }
     if (!Refill(r)) break;
   }
-  return {r.line, kept};
+  return r.line;
 }
 
 bool AtEndOfInput(AbcReader& reader) {

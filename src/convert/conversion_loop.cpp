@@ -74,7 +74,13 @@ BodyLine NextLine(BodyLineSource& lines, Text& content) {
     return kind;
   }
   content.Clear();
-  return NextBodyLine(*lines.input, content, lines.in_text_block);
+  std::vector<Text> later_pieces;
+  const BodyLine kind = NextBodyLine(*lines.input, content, lines.in_text_block, later_pieces);
+  // The pieces of a long music line come next, as the lines that continue it.
+  for (auto piece = later_pieces.rbegin(); piece != later_pieces.rend(); ++piece) {
+    lines.given_back.push_back({BodyLine::kStaff, *piece});
+  }
+  return kind;
 }
 
 // Gives back lines, to be read again in their order.
