@@ -59,6 +59,7 @@ void ConsumeTerminator(AbcReader& r) {
 
 std::string_view ReadLine(AbcReader& r) {
   SettleLineEnd(r);
+  r.line_start = r.buffer_start + r.position;
   if (r.input_ended || !HasByte(r)) return {};
   bool copied = false;
   r.line.clear();
@@ -108,6 +109,25 @@ void RewindTo(AbcReader& reader, std::uint64_t offset) {
   reader.position = 0;
   reader.filled = 0;
   reader.source_exhausted = false;
+}
+
+std::uint64_t LineNumberAt(ByteSource& source, std::uint64_t offset) {
+  if (!source.SeekTo(0)) return 0;
+  std::uint64_t line = 1;
+  std::uint64_t at = 0;
+  bool after_carriage_return = false;
+  std::uint8_t block[16 * 1024];
+  while (at < offset) {
+    const std::size_t n = source.Read({block, static_cast<std::size_t>(std::min<std::uint64_t>(sizeof block, offset - at))});
+    if (n == 0) break;
+    for (std::size_t k = 0; k < n; ++k) {
+      // A line feed right after a carriage return ends the same line.
+      if (block[k] == '\r' || (block[k] == '\n' && !after_carriage_return)) ++line;
+      after_carriage_return = block[k] == '\r';
+    }
+    at += n;
+  }
+  return line;
 }
 
 }  // namespace stavix

@@ -35,6 +35,7 @@ struct AbcReader {
   bool input_ended = false;     // a Ctrl-Z was met
   bool skip_line_feed = false;  // the last line ended at a carriage return
   std::string line;             // the current line when it ran over the end of the buffer
+  std::uint64_t line_start = 0;  // input offset of the line ReadLine gave last
 };
 
 // Reads the next line. The view stays valid until the next call on the reader.
@@ -45,5 +46,10 @@ bool AtEndOfInput(AbcReader& reader);
 std::uint64_t InputOffset(AbcReader& reader);
 // Makes the line starting at an earlier InputOffset the next one read.
 void RewindTo(AbcReader& reader, std::uint64_t offset);
+
+// The number, from 1, of the line that starts at `offset` of the input,
+// counting its line ends as ReadLine reads them; 0 when the input cannot be
+// read from its start again.
+std::uint64_t LineNumberAt(ByteSource& source, std::uint64_t offset);
 
 }  // namespace stavix

@@ -295,12 +295,12 @@ KeyOfField ReadKey(const TuneHeader& header) {
       mode = "maj";
     }
   }
-  if (mode != "maj" && mode != "min") FatalExit("Unknown key signature: \"" + mode.str() + "\"");
+  if (mode != "maj" && mode != "min") FatalExitAt(header.key_place, "Unknown key signature: \"" + mode.str() + "\"");
   const std::optional<std::int8_t> found =
       mode == "maj" ? LookUpSharps(kMajorKeys, tonic.view()) : LookUpSharps(kMinorKeys, tonic.view());
   const std::optional<std::int8_t> sharps = found ? found : TonicOutsideTables(tonic.view(), mode == "min", shift);
   // A tonic that is no note (K:Q, K:Hmaj) names no key: never C major in its place.
-  if (!sharps) FatalExit("Unknown key signature: \"" + RemoveBlanks(header.key_field).str() + "\"");
+  if (!sharps) FatalExitAt(header.key_place, "Unknown key signature: \"" + RemoveBlanks(header.key_field).str() + "\"");
   read.sharps = found ? static_cast<std::int8_t>(*found + shift) : *sharps;
   return read;
 }

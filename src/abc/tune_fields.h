@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "core/fatal_error.h"
 #include "core/text_utilities.h"
 
 namespace stavix {
@@ -70,6 +71,12 @@ struct TuneHeader {
   Text meter_field;
   Text tempo_field;
   Text clef_field;
+  // Where the K:, L:, M: and Q: fields in use were written, for the message
+  // of a field that cannot be read when the staves take it.
+  std::optional<AbcPlace> key_place;
+  std::optional<AbcPlace> length_place;
+  std::optional<AbcPlace> meter_place;
+  std::optional<AbcPlace> tempo_place;
   // The voices in the order they are declared or first appear (none in a
   // tune without V: fields); music before the first V: is the first voice's.
   std::array<Voice, kMaxVoices> voices;

@@ -8,11 +8,15 @@
 
 namespace stavix {
 
-std::optional<ReferenceNumber> ReadXLineNumber(std::string_view line) {
+std::optional<ReferenceNumber> ReadXLineNumber(std::string_view line, std::optional<std::uint64_t> line_offset) {
   if (!StartsLikeXLine(line)) return std::nullopt;
   Text compact = LowerCase(RemoveBlanks(StripComment(Text(line))));
   std::optional<ReferenceNumber> value = ReadWideWholeNumber(compact.view().substr(2));
-  if (!value) FatalExit("Error - reference number expected after X:");
+  if (!value) {
+    std::optional<AbcPlace> where;
+    if (line_offset) where = AbcPlace{*line_offset, TrimBlanks(StripComment(Text(line))).str()};
+    FatalExitAt(where, "Error - reference number expected after X:");
+  }
   return value;
 }
 
@@ -21,7 +25,8 @@ bool CanFindATune(ReferenceNumber reference_number) { return reference_number >=
 void FindTune(ReferenceNumber reference_number, AbcReader& input) {
   if (!CanFindATune(reference_number)) FatalExit(NoTuneFound(reference_number));
   while (SeekNextXLine(input)) {
-    if (ReadXLineNumber(ReadLine(input)) == reference_number) return;
+    const std::string_view line = ReadLine(input);
+    if (ReadXLineNumber(line, input.line_start) == reference_number) return;
   }
   FatalExit(NoTuneFound(reference_number));
 }

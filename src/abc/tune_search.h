@@ -12,8 +12,10 @@
 namespace stavix {
 
 // The number of an X: line as written, when the line is one: nothing for
-// other lines; throws the fatal exit for an X: line without a whole number.
-std::optional<ReferenceNumber> ReadXLineNumber(std::string_view line);
+// other lines; throws the fatal exit for an X: line without a whole number,
+// placed on the line at `line_offset` when it is given.
+std::optional<ReferenceNumber> ReadXLineNumber(std::string_view line,
+                                               std::optional<std::uint64_t> line_offset = std::nullopt);
 
 // The numbers a tune is found by, those its file can be named by: 0 and up,
 // however large, each only by an X: line that holds exactly it.

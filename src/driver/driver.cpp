@@ -34,6 +34,16 @@ StavixOutcome FailureExit(Console& console, FatalError error) {
   return {kFailure, std::move(error)};
 }
 
+// The second line of a failure that a line of the ABC is to blame for, on
+// standard error as compilers and abcm2ps print theirs: "tunes.abc:10: M:2".
+void PrintPlace(Console& console, const std::string& input_name, ByteSource& input, const AbcPlace& where) {
+  const std::uint64_t line = LineNumberAt(input, where.line_offset);
+  if (line == 0) return;
+  std::string text = input_name + ":" + std::to_string(line);
+  if (!where.what.empty()) text += ": " + where.what;
+  console.WriteError(ConsoleSafe(text) + "\n");
+}
+
 }  // namespace
 
 namespace {
@@ -68,7 +78,12 @@ StavixOutcome RunConverter(std::span<const std::string> arguments, FileSystem& f
   AbcReader reader(*input);
   TuneFileRun run = WriteTuneFile(state, reader, TuneStart::kSearch, *output, files, output_name);
   console.Write(StepsText(run, TuneStart::kSearch, state.header));
-  if (run.failure) return FailureExit(console, WithReadFault(std::move(*run.failure), input->Fault()));
+  if (run.failure) {
+    const FatalError failure = WithReadFault(std::move(*run.failure), input->Fault());
+    StavixOutcome outcome = FailureExit(console, failure);
+    if (failure.where) PrintPlace(console, input_name, *input, *failure.where);
+    return outcome;
+  }
   PrintLine(console);
   PrintLine(console, "Done! File successfully written.");
   return {kSuccess, std::nullopt};

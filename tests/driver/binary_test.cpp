@@ -159,6 +159,18 @@ TEST_F(Binary, HelpVersionAndUnknownOptions) {
   }
 }
 
+// The one-line message stays on standard output; the line of the ABC to
+// blame goes to standard error, named as the input was.
+TEST_F(Binary, TheLineToBlameGoesToStandardError) {
+  WriteFile("bad.abc", "X:1\nT:Bad\nL:1/8\nM:2\nK:G\nGAG|\n");
+  WriteFile("empty", "");
+  const Process process = Run({"bad", "out", "1"}, "empty");
+  EXPECT_EQ(process.status, 1);
+  EXPECT_EQ(LastLine(process.output), "Writing objects...Invalid time signature.");
+  EXPECT_EQ(ReadFile("errors"), "bad.abc:4: M:2\n");
+  EXPECT_FALSE(fs::exists(folder_ / "out.nw"));
+}
+
 // A name that exists as given is read as given, whatever it looks like; "-"
 // is standard input; ".abc" is added only to a name that does not exist.
 TEST_F(Binary, InputNamesAsGivenAndStandardInput) {
