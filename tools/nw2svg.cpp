@@ -20,7 +20,8 @@ namespace {
 void Fail(const std::string& text) { stavix::WriteStandardError(stavix::ConsoleSafe("nw2svg: " + text) + "\n"); }
 
 constexpr const char* kUsage =
-    "usage: nw2svg FILE.nw OUT.svg   draw the page of an NW file (- for standard input) as SVG (OUT.svg must not exist)\n";
+    "usage: nw2svg FILE.nw OUT.svg   draw the page of an NW file (- for standard input) as SVG (OUT.svg must not "
+    "exist)\n";
 
 int Draw(stavix::FileSystem& files, const std::string& input, const std::string& output) {
   std::vector<std::uint8_t> bytes;

@@ -18,10 +18,10 @@
 namespace stavix::web {
 
 struct TuneEntry {
-  std::uint64_t line = 0;              // its X: line, counted from 1
+  std::uint64_t line = 0;                 // its X: line, counted from 1
   std::optional<ReferenceNumber> number;  // as written; none for an X: line without a number
-  std::string title;                   // as the program's header summary shows it
-  std::string meter;                   // the M: and K: fields as written
+  std::string title;                      // as the program's header summary shows it
+  std::string meter;                      // the M: and K: fields as written
   std::string key;
 };
 
@@ -63,7 +63,7 @@ TuneConversion ConvertTune(std::span<const std::uint8_t> abc, const std::string&
 
 struct CollectionConversion {
   CollectionSummary summary;
-  std::vector<CollectionTune> tunes;                     // every tune, in file order
+  std::vector<CollectionTune> tunes;                        // every tune, in file order
   std::map<ReferenceNumber, std::vector<std::uint8_t>> nw;  // by number, for each converted tune
 };
 

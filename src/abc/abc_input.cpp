@@ -118,7 +118,8 @@ std::uint64_t LineNumberAt(ByteSource& source, std::uint64_t offset) {
   bool after_carriage_return = false;
   std::uint8_t block[16 * 1024];
   while (at < offset) {
-    const std::size_t n = source.Read({block, static_cast<std::size_t>(std::min<std::uint64_t>(sizeof block, offset - at))});
+    const std::size_t n =
+        source.Read({block, static_cast<std::size_t>(std::min<std::uint64_t>(sizeof block, offset - at))});
     if (n == 0) break;
     for (std::size_t k = 0; k < n; ++k) {
       // A line feed right after a carriage return ends the same line.

@@ -32,9 +32,9 @@ struct AbcReader {
   std::size_t filled = 0;          // bytes of buffer holding input
   std::uint64_t buffer_start = 0;  // input offset of buffer[0]
   bool source_exhausted = false;
-  bool input_ended = false;     // a Ctrl-Z was met
-  bool skip_line_feed = false;  // the last line ended at a carriage return
-  std::string line;             // the current line when it ran over the end of the buffer
+  bool input_ended = false;      // a Ctrl-Z was met
+  bool skip_line_feed = false;   // the last line ended at a carriage return
+  std::string line;              // the current line when it ran over the end of the buffer
   std::uint64_t line_start = 0;  // input offset of the line ReadLine gave last
 };
 

@@ -50,7 +50,7 @@ using ReferenceNumber = std::int64_t;
 
 struct TuneHeader {
   ReferenceNumber reference_number = 0;  // as asked for or written on the X: line
-  std::uint64_t body_start = 0;  // input offset of the first body line
+  std::uint64_t body_start = 0;          // input offset of the first body line
   Text title;
   Text subtitle;  // the second T: field of the header
   // The C: lines of the header, in their order.

@@ -1,9 +1,9 @@
 // The texts stavix prints before a conversion: its banner and its usage.
 #pragma once
 
-#include "system/console.h"
-
 #include <string_view>
+
+#include "system/console.h"
 
 namespace stavix {
 

@@ -385,9 +385,9 @@ CollectionSummary ConvertCollection(ByteSource& input, std::string_view folder, 
   };
 
   TunePipeline pipeline(input, folder, files, events, workers);
-  std::vector<std::uint64_t> first_line(kNumbersByIndex, 0);             // by number: line of its first X: line, 0 before it
+  std::vector<std::uint64_t> first_line(kNumbersByIndex, 0);      // by number: line of its first X: line, 0 before it
   std::map<ReferenceNumber, std::uint64_t> first_line_of_others;  // the same for the other numbers
-  std::optional<std::uint64_t> unnumbered_start;               // offset of the first X: line without a number
+  std::optional<std::uint64_t> unnumbered_start;                  // offset of the first X: line without a number
   std::uint64_t line_number = 0;
   ReferenceNumber number = 0;
   std::string error;
@@ -405,9 +405,9 @@ CollectionSummary ConvertCollection(ByteSource& input, std::string_view folder, 
       job.task = TuneJob::Task::kReport;
       job.tune.outcome = TuneOutcome::kFailed;
       job.tune.message = error;
-    } else if (std::uint64_t& first =
-                   number >= 0 && number < kNumbersByIndex ? first_line[static_cast<std::size_t>(number)]
-                                                           : first_line_of_others[number];
+    } else if (std::uint64_t& first = number >= 0 && number < kNumbersByIndex
+                                          ? first_line[static_cast<std::size_t>(number)]
+                                          : first_line_of_others[number];
                first != 0) {
       job.task = TuneJob::Task::kReport;
       job.tune.number = number;

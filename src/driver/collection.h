@@ -25,7 +25,7 @@ enum class TuneOutcome { kConverted, kFailed, kSkipped };
 
 struct CollectionTune {
   std::optional<ReferenceNumber> number;  // as written; none for an X: line without a number
-  std::uint64_t line = 0;              // its X: line, counted from 1
+  std::uint64_t line = 0;                 // its X: line, counted from 1
   TuneOutcome outcome = TuneOutcome::kConverted;
   // Filled for a tune that failed or was skipped: the title as the header
   // summary shows it, and stavix's message for the tune (or why it was

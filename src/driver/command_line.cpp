@@ -69,6 +69,8 @@ bool NamesAFile(std::string_view name) {
   return !name.empty() && kFolderEnds.find(name.back()) == std::string_view::npos;
 }
 
-std::optional<ReferenceNumber> ReadReferenceArgument(std::string_view argument) { return ReadWideWholeNumber(argument); }
+std::optional<ReferenceNumber> ReadReferenceArgument(std::string_view argument) {
+  return ReadWideWholeNumber(argument);
+}
 
 }  // namespace stavix

@@ -5,11 +5,10 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "core/byte_source.h"
 #include "core/output_sink.h"
-
-#include <string_view>
 
 namespace stavix {
 

@@ -201,7 +201,8 @@ TEST_F(Binary, InputNamesAsGivenAndStandardInput) {
     }
   }
   // A pipe is read as standard input too.
-  const std::string command = "cd '" + folder_.string() + "' && cat tune.abc | '" + STAVIX_BINARY + "' - piped 1 > /dev/null";
+  const std::string command =
+      "cd '" + folder_.string() + "' && cat tune.abc | '" + STAVIX_BINARY + "' - piped 1 > /dev/null";
   ASSERT_EQ(std::system(command.c_str()) >> 8, 0);
   EXPECT_EQ(ReadFile("piped.nw"), alone);
 }

@@ -459,7 +459,8 @@ TEST_F(Nw2Svg, ExitStatusesMessagesAndNoOverwriting) {
   EXPECT_EQ(ReadWholeFile(folder_ / "help.txt").rfind("usage: nw2svg FILE.nw OUT.svg", 0), 0u);
   EXPECT_EQ(ReadWholeFile(folder_ / "version.txt"), "nw2svg (STAVIX) 1.3\n");
   EXPECT_EQ(ReadWholeFile(folder_ / "taken.svg"), "keep me");
-  for (const char* name : {"out1.svg", "out2.svg", "out3.svg", "out4.svg"}) EXPECT_FALSE(fs::exists(folder_ / name)) << name;
+  for (const char* name : {"out1.svg", "out2.svg", "out3.svg", "out4.svg"})
+    EXPECT_FALSE(fs::exists(folder_ / name)) << name;
 }
 
 using RenderedPage = Folder;
