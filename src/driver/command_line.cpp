@@ -49,7 +49,7 @@ std::string UnknownOptionLine(std::string_view program, std::string_view option)
 
 std::string InputName(FileSystem& files, std::string_view name, std::string_view extension) {
   const std::string as_given(name);
-  if (as_given == kStandardInputName || files.Exists(as_given)) return as_given;
+  if (as_given == kStandardInputName || (files.Exists(as_given) && !files.IsFolder(as_given))) return as_given;
   return WithDefaultExtension(name, extension);
 }
 

@@ -34,8 +34,9 @@ std::string VersionLine(std::string_view program);
 std::string UnknownOptionLine(std::string_view program, std::string_view option);
 
 // The name an input is opened by: "-" (standard input) and a name that
-// exists as given are taken as they are; any other gets the extension as
-// WithDefaultExtension gives it.
+// exists as given, but as a folder's, are taken as they are; any other gets
+// the extension as WithDefaultExtension gives it ("tunes" beside a folder
+// "tunes" is "tunes.abc").
 std::string InputName(FileSystem& files, std::string_view name, std::string_view extension);
 
 // The name as typed, with the extension appended when it holds no '.' anywhere

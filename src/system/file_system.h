@@ -70,6 +70,9 @@ class FileSystem {
     std::string fault;  // empty when none is known before the create
   };
   virtual LookUpResult LookUp(const std::string& path) { return {Exists(path), {}}; }
+  // Whether the name is a folder's (through a link too), which holds no
+  // bytes to read.
+  virtual bool IsFolder(const std::string& path) = 0;
   // Creates a new file, never replacing an existing entry: nullptr with the
   // fault when it makes none, already_exists when it finds an entry of the
   // name. A file layer that names its files only when they are complete may

@@ -545,6 +545,11 @@ bool PosixFileSystem::Exists(const std::string& path) {
   return ::lstat(path.c_str(), &info) == 0;
 }
 
+bool PosixFileSystem::IsFolder(const std::string& path) {
+  struct stat info;
+  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 FileSystem::LookUpResult PosixFileSystem::LookUp(const std::string& path) {
   struct stat info;
   if (::lstat(path.c_str(), &info) == 0) return {true, {}};

@@ -361,6 +361,11 @@ std::unique_ptr<ByteSource> WindowsFileSystem::OpenForReadingOnce(const std::str
 
 bool WindowsFileSystem::Exists(const std::string& path) { return LookUp(path).exists; }
 
+bool WindowsFileSystem::IsFolder(const std::string& path) {
+  const DWORD attributes = GetFileAttributesW(WidePath(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
 FileSystem::LookUpResult WindowsFileSystem::LookUp(const std::string& path) {
   if (const DWORD error = FileNameFault(path); error != 0) return {false, ErrorText(error)};
   // Attributes of the entry itself: a link is not followed, so a link to nothing exists too.

@@ -100,6 +100,8 @@ TEST(CommandLine, InputNameAsGivenWhenItExists) {
   files.AddFile("tunes", "X:1\n");
   files.AddFile("both", "X:1\n");
   files.AddFile("both.abc", "X:1\n");
+  files.AddDirectory("book");
+  files.AddFile("book.abc", "X:1\n");
   struct Case {
     const char* name;
     const char* opened;
@@ -108,6 +110,7 @@ TEST(CommandLine, InputNameAsGivenWhenItExists) {
       {"tunes", "tunes"},          // exists as given
       {"both", "both"},            // as given first, even beside both.abc
       {"missing", "missing.abc"},  // the extension only for a name that does not exist
+      {"book", "book.abc"},        // or names a folder, which holds nothing to read
       {"dir.v2/x", "dir.v2/x"},    // nor to a name holding a '.'
       {"-", "-"},                  // standard input
   };
