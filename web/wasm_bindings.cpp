@@ -30,7 +30,7 @@ val ByteArray(std::string_view text) {
   return ByteArray({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
 }
 
-val NumberOrNull(const std::optional<ReferenceNumber>& number) {
+val NumberOrNull(const std::optional<stavix::ReferenceNumber>& number) {
   return number ? val(static_cast<double>(*number)) : val::null();
 }
 
