@@ -80,7 +80,8 @@ TuneConversion ConvertTune(std::span<const std::uint8_t> abc, const std::string&
   MemoryFileSystem files;
   files.AddFile("tune.abc", AsText(abc));
   StringConsole console;
-  const std::string arguments[] = {"tune.abc", output_name, reference};
+  // After "--" no name is an option, not even one of a number below 0 ("-1.nw").
+  const std::string arguments[] = {"--", "tune.abc", output_name, reference};
   TuneConversion run;
   const StavixOutcome outcome = RunStavix(arguments, files, console);
   run.status = outcome.status;

@@ -57,7 +57,7 @@ struct TuneConversion {
   std::optional<std::vector<std::uint8_t>> nw;  // the file the run leaves, if any
 };
 
-// Runs `stavix tune.abc <output_name> <reference>` with the ABC file holding `abc`.
+// Runs `stavix -- tune.abc <output_name> <reference>` with the ABC file holding `abc`.
 TuneConversion ConvertTune(std::span<const std::uint8_t> abc, const std::string& reference,
                            const std::string& output_name);
 
