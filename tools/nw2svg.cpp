@@ -6,6 +6,7 @@
 
 #include "core/fatal_error.h"
 #include "core/page_geometry.h"
+#include "driver/command_line.h"
 #include "inspect/nw_svg.h"
 #include "nwfile/nw_reader.h"
 #include "system/console.h"
@@ -19,10 +20,10 @@ namespace {
 void Fail(const std::string& text) { stavix::WriteStandardError(stavix::ConsoleSafe("nw2svg: " + text) + "\n"); }
 
 constexpr const char* kUsage =
-    "usage: nw2svg FILE.nw OUT.svg   draw the page of an NW file as SVG (OUT.svg must not exist)\n";
+    "usage: nw2svg FILE.nw OUT.svg   draw the page of an NW file (- for standard input) as SVG (OUT.svg must not "
+    "exist)\n";
 
-int Draw(const std::string& input, const std::string& output) {
-  stavix::NativeFileSystem files;
+int Draw(stavix::FileSystem& files, const std::string& input, const std::string& output) {
   std::vector<std::uint8_t> bytes;
   std::string reason;
   // One byte more than an NW file can hold tells a longer file from the largest one.
@@ -64,13 +65,28 @@ int Draw(const std::string& input, const std::string& output) {
 int main(int argc, char** argv) {
   stavix::OpenClosedStandardStreams();
   const std::vector<std::string> arguments = stavix::ProgramArguments(argc, argv);
-  if (arguments.size() != 2) {
+  const stavix::CommandLine command_line = stavix::ReadCommandLine(arguments);
+  switch (command_line.request) {
+    case stavix::CommandLine::Request::kRun:
+      break;
+    case stavix::CommandLine::Request::kHelp:
+      stavix::WriteStandardOutput(kUsage);
+      return stavix::ProgramStatus("nw2svg", 0);
+    case stavix::CommandLine::Request::kVersion:
+      stavix::WriteStandardOutput(stavix::VersionLine("nw2svg"));
+      return stavix::ProgramStatus("nw2svg", 0);
+    case stavix::CommandLine::Request::kUnknownOption:
+      stavix::WriteStandardError(kUsage);
+      return 2;
+  }
+  if (command_line.operands.size() != 2) {
     stavix::WriteStandardError(kUsage);
     return 2;
   }
+  stavix::NativeFileSystem files;
   int status = 1;
   try {
-    status = Draw(arguments[0], arguments[1]);
+    status = Draw(files, command_line.operands[0], command_line.operands[1]);
   } catch (const std::bad_alloc&) {
     Fail("Out of memory.");
   }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/page_geometry.h"
+#include "driver/command_line.h"
 #include "inspect/nw_dump.h"
 #include "inspect/nw_notes.h"
 #include "nwfile/nw_reader.h"
@@ -22,10 +23,11 @@ constexpr const char* kUsage =
     "usage: nwdump FILE.nw           print every record in readable form\n"
     "       nwdump --json FILE.nw    print the same as JSON\n"
     "       nwdump --notes FILE.nw   print what a musician plays from the page, staff by staff\n"
-    "       nwdump --check FILE.nw   check the structure; one line per problem\n";
+    "       nwdump --check FILE.nw   check the structure; one line per problem\n"
+    "       nwdump --help | --version\n"
+    "FILE.nw may be - for standard input.\n";
 
-int Dump(const std::string& mode, const std::string& path) {
-  stavix::NativeFileSystem files;
+int Dump(stavix::FileSystem& files, const std::string& mode, const std::string& path) {
   std::vector<std::uint8_t> bytes;
   std::string reason;
   // One byte more than an NW file can hold tells a longer file from the largest one.
@@ -67,21 +69,31 @@ int Dump(const std::string& mode, const std::string& path) {
 int main(int argc, char** argv) {
   stavix::OpenClosedStandardStreams();
   const std::vector<std::string> arguments = stavix::ProgramArguments(argc, argv);
-  std::string mode;
-  std::string path;
-  if (arguments.size() == 1) {
-    path = arguments[0];
-  } else if (arguments.size() == 2 &&
-             (arguments[0] == "--json" || arguments[0] == "--check" || arguments[0] == "--notes")) {
-    mode = arguments[0];
-    path = arguments[1];
-  } else {
+  constexpr std::string_view kModes[] = {"--json", "--check", "--notes"};
+  const stavix::CommandLine command_line = stavix::ReadCommandLine(arguments, kModes);
+  switch (command_line.request) {
+    case stavix::CommandLine::Request::kRun:
+      break;
+    case stavix::CommandLine::Request::kHelp:
+      stavix::WriteStandardOutput(kUsage);
+      return stavix::ProgramStatus("nwdump", 0);
+    case stavix::CommandLine::Request::kVersion:
+      stavix::WriteStandardOutput(stavix::VersionLine("nwdump"));
+      return stavix::ProgramStatus("nwdump", 0);
+    case stavix::CommandLine::Request::kUnknownOption:
+      stavix::WriteStandardError(kUsage);
+      return 2;
+  }
+  if (command_line.operands.size() != 1 || command_line.options.size() > 1) {
     stavix::WriteStandardError(kUsage);
     return 2;
   }
+  const std::string mode = command_line.options.empty() ? std::string() : command_line.options[0];
+  stavix::NativeFileSystem files;
+  const std::string& path = command_line.operands[0];
   int status = 1;
   try {
-    status = Dump(mode, path);
+    status = Dump(files, mode, path);
   } catch (const std::bad_alloc&) {
     Fail("Out of memory.");
   }

@@ -81,7 +81,8 @@ TuneConversion ConvertTune(std::span<const std::uint8_t> abc, const std::string&
   MemoryFileSystem files;
   files.AddFile("tune.abc", AsText(abc));
   StringConsole console;
-  const std::string arguments[] = {"tune.abc", output_name, reference};
+  // After "--" no name is an option, not even one of a number below 0 ("-1.nw").
+  const std::string arguments[] = {"--", "tune.abc", output_name, reference};
   TuneConversion run;
   const StavixOutcome outcome = RunStavix(arguments, files, console);
   run.status = outcome.status;
@@ -104,7 +105,7 @@ TuneConversion ConvertTuneOnLine(std::span<const std::uint8_t> abc, std::uint64_
   ConversionState state;
   TuneConversion run;
   try {
-    const std::optional<std::int32_t> number = ReadXLineNumber(ReadLine(reader));
+    const std::optional<ReferenceNumber> number = ReadXLineNumber(ReadLine(reader));
     if (!number) FatalExit("No tune starts on line " + std::to_string(line) + ".");
     state.header.reference_number = *number;
   } catch (const FatalError& error) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "abc/abc_input.h"
+#include "abc/tune_fields.h"
 #include "core/byte_source.h"
 #include "driver/collection.h"
 
@@ -18,7 +19,7 @@ namespace stavix::web {
 
 struct TuneEntry {
   std::uint64_t line = 0;              // its X: line, counted from 1
-  std::optional<std::int32_t> number;  // as written; none for an X: line without a number
+  std::optional<ReferenceNumber> number; // as written; none for an X: line without a number
   std::string title;                   // as the program's header summary shows it
   std::string meter;                   // the M:, K: and R: fields as written
   std::string key;
@@ -57,7 +58,7 @@ struct TuneConversion {
   std::optional<std::vector<std::uint8_t>> nw;  // the file the run leaves, if any
 };
 
-// Runs `stavix tune.abc <output_name> <reference>` with the ABC file holding `abc`.
+// Runs `stavix -- tune.abc <output_name> <reference>` with the ABC file holding `abc`.
 TuneConversion ConvertTune(std::span<const std::uint8_t> abc, const std::string& reference,
                            const std::string& output_name);
 

@@ -30,7 +30,9 @@ val ByteArray(std::string_view text) {
   return ByteArray({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
 }
 
-val NumberOrNull(const std::optional<std::int32_t>& number) { return number ? val(*number) : val::null(); }
+val NumberOrNull(const std::optional<stavix::ReferenceNumber>& number) {
+  return number ? val(static_cast<double>(*number)) : val::null();
+}
 
 val ListTunes(const std::string& abc) {
   val list = val::array();

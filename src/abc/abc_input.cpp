@@ -59,24 +59,22 @@ void ConsumeTerminator(AbcReader& r) {
 
 std::string_view ReadLine(AbcReader& r) {
   SettleLineEnd(r);
+  r.line_start = r.buffer_start + r.position;
   if (r.input_ended || !HasByte(r)) return {};
-  std::size_t kept = 0;
   bool copied = false;
+  r.line.clear();
   for (;;) {
     std::size_t end = FindLineEnd(r.buffer.get(), r.position, r.filled);
     std::size_t n = end - r.position;
-    if (end < r.filled && !copied) {
+    if (end < r.filled && !copied && n <= kLongestLine) {
       // The whole line lies in the buffer: no copy needed.
-      std::string_view whole(reinterpret_cast<const char*>(r.buffer.get() + r.position), std::min(n, kMaxLineLength));
+      std::string_view whole(reinterpret_cast<const char*>(r.buffer.get() + r.position), n);
       r.position = end;
       ConsumeTerminator(r);
       return whole;
     }
-    if (kept < kMaxLineLength) {
-      std::size_t take = std::min(n, kMaxLineLength - kept);
-      std::memcpy(r.line + kept, r.buffer.get() + r.position, take);
-      kept += take;
-    }
+    if (r.line.size() + n > kLongestLine) FatalExit(kLineTooLong);
+    r.line.append(reinterpret_cast<const char*>(r.buffer.get() + r.position), n);
     copied = true;
     r.position = end;
     if (end < r.filled) {
@@ -85,7 +83,7 @@ std::string_view ReadLine(AbcReader& r) {
     }
     if (!Refill(r)) break;
   }
-  return {r.line, kept};
+  return r.line;
 }
 
 bool AtEndOfInput(AbcReader& reader) {
@@ -111,6 +109,26 @@ void RewindTo(AbcReader& reader, std::uint64_t offset) {
   reader.position = 0;
   reader.filled = 0;
   reader.source_exhausted = false;
+}
+
+std::uint64_t LineNumberAt(ByteSource& source, std::uint64_t offset) {
+  if (!source.SeekTo(0)) return 0;
+  std::uint64_t line = 1;
+  std::uint64_t at = 0;
+  bool after_carriage_return = false;
+  std::uint8_t block[16 * 1024];
+  while (at < offset) {
+    const std::size_t n =
+        source.Read({block, static_cast<std::size_t>(std::min<std::uint64_t>(sizeof block, offset - at))});
+    if (n == 0) break;
+    for (std::size_t k = 0; k < n; ++k) {
+      // A line feed right after a carriage return ends the same line.
+      if (block[k] == '\r' || (block[k] == '\n' && !after_carriage_return)) ++line;
+      after_carriage_return = block[k] == '\r';
+    }
+    at += n;
+  }
+  return line;
 }
 
 }  // namespace stavix

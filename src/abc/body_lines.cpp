@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "abc/long_lines.h"
 #include "abc/voices.h"
 #include "core/fatal_error.h"
 #include "core/page_geometry.h"
@@ -53,10 +54,27 @@ Text FieldText(const Text& line) {
   return Text(text.view().substr(at));
 }
 
-BodyLine NextBodyLine(AbcReader& input, Text& content, bool& in_text_block) {
+BodyLine NextBodyLine(AbcReader& input, Text& content, bool& in_text_block, std::vector<Text>& later_pieces) {
+  later_pieces.clear();
   const bool at_end = AtEndOfInput(input);
-  const BodyLine kind = ClassifyBodyLine(ReadLine(input), content, in_text_block);
-  return at_end ? BodyLine::kEnd : kind;
+  const std::string_view line = ReadLine(input);
+  const BodyLine kind = ClassifyBodyLine(line, content, in_text_block);
+  if (at_end) return BodyLine::kEnd;
+  if (kind != BodyLine::kStaff || line.size() <= Text::kCapacity) return kind;
+  // The whole music of a long line, as ClassifyBodyLine takes it from a short one.
+  std::string_view music = line;
+  while (!music.empty() && IsBlank(music.front())) music.remove_prefix(1);
+  while (!music.empty() && IsBlank(music.back())) music.remove_suffix(1);
+  music = music.substr(0, music.find('%'));
+  std::vector<Text> pieces = SplitMusicLine(music);
+  content = pieces.front();
+  later_pieces.assign(pieces.begin() + 1, pieces.end());
+  return kind;
+}
+
+BodyLine NextBodyLine(AbcReader& input, Text& content, bool& in_text_block) {
+  std::vector<Text> later_pieces;
+  return NextBodyLine(input, content, in_text_block, later_pieces);
 }
 
 void RewindToBody(const TuneHeader& header, AbcReader& input) { RewindTo(input, header.body_start); }
@@ -65,16 +83,18 @@ unsigned CountStaffLines(TuneHeader& header, AbcReader& input) {
   RewindToBody(header, input);
   unsigned count = 0;
   Text content;
+  std::vector<Text> later_pieces;
   bool in_text_block = false;
   for (;;) {
     content.Clear();
-    BodyLine kind = NextBodyLine(input, content, in_text_block);
+    BodyLine kind = NextBodyLine(input, content, in_text_block, later_pieces);
     if (kind == BodyLine::kEnd) break;
     if (kind == BodyLine::kPassOver && IsFieldLine(content.view(), 'V', LetterCase::kEither)) {
       DeclareVoice(header, content.view().substr(2));
     }
     if (kind != BodyLine::kStaff) continue;
     DeclareInlineVoices(header, content.view());
+    for (const Text& piece : later_pieces) DeclareInlineVoices(header, piece.view());
     if (++count > kMaxStaves) break;
   }
   if (count > kMaxStaves) FatalExit("Too many staves in song #" + std::to_string(header.reference_number) + ".");

@@ -2,6 +2,8 @@
 // are fields, shared by the count pass and the conversion loop.
 #pragma once
 
+#include <vector>
+
 #include "abc/abc_input.h"
 #include "abc/text_blocks.h"
 #include "abc/tune_fields.h"
@@ -23,8 +25,11 @@ enum class BodyLine {
 BodyLine ClassifyBodyLine(std::string_view line, Text& content, bool& in_text_block);
 
 // Reads and classifies the next body line; the end of the input ends the body
-// inside a text block too.
+// inside a text block too. A music line longer than a Text holds comes in
+// pieces read as continued lines (SplitMusicLine): `content` receives the
+// first, `later_pieces` the others (it is emptied for every other line).
 BodyLine NextBodyLine(AbcReader& input, Text& content, bool& in_text_block);
+BodyLine NextBodyLine(AbcReader& input, Text& content, bool& in_text_block, std::vector<Text>& later_pieces);
 
 // The value of an inline field line: blanks and comment removed, after the
 // field letter and ':'. 'K: G maj % x' gives 'Gmaj'.

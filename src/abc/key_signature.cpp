@@ -37,11 +37,25 @@ constexpr TonicSharps kMinorKeys[] = {{"a", 0},  {"e", 1},  {"b", 2},   {"f#", 3
                                       {"c", -3}, {"f", -4}, {"bb", -5}, {"eb", -6}, {"ab", -7}};
 
 template <std::size_t N>
-std::int8_t LookUpSharps(const TonicSharps (&table)[N], std::string_view tonic) {
+std::optional<std::int8_t> LookUpSharps(const TonicSharps (&table)[N], std::string_view tonic) {
   for (const TonicSharps& entry : table) {
     if (entry.tonic == tonic) return entry.sharps;
   }
-  return 0;
+  return std::nullopt;
+}
+
+// The signature of a tonic the tables do not hold, counted on the circle of
+// fifths (a sharp adds seven, a flat takes seven): G# Dorian has the six
+// sharps of F# major. Nothing when the tonic is no note or the signature
+// would need more than seven sharps or flats (G# major).
+std::optional<std::int8_t> TonicOutsideTables(std::string_view tonic, bool minor, std::int8_t shift) {
+  constexpr std::string_view kFifths = "fcgdaeb";  // F is one flat, C none, B five sharps
+  if (tonic.empty() || kFifths.find(tonic.front()) == std::string_view::npos) return std::nullopt;
+  int sharps = static_cast<int>(kFifths.find(tonic.front())) - 1;
+  if (tonic.size() > 1) sharps += tonic[1] == '#' ? 7 : -7;
+  sharps += shift - (minor ? 3 : 0);
+  if (sharps < -7 || sharps > 7) return std::nullopt;
+  return static_cast<std::int8_t>(sharps);
 }
 
 std::string LowerCased(std::string_view token) {
@@ -281,12 +295,13 @@ KeyOfField ReadKey(const TuneHeader& header) {
       mode = "maj";
     }
   }
-  std::int8_t count = 0;
-  if (mode == "maj") count = LookUpSharps(kMajorKeys, tonic.view());
-  if (mode == "min") count = LookUpSharps(kMinorKeys, tonic.view());
-  count = static_cast<std::int8_t>(count + shift);
-  if (mode != "maj" && mode != "min") FatalExit("Unknown key signature: \"" + mode.str() + "\"");
-  read.sharps = count;
+  if (mode != "maj" && mode != "min") FatalExitAt(header.key_place, "Unknown key signature: \"" + mode.str() + "\"");
+  const std::optional<std::int8_t> found =
+      mode == "maj" ? LookUpSharps(kMajorKeys, tonic.view()) : LookUpSharps(kMinorKeys, tonic.view());
+  const std::optional<std::int8_t> sharps = found ? found : TonicOutsideTables(tonic.view(), mode == "min", shift);
+  // A tonic that is no note (K:Q, K:Hmaj) names no key: never C major in its place.
+  if (!sharps) FatalExitAt(header.key_place, "Unknown key signature: \"" + RemoveBlanks(header.key_field).str() + "\"");
+  read.sharps = found ? static_cast<std::int8_t>(*found + shift) : *sharps;
   return read;
 }
 

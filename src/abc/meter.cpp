@@ -27,7 +27,7 @@ std::optional<std::uint8_t> ReadMeterNumber(std::string_view text) {
   return static_cast<std::uint8_t>(value & 0xFF);
 }
 
-[[noreturn]] void InvalidMeter() { FatalExit("Invalid time signature."); }
+[[noreturn]] void InvalidMeter(const TuneHeader& header) { FatalExitAt(header.meter_place, "Invalid time signature."); }
 
 // "2+3" or "(2+2+3)": an upper number written as a sum.
 std::string_view SumTerms(std::string_view text) {
@@ -68,12 +68,12 @@ Meter ReadMeter(const TuneHeader& header) {
     return meter;
   }
   std::size_t slash = text.view().find('/');
-  if (slash == std::string_view::npos) InvalidMeter();
+  if (slash == std::string_view::npos) InvalidMeter(header);
   const std::string_view upper_text = text.view().substr(0, slash);
   std::optional<std::uint8_t> upper =
       IsMeterSum(upper_text) ? ReadMeterSum(upper_text) : ReadMeterNumber(upper_text.substr(0, 5));
   std::optional<std::uint8_t> lower = ReadMeterNumber(text.view().substr(slash + 1).substr(0, 5));
-  if (!upper || !lower) InvalidMeter();
+  if (!upper || !lower) InvalidMeter(header);
   meter.lower = *lower;
   meter.upper = *upper;
   return meter;

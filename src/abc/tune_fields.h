@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "core/fatal_error.h"
 #include "core/text_utilities.h"
 
 namespace stavix {
@@ -44,9 +45,12 @@ struct KeyProperties {
   std::optional<int> middle_position;
 };
 
+// The number of a tune's X: line, as large as a file may write it.
+using ReferenceNumber = std::int64_t;
+
 struct TuneHeader {
-  std::int32_t reference_number = 0;  // as asked for or written on the X: line
-  std::uint64_t body_start = 0;  // input offset of the first body line
+  ReferenceNumber reference_number = 0;  // as asked for or written on the X: line
+  std::uint64_t body_start = 0;          // input offset of the first body line
   Text title;
   Text subtitle;  // the second T: field of the header
   // The C: lines of the header, in their order.
@@ -67,6 +71,12 @@ struct TuneHeader {
   Text meter_field;
   Text tempo_field;
   Text clef_field;
+  // Where the K:, L:, M: and Q: fields in use were written, for the message
+  // of a field that cannot be read when the staves take it.
+  std::optional<AbcPlace> key_place;
+  std::optional<AbcPlace> length_place;
+  std::optional<AbcPlace> meter_place;
+  std::optional<AbcPlace> tempo_place;
   // The voices in the order they are declared or first appear (none in a
   // tune without V: fields); music before the first V: is the first voice's.
   std::array<Voice, kMaxVoices> voices;

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "abc/body_lines.h"
+#include "abc/field_lines.h"
 #include "abc/key_signature.h"
 #include "abc/lyrics.h"
 #include "abc/voices.h"
@@ -130,6 +131,10 @@ void ReadTuneHeader(TuneHeader& header, std::vector<WordsLine>& words_lines, Abc
   header.key_explicit = false;
   header.key_clef_type.reset();
   header.key_middle_position.reset();
+  header.key_place.reset();
+  header.length_place.reset();
+  header.meter_place.reset();
+  header.tempo_place.reset();
   header.voice_count = 0;
   words_lines.clear();
   bool after_words = false;
@@ -149,6 +154,7 @@ void ReadTuneHeader(TuneHeader& header, std::vector<WordsLine>& words_lines, Abc
     TakeWordsField(words_lines, line, after_words);
     if (TrimBlanks(StripComment(line)).size() == 2) continue;  // an empty field
     Text value = TrimBlanks(StripComment(RightPart(line, static_cast<std::uint8_t>(line.size() - 2))));
+    KeepFieldPlace(header, line, input.line_start);
     if (StoreHeaderField(header, line[0], value)) {
       header.body_start = InputOffset(input);
       break;

@@ -8,26 +8,30 @@
 
 namespace stavix {
 
-std::optional<std::int32_t> ReadXLineNumber(std::string_view line) {
+std::optional<ReferenceNumber> ReadXLineNumber(std::string_view line, std::optional<std::uint64_t> line_offset) {
   if (!StartsLikeXLine(line)) return std::nullopt;
   Text compact = LowerCase(RemoveBlanks(StripComment(Text(line))));
-  std::optional<std::int32_t> value =
-      ReadWholeNumber(RightPart(compact, static_cast<std::uint8_t>(compact.size() - 2)));
-  if (!value) FatalExit("Error - reference number expected after X:");
+  std::optional<ReferenceNumber> value = ReadWideWholeNumber(compact.view().substr(2));
+  if (!value) {
+    std::optional<AbcPlace> where;
+    if (line_offset) where = AbcPlace{*line_offset, TrimBlanks(StripComment(Text(line))).str()};
+    FatalExitAt(where, "Error - reference number expected after X:");
+  }
   return value;
 }
 
-bool CanFindATune(std::int32_t reference_number) { return reference_number >= 0 && reference_number <= 65535; }
+bool CanFindATune(ReferenceNumber reference_number) { return reference_number >= 0; }
 
-void FindTune(std::int32_t reference_number, AbcReader& input) {
+void FindTune(ReferenceNumber reference_number, AbcReader& input) {
   if (!CanFindATune(reference_number)) FatalExit(NoTuneFound(reference_number));
   while (SeekNextXLine(input)) {
-    if (ReadXLineNumber(ReadLine(input)) == reference_number) return;
+    const std::string_view line = ReadLine(input);
+    if (ReadXLineNumber(line, input.line_start) == reference_number) return;
   }
   FatalExit(NoTuneFound(reference_number));
 }
 
-std::string NoTuneFound(std::int32_t reference_number) {
+std::string NoTuneFound(ReferenceNumber reference_number) {
   return "No reference found for song #" + std::to_string(reference_number) + ".";
 }
 

@@ -12,19 +12,21 @@
 namespace stavix {
 
 // The number of an X: line as written, when the line is one: nothing for
-// other lines; throws the fatal exit for an X: line without a whole number.
-std::optional<std::int32_t> ReadXLineNumber(std::string_view line);
+// other lines; throws the fatal exit for an X: line without a whole number,
+// placed on the line at `line_offset` when it is given.
+std::optional<ReferenceNumber> ReadXLineNumber(std::string_view line,
+                                               std::optional<std::uint64_t> line_offset = std::nullopt);
 
-// The numbers a tune is found by, those its file can be named by: 0 to 65535.
-// A number outside them finds no tune, not even one it equals modulo 65536.
-bool CanFindATune(std::int32_t reference_number);
+// The numbers a tune is found by, those its file can be named by: 0 and up,
+// however large, each only by an X: line that holds exactly it.
+bool CanFindATune(ReferenceNumber reference_number);
 
 // Reads up to and including the X: line that holds the reference number
 // exactly. A tune not in the input stops the conversion, at once for a number
 // that finds none.
-void FindTune(std::int32_t reference_number, AbcReader& input);
+void FindTune(ReferenceNumber reference_number, AbcReader& input);
 
 // The message of a search that found no tune of the number.
-std::string NoTuneFound(std::int32_t reference_number);
+std::string NoTuneFound(ReferenceNumber reference_number);
 
 }  // namespace stavix

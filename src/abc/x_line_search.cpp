@@ -18,7 +18,7 @@ namespace {
 
 // Bytes before the current position kept on a refill, so that a candidate's
 // blanks and line end can still be looked at.
-constexpr std::size_t kContext = kMaxLineLength + 1;
+constexpr std::size_t kContext = kXLineReach + 1;
 
 // Index of the first 'x', 'X', '%' or Ctrl-Z in [from, to), or `to`.
 std::size_t FindMark(const std::uint8_t* data, std::size_t from, std::size_t to) {
@@ -71,9 +71,9 @@ constexpr std::string_view kClosing = "%%endtext";
 std::optional<std::size_t> LineStartBefore(const AbcReader& r, std::size_t at, std::uint64_t known_line_start) {
   const std::uint8_t* data = r.buffer.get();
   std::size_t start = at;
-  while (start > 0 && at - start < kMaxLineLength && IsBlank(static_cast<char>(data[start - 1]))) --start;
+  while (start > 0 && at - start < kXLineReach && IsBlank(static_cast<char>(data[start - 1]))) --start;
   const bool at_line_start = r.buffer_start + start == known_line_start || (start > 0 && IsLineEnd(data[start - 1]));
-  if (!at_line_start || at - start >= kMaxLineLength) return std::nullopt;
+  if (!at_line_start || at - start >= kXLineReach) return std::nullopt;
   return start;
 }
 
@@ -85,8 +85,8 @@ Candidate CheckXLine(const AbcReader& r, std::size_t at, std::uint64_t known_lin
   const std::uint8_t* data = r.buffer.get();
   std::size_t colon = at + 1;
   while (colon < r.filled && IsBlank(static_cast<char>(data[colon]))) ++colon;
-  if (colon == r.filled) return colon - *start >= kMaxLineLength ? Candidate::kNo : Candidate::kNeedMore;
-  if (data[colon] != ':' || colon - *start >= kMaxLineLength) return Candidate::kNo;
+  if (colon == r.filled) return colon - *start >= kXLineReach ? Candidate::kNo : Candidate::kNeedMore;
+  if (data[colon] != ':' || colon - *start >= kXLineReach) return Candidate::kNo;
   line_start = *start;
   return Candidate::kYes;
 }
@@ -95,7 +95,7 @@ Candidate CheckXLine(const AbcReader& r, std::size_t at, std::uint64_t known_lin
 // the rest of `word` within the characters the line keeps.
 Candidate CheckBlockLine(const AbcReader& r, std::size_t at, std::uint64_t known_line_start, std::string_view word) {
   const std::optional<std::size_t> start = LineStartBefore(r, at, known_line_start);
-  if (!start || at - *start + word.size() > kMaxLineLength) return Candidate::kNo;
+  if (!start || at - *start + word.size() > kXLineReach) return Candidate::kNo;
   const std::size_t available = std::min(word.size(), r.filled - at);
   if (std::memcmp(r.buffer.get() + at, word.data(), available) != 0) return Candidate::kNo;
   return available < word.size() ? Candidate::kNeedMore : Candidate::kYes;
@@ -119,6 +119,7 @@ bool SeekNextXLineSlowly(AbcReader& r) {
 }  // namespace
 
 bool StartsLikeXLine(std::string_view line) {
+  line = line.substr(0, kXLineReach);
   std::size_t i = 0;
   while (i < line.size() && IsBlank(line[i])) ++i;
   if (i == line.size() || (line[i] != 'x' && line[i] != 'X')) return false;

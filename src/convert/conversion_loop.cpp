@@ -62,19 +62,29 @@ struct BodyLineSource {
   struct Line {
     BodyLine kind;
     Text content;
+    std::uint64_t offset = 0;  // where the line starts in the input
   };
   std::vector<Line> given_back;  // the last one is read first
+  std::uint64_t offset = 0;      // where the line NextLine gave last starts
 };
 
 BodyLine NextLine(BodyLineSource& lines, Text& content) {
   if (!lines.given_back.empty()) {
     content = lines.given_back.back().content;
     const BodyLine kind = lines.given_back.back().kind;
+    lines.offset = lines.given_back.back().offset;
     lines.given_back.pop_back();
     return kind;
   }
   content.Clear();
-  return NextBodyLine(*lines.input, content, lines.in_text_block);
+  std::vector<Text> later_pieces;
+  const BodyLine kind = NextBodyLine(*lines.input, content, lines.in_text_block, later_pieces);
+  lines.offset = lines.input->line_start;
+  // The pieces of a long music line come next, as the lines that continue it.
+  for (auto piece = later_pieces.rbegin(); piece != later_pieces.rend(); ++piece) {
+    lines.given_back.push_back({BodyLine::kStaff, *piece, lines.offset});
+  }
+  return kind;
 }
 
 // Gives back lines, to be read again in their order.
@@ -140,6 +150,7 @@ struct StaffLine {
 struct JoinedLine {
   std::vector<BodyLineSource::Line> before;
   Text music;
+  std::uint64_t offset = 0;  // where the music line starts in the input
 };
 
 // The music line and those that continue it: a line that ends in a
@@ -147,21 +158,21 @@ struct JoinedLine {
 // lines than stand between continued lines, ends it. The lines read after
 // the last are given back.
 std::vector<JoinedLine> ReadJoinedLines(BodyLineSource& lines, const Text& first) {
-  std::vector<JoinedLine> joined{{{}, first}};
+  std::vector<JoinedLine> joined{{{}, first, lines.offset}};
   std::vector<BodyLineSource::Line> read;
   Text content;
   while (IsContinued(joined.back().music)) {
     BodyLine kind;
     for (;;) {
       kind = NextLine(lines, content);
-      read.push_back({kind, content});
+      read.push_back({kind, content, lines.offset});
       if (kind == BodyLine::kStaff || kind == BodyLine::kEnd || IsFieldLine(content.view(), 'V', LetterCase::kEither))
         break;
       if (read.size() > kMaxFieldLinesBetween) break;
     }
     if (kind != BodyLine::kStaff) break;
     read.pop_back();
-    joined.push_back({std::move(read), content});
+    joined.push_back({std::move(read), content, lines.offset});
     read.clear();
   }
   GiveBack(lines, read);
@@ -188,7 +199,7 @@ void GiveBackJoined(BodyLineSource& lines, std::vector<JoinedLine>& joined, std:
   std::vector<BodyLineSource::Line> read;
   for (std::size_t k = from; k < joined.size(); ++k) {
     read.insert(read.end(), joined[k].before.begin(), joined[k].before.end());
-    read.push_back({BodyLine::kStaff, joined[k].music});
+    read.push_back({BodyLine::kStaff, joined[k].music, joined[k].offset});
   }
   joined.resize(from);
   GiveBack(lines, read);
@@ -262,7 +273,10 @@ ScannedStaff& LastVoiceStaff(ScannedBody& body) {
 // A staff of this many objects fits the file: a byte counts its objects,
 // another the staves of all voices together.
 void CheckStaffFits(const ConversionState& state, const ScannedBody& body, unsigned objects) {
-  if (objects > kMaxObjects) FatalExit("Too many objects in staff #" + std::to_string(state.scan.current_staff));
+  if (objects > kMaxObjects) {
+    FatalExitAt(AbcPlace{state.scan.line_offset, ""},
+                "Too many objects in staff #" + std::to_string(state.scan.current_staff));
+  }
   if (body.staves.size() == kMaxStaves) {
     FatalExit("Too many staves in song #" + std::to_string(state.header.reference_number) + ".");
   }
@@ -416,10 +430,12 @@ JoinedResult ScanJoinedLines(ConversionState& state, BodyLineSource& lines, std:
       SetJoinedWords(state, scan, VersesBetween(state, joined[k].before), staff.counter - 1, body);
       for (const BodyLineSource::Line& between : joined[k].before) {
         if (between.kind == BodyLine::kField || IsFieldLine(between.content.view(), 'P', LetterCase::kEither)) {
+          state.scan.line_offset = between.offset;
           TakeFieldWithinStaff(state, between.content.view(), staff);
         }
       }
     }
+    state.scan.line_offset = joined[k].offset;
     LinePosition position = StartOfLine(joined[k].music, staff);
     while (ScanMusicLineFrom(state, position, staff)) BreakJoinedStaff(state, scan, body, deferred);
     if (k == 0 && !staff.open && scan.next_stop == 0) {
@@ -448,6 +464,7 @@ void ScanVoice(ConversionState& state, AbcReader& input, ScannedBody& body) {
   DeferredFailure deferred;
   for (;;) {
     const BodyLine line_kind = NextLine(lines, content);
+    state.scan.line_offset = lines.offset;
     if (line_kind == BodyLine::kEnd) return;
     if (IsFieldLine(content.view(), 'V', LetterCase::kEither) && line_kind == BodyLine::kPassOver) {
       TakeVoiceLine(state, content);
@@ -461,7 +478,10 @@ void ScanVoice(ConversionState& state, AbcReader& input, ScannedBody& body) {
     }
     after_words = false;
     if (line_kind == BodyLine::kField) {
-      if (this_voice) deferred.Run([&] { ApplyFieldLine(state, content); });  // a voice's fields are its own
+      if (this_voice) {  // a voice's fields are its own
+        KeepFieldPlace(state.header, content, state.scan.line_offset);
+        deferred.Run([&] { ApplyFieldLine(state, content); });
+      }
       continue;
     }
     deferred.RaiseIfAny();

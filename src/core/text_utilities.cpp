@@ -132,6 +132,28 @@ std::optional<std::int32_t> ReadWholeNumber(const Text& s) {
   return static_cast<std::int32_t>(value);
 }
 
+std::optional<std::int64_t> ReadWideWholeNumber(std::string_view v) {
+  while (!v.empty() && IsBlank(v.front())) v.remove_prefix(1);
+  bool negative = false;
+  if (!v.empty() && (v.front() == '+' || v.front() == '-')) {
+    negative = v.front() == '-';
+    v.remove_prefix(1);
+  }
+  const bool hexadecimal = !v.empty() && v.front() == '$';
+  if (hexadecimal) v.remove_prefix(1);
+  if (v.empty()) return std::nullopt;
+  const std::uint64_t base = hexadecimal ? 16 : 10;
+  constexpr std::uint64_t kMost = 9223372036854775807u;
+  std::uint64_t value = 0;
+  for (char c : v) {
+    const int digit = hexadecimal ? HexDigitValue(c) : (c >= '0' && c <= '9' ? c - '0' : -1);
+    if (digit < 0 || value > (kMost - static_cast<std::uint64_t>(digit)) / base) return std::nullopt;
+    value = value * base + static_cast<std::uint64_t>(digit);
+  }
+  const auto magnitude = static_cast<std::int64_t>(value);
+  return negative ? -magnitude : magnitude;
+}
+
 std::size_t DecodeUtf8(std::string_view text, std::size_t at, unsigned& code) {
   const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
   const unsigned lead = byte(at);

@@ -89,6 +89,9 @@ char LowerCaseLetter(char c);
 // Leading blanks, an optional sign, then decimal digits or '$' and hexadecimal
 // digits running to the end of s.
 std::optional<std::int32_t> ReadWholeNumber(const Text& s);
+// The same read into 64 bits, for numbers that name things rather than
+// measure them (a tune's X: number); nothing past the 64-bit range.
+std::optional<std::int64_t> ReadWideWholeNumber(std::string_view s);
 
 // The length of the UTF-8 sequence at text[at], with its code point in `code`;
 // 0 when the bytes there are no well-formed UTF-8 (overlong forms, surrogates

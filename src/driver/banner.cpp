@@ -1,13 +1,16 @@
 #include "driver/banner.h"
 
+#include <string>
+
 namespace stavix {
 
 void PrintBanner(Console& console) {
   console.Write(
       "                        -=-\n"
       "STAVIX - ABC Music Notation to Noteworthy Converter\n"
-      "\n"
-      " Version 1.3, by the STAVIX developers, 2026\n"
+      "\n");
+  console.Write(" Version " + std::string(kStavixVersion) + ", by the STAVIX developers, 2026\n");
+  console.Write(
       "     Home page: none published; see README.md that comes with STAVIX\n"
       "          E-mail: none published; report problems to whoever gave you this copy\n"
       "                        -=-\n"

@@ -37,16 +37,18 @@ constexpr std::size_t kBatchTunes = 64;
 // keep every worker busy while a group of files waits for its sync.
 constexpr std::size_t kBatchesInFlight = 128;
 constexpr unsigned kMostWorkers = 64;
+// The numbers most files use are looked up by index, the others in a map.
+constexpr ReferenceNumber kNumbersByIndex = 65536;
 
 enum class LineStart { kOther, kNumberedTune, kUnnumberedTune };
 
 // Reads the next line and tells whether it starts a tune, and its number; the
 // lines of a text block start none.
-LineStart ReadTuneStart(AbcReader& reader, bool& in_text_block, std::int32_t& number, std::string* error = nullptr) {
+LineStart ReadTuneStart(AbcReader& reader, bool& in_text_block, ReferenceNumber& number, std::string* error = nullptr) {
   std::string_view line = ReadLine(reader);
   if (ReadAsText(line, in_text_block)) return LineStart::kOther;
   try {
-    const std::optional<std::int32_t> read = ReadXLineNumber(line);
+    const std::optional<ReferenceNumber> read = ReadXLineNumber(line);
     if (!read) return LineStart::kOther;
     number = *read;
     return LineStart::kNumberedTune;
@@ -297,7 +299,7 @@ class TunePipeline {
   // would. True when the file is handed over to be named; false when the
   // tune failed or was skipped.
   bool Convert(TuneJob& job, Worker& worker) {
-    const std::int32_t number = job.tune.number.value_or(0);
+    const ReferenceNumber number = job.tune.number.value_or(0);
     const std::string path = TuneFileName(folder_, number, job.tune.ordinal, prefix_);
     job.tune.file_name = TuneFileName("", number, job.tune.ordinal, prefix_);
     if (replace_ && files_.Exists(path)) {
@@ -409,7 +411,7 @@ class TunePipeline {
 
 }  // namespace
 
-std::string TuneFileName(std::string_view folder, std::int32_t number, std::uint32_t ordinal, std::string_view prefix) {
+std::string TuneFileName(std::string_view folder, ReferenceNumber number, std::uint32_t ordinal, std::string_view prefix) {
 #ifdef _WIN32
   constexpr std::string_view kSeparators = "/\\:";  // "C:" alone is the drive's current folder
 #else
@@ -466,12 +468,12 @@ CollectionSummary ConvertCollection(ByteSource& input, const CollectionOutput& o
   };
 
   TunePipeline pipeline(input, output, files, events, workers);
-  std::vector<std::uint64_t> first_line(65536, 0);             // by number: line of its first X: line, 0 before it
-  std::map<std::int32_t, std::uint32_t> tunes_of;              // by repeated number: the tunes with it so far
-  std::map<std::int32_t, std::uint64_t> first_line_of_others;  // the line for the numbers that find no tune
-  std::optional<std::uint64_t> unnumbered_start;               // offset of the first X: line without a number
+  std::vector<std::uint64_t> first_line(kNumbersByIndex, 0);      // by number: line of its first X: line, 0 before it
+  std::map<ReferenceNumber, std::uint32_t> tunes_of;              // by repeated number: the tunes with it so far
+  std::map<ReferenceNumber, std::uint64_t> first_line_of_others;  // the same for the other numbers
+  std::optional<std::uint64_t> unnumbered_start;                  // offset of the first X: line without a number
   std::uint64_t line_number = 0;
-  std::int32_t number = 0;
+  ReferenceNumber number = 0;
   std::string error;
   bool in_text_block = false;
   while (!AtEndOfInput(reader)) {
@@ -487,30 +489,29 @@ CollectionSummary ConvertCollection(ByteSource& input, const CollectionOutput& o
       job.task = TuneJob::Task::kReport;
       job.tune.outcome = TuneOutcome::kFailed;
       job.tune.message = error;
-    } else if (CanFindATune(number) && first_line[static_cast<std::size_t>(number)] != 0) {
-      // A repeated number: this tune, from its own X: line, into a file of its own.
-      std::uint32_t& tunes = tunes_of.try_emplace(number, 1).first->second;
-      job.tune.number = number;
-      job.tune.ordinal = ++tunes;
-      job.tune.first_line = first_line[static_cast<std::size_t>(number)];
-    } else if (std::uint64_t& first =
-                   CanFindATune(number) ? first_line[static_cast<std::size_t>(number)] : first_line_of_others[number];
-               first != 0) {
-      job.task = TuneJob::Task::kReport;
-      job.tune.number = number;
-      job.tune.outcome = TuneOutcome::kSkipped;
-      job.tune.message = "X:" + std::to_string(number) + " came first on line " + std::to_string(first);
-    } else if (!CanFindATune(number)) {
-      // stavix asked for it finds no tune: none is taken for it modulo 65536.
-      first = line_number;
-      job.task = TuneJob::Task::kReport;
-      job.tune.number = number;
-      job.tune.outcome = TuneOutcome::kFailed;
-      job.tune.message = NoTuneFound(number);
     } else {
-      first = line_number;
+      std::uint64_t& first = number >= 0 && number < kNumbersByIndex ? first_line[static_cast<std::size_t>(number)]
+                                                                     : first_line_of_others[number];
       job.tune.number = number;
-      job.search_from = unnumbered_start;
+      if (CanFindATune(number) && first != 0) {
+        // A repeated number: this tune, from its own X: line, into a file of its own.
+        std::uint32_t& tunes = tunes_of.try_emplace(number, 1).first->second;
+        job.tune.ordinal = ++tunes;
+        job.tune.first_line = first;
+      } else if (first != 0) {
+        job.task = TuneJob::Task::kReport;
+        job.tune.outcome = TuneOutcome::kSkipped;
+        job.tune.message = "X:" + std::to_string(number) + " came first on line " + std::to_string(first);
+      } else if (!CanFindATune(number)) {
+        // A number below 0 finds no tune when stavix is asked for it.
+        first = line_number;
+        job.task = TuneJob::Task::kReport;
+        job.tune.outcome = TuneOutcome::kFailed;
+        job.tune.message = NoTuneFound(number);
+      } else {
+        first = line_number;
+        job.search_from = unnumbered_start;
+      }
     }
     pipeline.Add(std::move(job), report);
   }
@@ -522,7 +523,7 @@ std::size_t CountTunes(ByteSource& input, std::size_t read_block) {
   SharedSourceReader source(input);
   AbcReader reader(source, read_block);
   std::size_t count = 0;
-  std::int32_t number = 0;
+  ReferenceNumber number = 0;
   bool in_text_block = false;
   while (!AtEndOfInput(reader)) count += ReadTuneStart(reader, in_text_block, number) != LineStart::kOther ? 1 : 0;
   return count;

@@ -18,6 +18,7 @@
 #include <string_view>
 
 #include "abc/abc_input.h"
+#include "abc/tune_fields.h"
 #include "system/file_system.h"
 
 namespace stavix {
@@ -32,8 +33,8 @@ enum class FileChange {
 };
 
 struct CollectionTune {
-  std::optional<std::int32_t> number;  // as written; none for an X: line without a number
-  std::uint64_t line = 0;              // its X: line, counted from 1
+  std::optional<ReferenceNumber> number;  // as written; none for an X: line without a number
+  std::uint64_t line = 0;                 // its X: line, counted from 1
   TuneOutcome outcome = TuneOutcome::kConverted;
   // 1 for the first tune with its number, 2 for the next one with it, …
   std::uint32_t ordinal = 1;
@@ -81,7 +82,7 @@ inline constexpr std::size_t kCollectionReadBlock = 256 * 1024;
 // FOLDER/X.nw, or FOLDER/X-2.nw for the second tune numbered X (`ordinal`
 // 2), and so on; on Windows a folder given as "out\" or "C:" is followed by
 // the name at once.
-std::string TuneFileName(std::string_view folder, std::int32_t number, std::uint32_t ordinal = 1,
+std::string TuneFileName(std::string_view folder, ReferenceNumber number, std::uint32_t ordinal = 1,
                          std::string_view prefix = {});
 
 // Converts every tune of the input, read from its start, on `workers`

@@ -20,6 +20,7 @@ namespace {
 constexpr const char* kReadError = "Error reading from .ABC file.";
 constexpr int kSuccess = 0;
 constexpr int kFailure = 1;
+constexpr int kCommandLineError = 2;
 
 StavixOutcome UsageExit(Console& console) {
   PrintUsage(console);
@@ -34,6 +35,16 @@ StavixOutcome FailureExit(Console& console, FatalError error) {
   return {kFailure, std::move(error)};
 }
 
+// The second line of a failure that a line of the ABC is to blame for, on
+// standard error as compilers and abcm2ps print theirs: "tunes.abc:10: M:2".
+void PrintPlace(Console& console, const std::string& input_name, ByteSource& input, const AbcPlace& where) {
+  const std::uint64_t line = LineNumberAt(input, where.line_offset);
+  if (line == 0) return;
+  std::string text = input_name + ":" + std::to_string(line);
+  if (!where.what.empty()) text += ": " + where.what;
+  console.WriteError(ConsoleSafe(text) + "\n");
+}
+
 }  // namespace
 
 namespace {
@@ -42,7 +53,7 @@ StavixOutcome RunConverter(std::span<const std::string> arguments, FileSystem& f
                            std::unique_ptr<OutputFile>& output) {
   PrintBanner(console);
   if (arguments.size() != 3) return UsageExit(console);
-  const std::string input_name = WithDefaultExtension(arguments[0], ".abc");
+  const std::string input_name = InputName(files, arguments[0], ".abc");
   const std::string output_name = WithDefaultExtension(arguments[1], ".nw");
 
   std::unique_ptr<ByteSource> input;
@@ -56,7 +67,7 @@ StavixOutcome RunConverter(std::span<const std::string> arguments, FileSystem& f
   }
   PrintLine(console, "ABC file opened successfully. Creating file: \"" + ConsoleSafe(output_name) + "\"");
 
-  std::optional<std::int32_t> reference = ReadReferenceArgument(arguments[2]);
+  std::optional<ReferenceNumber> reference = ReadReferenceArgument(arguments[2]);
   if (!reference) {
     input.reset();
     output->CloseUnfinished();
@@ -68,7 +79,12 @@ StavixOutcome RunConverter(std::span<const std::string> arguments, FileSystem& f
   AbcReader reader(*input);
   TuneFileRun run = WriteTuneFile(state, reader, TuneStart::kSearch, *output, files, output_name);
   console.Write(StepsText(run, TuneStart::kSearch, state.header));
-  if (run.failure) return FailureExit(console, WithReadFault(std::move(*run.failure), input->Fault()));
+  if (run.failure) {
+    const FatalError failure = WithReadFault(std::move(*run.failure), input->Fault());
+    StavixOutcome outcome = FailureExit(console, failure);
+    if (failure.where) PrintPlace(console, input_name, *input, *failure.where);
+    return outcome;
+  }
   if (const NumberSharing sharing = CountTunesNumbered(*input, *reference); sharing.tunes > 1) {
     PrintLine(console, DescribeSharing(sharing, *reference));
   }
@@ -79,7 +95,22 @@ StavixOutcome RunConverter(std::span<const std::string> arguments, FileSystem& f
 
 }  // namespace
 
-StavixOutcome RunStavix(std::span<const std::string> arguments, FileSystem& files, Console& console) {
+StavixOutcome RunStavix(std::span<const std::string> command, FileSystem& files, Console& console) {
+  const CommandLine command_line = ReadCommandLine(command);
+  switch (command_line.request) {
+    case CommandLine::Request::kRun:
+      break;
+    case CommandLine::Request::kHelp:
+      PrintBanner(console);
+      return UsageExit(console);
+    case CommandLine::Request::kVersion:
+      console.Write(VersionLine("stavix"));
+      return {kSuccess, std::nullopt};
+    case CommandLine::Request::kUnknownOption:
+      console.WriteError(UnknownOptionLine("stavix", ConsoleSafe(command_line.unknown)));
+      return {kCommandLineError, std::nullopt};
+  }
+  const std::span<const std::string> arguments = command_line.operands;
   std::unique_ptr<OutputFile> output;
   try {
     return RunConverter(arguments, files, console, output);

@@ -20,7 +20,9 @@ struct StavixOutcome {
   std::optional<FatalError> failure;  // what ended a failed run; its message is the run's last line
 };
 
-// Runs the program for the arguments after the program name.
+// Runs the program for the arguments after the program name. --help prints
+// the banner and the usage (status 0), --version the version line; an
+// unknown option prints one line on standard error (status 2).
 StavixOutcome RunStavix(std::span<const std::string> arguments, FileSystem& files, Console& console);
 
 // Opens the ABC input; throws FatalError when it cannot be opened or taken

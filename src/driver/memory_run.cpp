@@ -16,6 +16,7 @@ MemoryRun RunInMemory(std::string_view abc, std::string_view reference) {
   run.status = outcome.status;
   if (outcome.failure) run.failure = outcome.failure->message;
   run.console = console.text();
+  run.errors = console.error_text();
   run.output_left = files.HasFile("tune.nw");
   run.output = files.FileBytes("tune.nw");
   return run;

@@ -16,6 +16,7 @@ struct MemoryRun {
   bool output_left = false;  // whether the run left an output file
   std::vector<std::uint8_t> output;
   std::string failure;  // the message of a failed run, as its last console line ends
+  std::string errors;   // what the run printed on standard error
 };
 
 // Runs `stavix tune.abc tune.nw <reference>` with the ABC file holding `abc`.

@@ -14,7 +14,7 @@ namespace stavix {
 namespace {
 
 // The number of the X: line, or nothing for another line or an X: line without one.
-std::optional<std::int32_t> NumberOf(std::string_view line) {
+std::optional<ReferenceNumber> NumberOf(std::string_view line) {
   try {
     return ReadXLineNumber(line);
   } catch (const FatalError&) {
@@ -24,7 +24,7 @@ std::optional<std::int32_t> NumberOf(std::string_view line) {
 
 }  // namespace
 
-NumberSharing CountTunesNumbered(ByteSource& input, std::int32_t number) {
+NumberSharing CountTunesNumbered(ByteSource& input, ReferenceNumber number) {
   SharedSourceReader source(input);
   AbcReader reader(source);
   NumberSharing sharing;
@@ -45,7 +45,7 @@ NumberSharing CountTunesNumbered(ByteSource& input, std::int32_t number) {
   return sharing;
 }
 
-std::string DescribeSharing(const NumberSharing& sharing, std::int32_t number) {
+std::string DescribeSharing(const NumberSharing& sharing, ReferenceNumber number) {
   const std::string x = std::to_string(number);
   std::string text = std::to_string(sharing.tunes) + " tunes are numbered X:" + x +
                      ": this file holds the first, on line " + std::to_string(sharing.first_line) +

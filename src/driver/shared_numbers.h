@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "abc/tune_fields.h"
 #include "core/byte_source.h"
 
 namespace stavix {
@@ -17,10 +18,10 @@ struct NumberSharing {
 
 // Reads the input from its start through ReadAt; the lines of text blocks
 // start no tune, as in the tune search.
-NumberSharing CountTunesNumbered(ByteSource& input, std::int32_t number);
+NumberSharing CountTunesNumbered(ByteSource& input, ReferenceNumber number);
 
 // "3 tunes are numbered X:1: this file holds the first, on line 2; stavix-all
 // converts them all, the others into 1-2.nw, 1-3.nw."
-std::string DescribeSharing(const NumberSharing& sharing, std::int32_t number);
+std::string DescribeSharing(const NumberSharing& sharing, ReferenceNumber number);
 
 }  // namespace stavix

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "abc/tune_fields.h"
 #include "core/byte_source.h"
 #include "system/console.h"
 #include "system/file_system.h"
@@ -15,7 +16,7 @@
 namespace stavix {
 
 struct ListedTune {
-  std::optional<std::int32_t> number;  // as written; none for an X: line without a number
+  std::optional<ReferenceNumber> number;  // as written; none for an X: line without a number
   std::uint64_t line = 0;              // its X: line, counted from 1
   // The T:, M:, K: and R: fields as the conversion reads them (the first
   // title; the short fields cut as the converter cuts them). A header the

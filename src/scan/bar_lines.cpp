@@ -180,7 +180,7 @@ void PlaceBarLine(ConversionState& state, const MusicToken& token, unsigned& cou
   if (form == std::end(kBarForms)) {
     std::string written = text;
     if (written.back() == '#') written.replace(written.size() - 1, 1, label.view());
-    FatalExit("Invalid bar line: \"" + written + "\"");
+    FatalExitAt(AbcPlace{state.scan.line_offset, written}, "Invalid bar line: \"" + written + "\"");
   }
   // Only a single bar line lets an ending go on, and the last ending only on
   // the staff it starts on.

@@ -47,6 +47,8 @@ struct BarAccidentals {
 
 // Where the scan stands on the page, and the modes it is in.
 struct ScanState {
+  // The input offset of the body line being read, for the place of a failure.
+  std::uint64_t line_offset = 0;
   std::uint8_t current_staff = 0;
   // A note or rest of the tune has been read: from then on a meter change
   // leaves the unit note length as the header made it.

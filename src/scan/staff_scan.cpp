@@ -237,6 +237,7 @@ void CarryText(ConversionState& state, StaffScan& staff, const Text& text, Carri
 
 void TakeFieldWithinStaff(ConversionState& state, std::string_view field, StaffScan& staff) {
   if (field.size() < 2) return;
+  KeepFieldPlace(state.header, Text(field), state.scan.line_offset);
   if (UpperCaseLetter(field[0]) == 'P') {
     // A part begins here: its label shows above the staff from this point.
     const Text label = TrimBlanks(Text(field.substr(2)));

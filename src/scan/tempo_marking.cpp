@@ -58,7 +58,7 @@ void PlaceTempoMarking(ConversionState& state, unsigned& counter) {
     text = RightPart(field, static_cast<std::uint8_t>(field.size() - equals + 1));
     length_part = LeftPart(field, static_cast<std::uint8_t>(equals - 1));
   }
-  if (text.size() < 2) FatalExit("Invalid tempo: \"" + field.str() + "\"");
+  if (text.size() < 2) FatalExitAt(state.header.tempo_place, "Invalid tempo: \"" + field.str() + "\"");
 
   std::optional<std::uint8_t> beat;
   bool took_note_slot = false;
@@ -73,7 +73,7 @@ void PlaceTempoMarking(ConversionState& state, unsigned& counter) {
     beat = DeriveUnitLength(beat_fields);
   }
   std::optional<std::uint8_t> tempo_glyph = TempoGlyph(beat);
-  if (!tempo_glyph) FatalExit("Tempo must use half, quarter, eighth, or sixteenth notes.");
+  if (!tempo_glyph) FatalExitAt(state.header.tempo_place, "Tempo must use half, quarter, eighth, or sixteenth notes.");
 
   if (took_note_slot) {
     if (SideRecord* side = MutableSideAt(state.draft, counter)) *side = SideRecord{};

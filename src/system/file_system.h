@@ -5,11 +5,15 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "core/byte_source.h"
 #include "core/output_sink.h"
 
 namespace stavix {
+
+// The input name that reads standard input, in every file layer that has one.
+inline constexpr std::string_view kStandardInputName = "-";
 
 // What became of a file when it was closed, to be named at once or later.
 enum class Naming {
@@ -66,6 +70,9 @@ class FileSystem {
     std::string fault;  // empty when none is known before the create
   };
   virtual LookUpResult LookUp(const std::string& path) { return {Exists(path), {}}; }
+  // Whether the name is a folder's (through a link too), which holds no
+  // bytes to read.
+  virtual bool IsFolder(const std::string& path) = 0;
   // Creates a new file, never replacing an existing entry: nullptr with the
   // fault when it makes none, already_exists when it finds an entry of the
   // name. A file layer that names its files only when they are complete may

@@ -35,6 +35,10 @@ class MemoryFileSystem final : public FileSystem {
 
   std::unique_ptr<ByteSource> OpenForReading(const std::string& path, FileFault& fault) override;
   bool Exists(const std::string& path) override;
+  bool IsFolder(const std::string& path) override {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return directories_.count(path) > 0;
+  }
   std::unique_ptr<OutputFile> CreateNew(const std::string& path, FileFault& fault) override;
   std::unique_ptr<OutputFile> CreateReplacing(const std::string& path, FileFault& fault) override;
   void Remove(const std::string& path) override;

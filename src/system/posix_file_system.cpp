@@ -148,7 +148,9 @@ std::unique_ptr<ByteSource> CopyIntoTemporary(FileSource& stream, FileFault& fau
 
 // Opens a file to read; a folder or an unreadable entry gives nullptr and the fault.
 int OpenToRead(const std::string& path, FileFault& fault, bool& regular) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // "-" is standard input, read through a descriptor of its own that the source closes.
+  const int fd = path == kStandardInputName ? ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0)
+                                            : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     fault.reason = std::strerror(errno);
     return -1;
@@ -545,6 +547,11 @@ std::unique_ptr<ByteSource> PosixFileSystem::OpenForReadingOnce(const std::strin
 bool PosixFileSystem::Exists(const std::string& path) {
   struct stat info;
   return ::lstat(path.c_str(), &info) == 0;
+}
+
+bool PosixFileSystem::IsFolder(const std::string& path) {
+  struct stat info;
+  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 FileSystem::LookUpResult PosixFileSystem::LookUp(const std::string& path) {

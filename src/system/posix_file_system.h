@@ -29,6 +29,7 @@ class PosixFileSystem final : public FileSystem {
   std::unique_ptr<ByteSource> OpenForReading(const std::string& path, FileFault& fault) override;
   std::unique_ptr<ByteSource> OpenForReadingOnce(const std::string& path, FileFault& fault) override;
   bool Exists(const std::string& path) override;
+  bool IsFolder(const std::string& path) override;
   // One lstat: what it says, but that the name is missing, is the fault.
   LookUpResult LookUp(const std::string& path) override;
   // The file it makes is unnamed until it is closed: an entry of the name is

@@ -6,4 +6,6 @@ namespace stavix {
 
 void StdoutConsole::Write(std::string_view text) { WriteStandardOutput(text); }
 
+void StdoutConsole::WriteError(std::string_view text) { WriteStandardError(text); }
+
 }  // namespace stavix

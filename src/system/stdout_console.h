@@ -1,4 +1,5 @@
-// The programs' console: every message of a run goes to standard output.
+// The programs' console: every message of a run goes to standard output, the
+// place of a failure and the errors of the command line to standard error.
 #pragma once
 
 #include "system/console.h"
@@ -9,6 +10,7 @@ namespace stavix {
 class StdoutConsole final : public Console {
  public:
   void Write(std::string_view text) override;
+  void WriteError(std::string_view text) override;
 };
 
 }  // namespace stavix

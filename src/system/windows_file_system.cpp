@@ -308,6 +308,17 @@ std::unique_ptr<ByteSource> CopyIntoTemporary(FileSource& stream, FileFault& fau
 
 // The file opened to be read; INVALID_HANDLE_VALUE with the fault when it cannot be.
 HANDLE OpenToRead(const std::string& path, FileFault& fault) {
+  if (path == kStandardInputName) {
+    // Standard input, through a handle of its own that the source closes.
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    if (input == nullptr || input == INVALID_HANDLE_VALUE ||
+        !DuplicateHandle(GetCurrentProcess(), input, GetCurrentProcess(), &handle, 0, FALSE, DUPLICATE_SAME_ACCESS)) {
+      fault.reason = ErrorText(input == nullptr ? ERROR_INVALID_HANDLE : GetLastError());
+      return INVALID_HANDLE_VALUE;
+    }
+    return handle;
+  }
   const HANDLE handle =
       CreateFileW(WidePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                   OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
@@ -352,6 +363,11 @@ std::unique_ptr<ByteSource> WindowsFileSystem::OpenForReadingOnce(const std::str
 }
 
 bool WindowsFileSystem::Exists(const std::string& path) { return LookUp(path).exists; }
+
+bool WindowsFileSystem::IsFolder(const std::string& path) {
+  const DWORD attributes = GetFileAttributesW(WidePath(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
 
 FileSystem::LookUpResult WindowsFileSystem::LookUp(const std::string& path) {
   if (const DWORD error = FileNameFault(path); error != 0) return {false, ErrorText(error)};

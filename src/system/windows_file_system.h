@@ -19,6 +19,7 @@ class WindowsFileSystem final : public FileSystem {
   // A pipe or a device is read as it comes, never taken in whole.
   std::unique_ptr<ByteSource> OpenForReadingOnce(const std::string& path, FileFault& fault) override;
   bool Exists(const std::string& path) override;
+  bool IsFolder(const std::string& path) override;
   // A file name Windows cannot hold (with one of " * ? < > | : or a control
   // character in it, or longer than 255 characters) is refused before any
   // call; a look-up tells the rest.

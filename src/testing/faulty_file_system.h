@@ -29,6 +29,7 @@ class FaultyFileSystem final : public FileSystem {
   }
   bool Exists(const std::string& path) override { return files_.Exists(path); }
   LookUpResult LookUp(const std::string& path) override { return files_.LookUp(path); }
+  bool IsFolder(const std::string& path) override { return files_.IsFolder(path); }
   std::unique_ptr<OutputFile> CreateNew(const std::string& path, FileFault& fault) override;
   std::unique_ptr<OutputFile> CreateReplacing(const std::string& path, FileFault& fault) override;
   void Remove(const std::string& path) override { files_.Remove(path); }

@@ -18,7 +18,7 @@ std::string FirstReferenceNumber(std::string_view abc) {
     const std::string_view line = abc.substr(0, std::min<std::size_t>(end, 255));
     if (!ReadAsText(line, in_text_block)) {
       try {
-        if (std::optional<std::int32_t> number = ReadXLineNumber(line)) return std::to_string(*number);
+        if (std::optional<ReferenceNumber> number = ReadXLineNumber(line)) return std::to_string(*number);
       } catch (const FatalError&) {
         return "1";
       }

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "core/fatal_error.h"
+
 namespace stavix {
 namespace {
 
@@ -61,12 +63,12 @@ TEST(AbcInput, LinesOfEveryLineEnding) {
   }
 }
 
-TEST(AbcInput, LongLinesKeepTheir255FirstCharacters) {
+TEST(AbcInput, LongLinesAreReadWhole) {
   struct Case {
     std::size_t length;
     const char* line_end;
   };
-  const Case cases[] = {{255, "\n"}, {256, "\n"}, {300, "\r\n"}, {600, "\r"}, {300, ""}};
+  const Case cases[] = {{255, "\n"}, {256, "\n"}, {300, "\r\n"}, {600, "\r"}, {300, ""}, {70000, "\n"}};
   for (const Case& c : cases) {
     for (std::size_t buffer_size : kBufferSizes) {
       SCOPED_TRACE(::testing::Message() << c.length << " characters, buffer " << buffer_size);
@@ -77,12 +79,33 @@ TEST(AbcInput, LongLinesKeepTheir255FirstCharacters) {
       AbcReader reader(source, buffer_size);
       const std::vector<std::string> lines = ReadAllLines(reader);
       if (*c.line_end == '\0') {
-        ASSERT_EQ(lines.size(), 1u);  // "next" continues the long line, past the cut
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0], long_line + "next");
       } else {
         ASSERT_EQ(lines.size(), 2u);
+        EXPECT_EQ(lines[0], long_line);
         EXPECT_EQ(lines[1], "next");
       }
-      EXPECT_EQ(lines[0], long_line.substr(0, 255));
+    }
+  }
+}
+
+// The memory a line takes is bounded: a line past the bound stops the run
+// with its message, never cut, whether it lies in one buffer or in many.
+TEST(AbcInput, ALineLongerThanTheBoundStopsTheRun) {
+  for (std::size_t buffer_size : {std::size_t{4096}, std::size_t{64 * 1024}, kLongestLine + 2}) {
+    SCOPED_TRACE(::testing::Message() << "buffer " << buffer_size);
+    const std::string longest(kLongestLine, '%');
+    const std::string bytes = "X:1\n" + longest + "\n" + longest + "%\nnext\n";
+    MemorySource source(bytes);
+    AbcReader reader(source, buffer_size);
+    EXPECT_EQ(ReadLine(reader), "X:1");
+    EXPECT_EQ(ReadLine(reader).size(), kLongestLine);
+    try {
+      ReadLine(reader);
+      ADD_FAILURE() << "no fatal exit";
+    } catch (const FatalError& error) {
+      EXPECT_EQ(error.message, kLineTooLong);
     }
   }
 }

@@ -41,8 +41,6 @@ TEST(KeySignature, ReadsEveryFormOfTheKeyField) {
       {"F#m", 3, 0, nullptr},
       {"G#m", 5, 0, nullptr},
       {"Bbm", -5, 0, nullptr},
-      {"e#", 0, 0, nullptr},   // in neither table
-      {"D#", 0, 0, nullptr},   // a minor tonic only
       {"A m", 0, 0, nullptr},  // blanks are ignored
       {"Aion", 3, 0, nullptr},
       {"Amaj", 3, 0, nullptr},
@@ -61,7 +59,18 @@ TEST(KeySignature, ReadsEveryFormOfTheKeyField) {
       {"G mixolydi", 0, 0, nullptr},
       {"C#lyd", 8, 0, nullptr},
       {"Cbloc", -12, 0, nullptr},
-      {"Xdor", -2, 0, nullptr},
+      // A tonic the tables lack counts on the circle of fifths.
+      {"G#dor", 6, 0, nullptr},
+      // A tonic that is no note, or a key of more than seven sharps or flats, names no key.
+      {"Q", 0, 0, "Q"},
+      {"Hmaj", 0, 0, "Hmaj"},
+      {"H", 0, 0, "H"},
+      {"Xdor", 0, 0, "Xdor"},
+      {"e#", 0, 0, "e#"},
+      {"D#", 0, 0, "D#"},  // a minor tonic only
+      {"G #", 0, 0, "G#"},
+      {"Dbmin", 0, 0, "Dbmin"},
+      {"Fbmaj", 0, 0, "Fbmaj"},
       // Modes that cannot be read.
       {"none", 0, 0, "one"},
       {"C clef=bas", 0, 0, "cle"},
@@ -191,11 +200,22 @@ TEST(KeySignature, KeyClefsPlaceNotesAtTheirPitch) {
   }
 }
 
-TEST(KeySignature, UnknownModeEndsTheRunWithItsMessage) {
-  const MemoryRun run = testing::Convert(testing::Tune("K: C xyz", "CDEF|"));
-  EXPECT_EQ(run.status, 1);
-  EXPECT_FALSE(run.output_left);
-  EXPECT_EQ(testing::LastLine(run), "Writing objects...Unknown key signature: \"xyz\"");
+TEST(KeySignature, UnknownKeyEndsTheRunWithItsMessage) {
+  const struct {
+    const char* key;
+    const char* message;
+  } cases[] = {
+      {"K: C xyz", "Unknown key signature: \"xyz\""},
+      {"K:Q", "Unknown key signature: \"Q\""},
+      {"K:Hmaj", "Unknown key signature: \"Hmaj\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    const MemoryRun run = testing::Convert(testing::Tune(c.key, "CDEF|"));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_FALSE(run.output_left);
+    EXPECT_EQ(testing::LastLine(run), std::string("Writing objects...") + c.message);
+  }
 }
 
 }  // namespace

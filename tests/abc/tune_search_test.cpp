@@ -18,13 +18,13 @@ struct Search {
   bool found = false;
   std::string console;
   std::string message;  // the fatal exit's message when the tune was not found
-  std::int32_t reference_number = 0;
+  ReferenceNumber reference_number = 0;
   std::string next_line;  // the line after the wanted X: line
 };
 
 Search SearchFor(std::string_view abc, std::string_view argument) {
   Search result;
-  std::optional<std::int32_t> reference = ReadReferenceArgument(argument);
+  std::optional<ReferenceNumber> reference = ReadReferenceArgument(argument);
   EXPECT_TRUE(reference.has_value()) << argument;
   ConversionState state;
   state.header.reference_number = reference.value_or(0);
@@ -125,14 +125,15 @@ TEST(TuneSearch, TuneNotFound) {
       {"X:1\nT:One\n\x1A"
        "X:2\nT:Two\n",
        "2", "No reference found for song #2."},
-      // A number that finds no tune, past 65535 or below 0, whatever the file
-      // holds: no X: line is read for it, not even one without a number.
+      // A large number finds only the X: line that holds it exactly, never
+      // one it equals in its low bits.
       {"X:7\n", "65543", "No reference found for song #65543."},
-      {"X:65543\n", "65543", "No reference found for song #65543."},
+      {"X:1\nX:4294967297\n", "8589934593", "No reference found for song #8589934593."},
+      {"X:0\n", "9223372036854775807", "No reference found for song #9223372036854775807."},
+      // A number below 0 finds no tune, whatever the file holds: no X: line
+      // is read for it, not even one without a number.
       {"X:65535\n", "-1", "No reference found for song #-1."},
       {"X:-1\n", "-1", "No reference found for song #-1."},
-      {"X:\nX:65536\n", "65536", "No reference found for song #65536."},
-      {"X:0\n", "2147483647", "No reference found for song #2147483647."},
       // A text block left open runs to the end of the input.
       {"X:1\nK:C\nC|\n%%begintext\n\nX:2\nT:Two\n", "2", "No reference found for song #2."},
   };

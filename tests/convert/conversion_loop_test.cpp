@@ -492,3 +492,57 @@ TEST(ConversionLoop, LengthFieldWithoutANoteValueStopsTheConversion) {
 
 }  // namespace
 }  // namespace stavix
+
+namespace stavix {
+namespace {
+
+// The bars of a long music line: `count` bars of `bars`, in turn.
+std::string LongBars(std::size_t first, std::size_t count) {
+  const char* const bars[] = {"ABcd efga", "gfed cBAG", "\"Am\"A2c2 e2a2", "(3ABc d2 [CEG]2 z2", "{g}A>B c<d e2-e2"};
+  std::string music;
+  for (std::size_t k = first; k < first + count; ++k) music += std::string(bars[k % 5]) + "|";
+  return music;
+}
+
+// A music line of any length is read whole: every bar of a line of 40 bars
+// and 560 characters is on the page, broken into staves as the same music
+// written as continued lines is, with its words under every note.
+TEST(ConversionLoop, ALongMusicLineIsReadWhole) {
+  const std::string header = "T:Long\nM:4/4\nL:1/8\nK:G";
+  std::string continued;
+  for (std::size_t part = 0; part < 4; ++part) continued += LongBars(part * 10, 10) + (part < 3 ? " \\\n" : "");
+  std::string words = "w:";
+  for (int k = 0; k < 200; ++k) words += " la";
+  struct Case {
+    const char* name;
+    std::string after;  // the lines after the music
+  };
+  const Case cases[] = {{"music alone", ""}, {"with its words", "\n" + words}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const MemoryRun whole = testing::Convert(testing::Tune(header, LongBars(0, 40) + c.after));
+    const MemoryRun written = testing::Convert(testing::Tune(header, continued + c.after));
+    const std::string notes = FormatPlayedNotes(ReadPlayedNotes(testing::ReadSuccessfulRun(whole)));
+    std::size_t bars = 0;
+    for (std::size_t at = notes.find("  bar "); at != std::string::npos; at = notes.find("  bar ", at + 1)) ++bars;
+    EXPECT_EQ(bars, 40u) << notes;
+    EXPECT_EQ(whole.output, written.output);
+  }
+}
+
+// A comment line of any length is read over whole; a line past the bound
+// of the memory a line takes stops the run, never cut.
+TEST(ConversionLoop, LongCommentLinesAndTheBoundOfALine) {
+  const std::string comment = "%" + std::string(100000, 'x');
+  const MemoryRun plain = testing::Convert(testing::Tune("T:T\nK:G", "GAB|"));
+  const MemoryRun commented = testing::Convert(testing::Tune("T:T\n" + comment + "\nK:G", comment + "\nGAB|"));
+  EXPECT_EQ(commented.status, 0);
+  EXPECT_EQ(commented.output, plain.output);
+  const MemoryRun too_long = testing::Convert(testing::Tune("T:T\nK:G", std::string(kLongestLine + 1, 'a')));
+  EXPECT_EQ(too_long.status, 1);
+  EXPECT_FALSE(too_long.output_left);
+  EXPECT_EQ(too_long.failure, kLineTooLong);
+}
+
+}  // namespace
+}  // namespace stavix

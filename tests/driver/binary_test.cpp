@@ -43,11 +43,15 @@ class Binary : public testing::TempFolderTest {
     WriteFile("tune.abc", kTune);
   }
 
-  // Starts stavix in the folder with these arguments, its standard output going to `output`.
-  pid_t Start(const std::vector<std::string>& arguments, int output) const {
+  // Starts stavix in the folder with these arguments, its standard output
+  // going to `output`, its standard error to `error` and its standard input
+  // read from `input` (each left as it is when -1).
+  pid_t Start(const std::vector<std::string>& arguments, int output, int error = -1, int input = -1) const {
     const pid_t child = ::fork();
     if (child == 0) {
       ::dup2(output, STDOUT_FILENO);
+      if (error >= 0) ::dup2(error, STDERR_FILENO);
+      if (input >= 0) ::dup2(input, STDIN_FILENO);
       if (::chdir(folder_.c_str()) != 0) ::_exit(127);
       std::vector<char*> argv;
       argv.push_back(const_cast<char*>(STAVIX_BINARY));
@@ -65,14 +69,24 @@ class Binary : public testing::TempFolderTest {
     return WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
   }
 
-  // Runs stavix in the folder with these arguments.
-  Process Run(const std::vector<std::string>& arguments) const {
+  // Runs stavix in the folder with these arguments; with `input`, its
+  // standard input is that file of the folder and its standard error goes
+  // to the folder's file "errors".
+  Process Run(const std::vector<std::string>& arguments, const std::string& input = "") const {
     int pipe_ends[2];
     if (::pipe2(pipe_ends, O_CLOEXEC) != 0) {
       ADD_FAILURE() << "no pipe";
       return {};
     }
-    const pid_t child = Start(arguments, pipe_ends[1]);
+    int in = -1;
+    int error = -1;
+    if (!input.empty()) {
+      in = ::open((folder_ / input).c_str(), O_RDONLY | O_CLOEXEC);
+      error = ::open((folder_ / "errors").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    }
+    const pid_t child = Start(arguments, pipe_ends[1], error, in);
+    if (in >= 0) ::close(in);
+    if (error >= 0) ::close(error);
     ::close(pipe_ends[1]);
     Process process;
     char block[4096];
@@ -116,6 +130,83 @@ TEST_F(Binary, ExitStatuses) {
   EXPECT_FALSE(ReadFile("out.nw").empty());
 }
 
+// --help and --version answer at once; an option stavix does not know is an
+// error of the command line, never the name of a file.
+TEST_F(Binary, HelpVersionAndUnknownOptions) {
+  WriteFile("empty", "");
+  struct Case {
+    std::vector<std::string> arguments;
+    int status;
+    std::string last_line;
+    std::string errors;
+  };
+  const Case cases[] = {
+      {{"--help"}, 0, kUsageEnd, ""},
+      {{"tune", "out", "1", "--help"}, 0, kUsageEnd, ""},
+      {{"--version"}, 0, "stavix (STAVIX) 1.3", ""},
+      {{"--frobnicate", "out", "1"}, 2, "", "stavix: unknown option --frobnicate (stavix --help shows the usage)\n"},
+      {{"tune", "-o", "out", "1"}, 2, "", "stavix: unknown option -o (stavix --help shows the usage)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments[0] + " ... " + c.arguments.back());
+    const std::set<std::string> before = Entries();
+    const Process process = Run(c.arguments, "empty");
+    EXPECT_EQ(process.status, c.status) << process.output;
+    EXPECT_EQ(LastLine(process.output), c.last_line);
+    EXPECT_EQ(ReadFile("errors"), c.errors);
+    fs::remove(folder_ / "errors");
+    EXPECT_EQ(Entries(), before);
+  }
+}
+
+// The one-line message stays on standard output; the line of the ABC to
+// blame goes to standard error, named as the input was.
+TEST_F(Binary, TheLineToBlameGoesToStandardError) {
+  WriteFile("bad.abc", "X:1\nT:Bad\nL:1/8\nM:2\nK:G\nGAG|\n");
+  WriteFile("empty", "");
+  const Process process = Run({"bad", "out", "1"}, "empty");
+  EXPECT_EQ(process.status, 1);
+  EXPECT_EQ(LastLine(process.output), "Writing objects...Invalid time signature.");
+  EXPECT_EQ(ReadFile("errors"), "bad.abc:4: M:2\n");
+  EXPECT_FALSE(fs::exists(folder_ / "out.nw"));
+}
+
+// A name that exists as given is read as given, whatever it looks like; "-"
+// is standard input; ".abc" is added only to a name that does not exist.
+TEST_F(Binary, InputNamesAsGivenAndStandardInput) {
+  WriteFile("tunes", kTune);
+  ASSERT_EQ(Run({"tune", "alone", "1"}).status, 0);
+  const std::string alone = ReadFile("alone.nw");
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string output;  // the file made, "" for none
+    std::string last_line;
+  };
+  const Case cases[] = {
+      {{"tunes", "a", "1"}, "a.nw", "Done! File successfully written."},
+      {{"./tunes", "b", "1"}, "b.nw", "Done! File successfully written."},
+      {{"-", "c", "1"}, "c.nw", "Done! File successfully written."},
+      {{"/dev/stdin", "d", "1"}, "d.nw", "Done! File successfully written."},
+      {{"--", "-", "e", "1"}, "e.nw", "Done! File successfully written."},
+      {{"./missing", "f", "1"}, "", "Error opening file (may not exist): ./missing"},
+      {{"missing", "g", "1"}, "", "Error opening file (may not exist): missing.abc"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments[0]);
+    const Process process = Run(c.arguments, "tune.abc");
+    EXPECT_EQ(LastLine(process.output), c.last_line);
+    EXPECT_EQ(process.status, c.output.empty() ? 1 : 0);
+    if (!c.output.empty()) {
+      EXPECT_EQ(ReadFile(c.output), alone);
+    }
+  }
+  // A pipe is read as standard input too.
+  const std::string command =
+      "cd '" + folder_.string() + "' && cat tune.abc | '" + STAVIX_BINARY + "' - piped 1 > /dev/null";
+  ASSERT_EQ(std::system(command.c_str()) >> 8, 0);
+  EXPECT_EQ(ReadFile("piped.nw"), alone);
+}
+
 // A text block is text: its line "X: marks the spot" neither ends the tune
 // (the music after the block is converted) nor starts one (the tune after it
 // can be asked for). Each tune converts as it does with a line of text that
@@ -142,19 +233,23 @@ TEST_F(Binary, ALineOfATextBlockNeverStartsATune) {
 // 65536: the wrong tune is never converted.
 TEST_F(Binary, ANumberFindsOnlyTheTuneThatHoldsItExactly) {
   const std::string far = "X:65537\nT:Far\nK:G\nGAG|\n\n";
+  const std::string farther = "X:9223372036854775807\nT:Farther\nK:A\nABc|\n\n";
   const std::string one = "X:1\nT:One\nK:D\ndef|\n\n";
-  WriteFile("book.abc", far + "X:-65535\nT:Below\nK:C\nCDE|\n\n" + one);
-  WriteFile("one.abc", one);
+  WriteFile("book.abc", far + "X:-65535\nT:Below\nK:C\nCDE|\n\n" + farther + one);
   struct Case {
     const char* number;
     int status;
     std::string last_line;
+    std::string alone;  // the tune found, in a file of its own
   };
   const Case cases[] = {
-      {"1", 0, "Done! File successfully written."},
-      {"65537", 1, "Finding X: reference for song...No reference found for song #65537."},
-      {"-65535", 1, "Finding X: reference for song...No reference found for song #-65535."},
-      {"65538", 1, "Finding X: reference for song...No reference found for song #65538."},
+      {"1", 0, "Done! File successfully written.", one},
+      {"65537", 0, "Done! File successfully written.", far},
+      {"$10001", 0, "Done! File successfully written.", far},
+      {"9223372036854775807", 0, "Done! File successfully written.", farther},
+      {"-65535", 1, "Finding X: reference for song...No reference found for song #-65535.", ""},
+      {"65538", 1, "Finding X: reference for song...No reference found for song #65538.", ""},
+      {"131073", 1, "Finding X: reference for song...No reference found for song #131073.", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.number);
@@ -165,6 +260,7 @@ TEST_F(Binary, ANumberFindsOnlyTheTuneThatHoldsItExactly) {
       EXPECT_EQ(Entries(), (std::set<std::string>{"book.abc", "one.abc", "tune.abc"}));
       continue;
     }
+    WriteFile("one.abc", c.alone);
     ASSERT_EQ(Run({"one.abc", "one", c.number}).status, 0);
     EXPECT_EQ(ReadFile("out.nw"), ReadFile("one.nw"));
     fs::remove(folder_ / "out.nw");

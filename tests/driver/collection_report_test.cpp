@@ -12,7 +12,7 @@ namespace {
 
 TEST(CollectionReport, TuneLines) {
   struct Case {
-    std::optional<std::int32_t> number;
+    std::optional<ReferenceNumber> number;
     std::uint64_t line;
     TuneOutcome outcome;
     const char* title;

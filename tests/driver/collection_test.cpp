@@ -71,7 +71,7 @@ std::string_view FromLine(std::string_view text, std::uint64_t line) {
 // same text; a later tune with the number, converted under X-2.nw …, against
 // stavix on the text from its X: line on.
 void ExpectSameAsStavix(std::string_view abc, const CollectionRun& run, const MemoryFileSystem& files) {
-  std::set<std::int32_t> seen;
+  std::set<ReferenceNumber> seen;
   for (const CollectionTune& tune : run.tunes) {
     if (tune.number && tune.ordinal > 1 && tune.outcome == TuneOutcome::kConverted) {
       SCOPED_TRACE(DescribeTune(tune));
@@ -152,7 +152,7 @@ constexpr const char* kCollection =
 
 TEST(Collection, EachTuneAsStavixConvertsIt) {
   struct Expected {
-    std::optional<std::int32_t> number;
+    std::optional<ReferenceNumber> number;
     TuneOutcome outcome;
     std::string report;  // DescribeTune; empty for a tune converted under its own number
   };
@@ -568,24 +568,27 @@ TEST_F(CollectionProgram, ALineOfATextBlockNeverStartsATune) {
   EXPECT_EQ(testing::ReadSuccessfulRun(first).staves.size(), 2u);
 }
 
-// A tune whose X: number is past 65535 or below 0 fails as stavix fails for
-// that number; no file of a smaller number gets its music, and the tunes of
-// those numbers are converted.
-TEST_F(CollectionProgram, ANumberNoTuneCanHaveIsNeverTakenForASmallerOne) {
+// A tune numbered past 65535 is converted under its own number, a repeat of
+// it under its own name; one below 0 fails as stavix fails for that number;
+// no file of a smaller number gets their music.
+TEST_F(CollectionProgram, ALargeNumberIsConvertedUnderItsOwnNumberOnly) {
   const std::string abc =
       "X:65537\nT:Far\nK:G\nGAG|\n\nX:1\nT:One\nK:D\ndef|\n\n"
       "X:-1\nT:Below\nK:C\nCDE|\n\nX:65535\nT:Last\nK:F\nFGA|\n\nX:65537\nT:Again\nK:G\nBAB|\n";
   WriteFile("book.abc", abc);
   EXPECT_EQ(Run({"book.abc", "out"}), 1);
   EXPECT_EQ(Console(),
-            "X:65537 (line 1) \"Far\" failed: No reference found for song #65537.\n"
             "X:-1 (line 11) \"Below\" failed: No reference found for song #-1.\n"
-            "X:65537 (line 21) \"Again\" skipped: X:65537 came first on line 1\n"
-            "5 tunes: 2 converted, 2 failed, 1 skipped.\n");
+            "X:65537 (line 21) \"Again\" saved as 65537-2.nw: X:65537 came first on line 1\n"
+            "5 tunes: 4 converted, 1 failed, 0 skipped. 1 tune repeats an earlier X: number: its file is named "
+            "X-2.nw.\n");
   EXPECT_EQ(Written("out"),
-            (std::map<std::string, std::string>{{"1.nw", AsString(RunInMemory(abc, "1").output)},
-                                                {"65535.nw", AsString(RunInMemory(abc, "65535").output)}}));
-  EXPECT_EQ(RunInMemory(abc, "65537").failure, "No reference found for song #65537.");
+            (std::map<std::string, std::string>{
+                {"1.nw", AsString(RunInMemory(abc, "1").output)},
+                {"65535.nw", AsString(RunInMemory(abc, "65535").output)},
+                {"65537.nw", AsString(RunInMemory(abc, "65537").output)},
+                {"65537-2.nw", AsString(RunInMemory(abc.substr(abc.rfind("X:65537")), "65537").output)}}));
+  EXPECT_EQ(RunInMemory(abc, "1").output, RunInMemory(abc.substr(abc.find("X:1")), "1").output);
 }
 
 TEST_F(CollectionProgram, InputsThatCannotBeReadGetOneLine) {

@@ -215,12 +215,50 @@ TEST(Driver, FilesThatCannotBeUsed) {
 }
 
 TEST(Driver, ReferenceThatIsNoNumberPrintsUsageAndLeavesNoFile) {
-  for (const char* reference : {"abc", "", "7 ", "1.5", "2147483648"}) {
+  for (const char* reference : {"abc", "", "7 ", "1.5", "9223372036854775808"}) {
     SCOPED_TRACE(::testing::Message() << '"' << reference << '"');
     const MemoryRun run = testing::Convert(kKesh, reference);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(AfterBanner(run.console), Opened("tune.nw") + kUsage);
     EXPECT_FALSE(run.output_left);
+  }
+}
+
+// A failure that a line of the ABC is to blame for prints its one-line
+// message on the console as ever, and on standard error the line and the
+// field or bar that failed, in the form compilers and abcm2ps use.
+TEST(Driver, TheLineAFailureAroseOnGoesToStandardError) {
+  struct Case {
+    const char* name;
+    std::string abc;
+    std::string message;
+    std::string errors;
+  };
+  const Case cases[] = {
+      {"meter in the body", "X:1\nT:t\nM:4/4\nL:1/8\nK:G\nABcd|\nM:2\nABcd|\n", "Invalid time signature.",
+       "tune.abc:7: M:2\n"},
+      {"key of the header, after a comment", "X:1\nT:t\n% a comment\nK:Q % no key\nABcd|\n",
+       "Unknown key signature: \"Q\"", "tune.abc:4: K:Q\n"},
+      {"inline key, lines ended by CR LF", "X:1\r\nT:t\r\nK:G\r\nAB|\r\ncd [K:Hmaj] ef|\r\n",
+       "Unknown key signature: \"Hmaj\"", "tune.abc:5: K:Hmaj\n"},
+      {"length of the header", "X:1\nT:t\nL:1/3\nK:G\nAB|\n", "Invalid note length: \"1/3\"", "tune.abc:3: L:1/3\n"},
+      {"tempo", "X:1\nT:t\nQ:1/4=\nK:G\nAB|\n", "Invalid tempo: \"1/4=\"", "tune.abc:3: Q:1/4=\n"},
+      {"bar line, the second tune", "X:1\nK:G\nAB|\n\nX:2\nK:G\nAB|\ncd [|: ef|\n", "Invalid bar line: \"[|:\"",
+       "tune.abc:8: [|:\n"},
+      {"X: line without a number", "X:x\nT:t\nK:G\nAB|\n",
+       "Error - reference number expected after X:", "tune.abc:1: X:x\n"},
+      // A failure of the whole file names no line.
+      {"tune not in the file", "X:2\nK:G\nAB|\n", "No reference found for song #1.", ""},
+      {"converted", "X:1\nK:G\nAB|\n", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const MemoryRun run = testing::Convert(c.abc, c.abc.starts_with("X:1\nK:G\nAB|\n\n") ? "2" : "1");
+    EXPECT_EQ(run.failure, c.message);
+    if (!c.message.empty()) {
+      EXPECT_TRUE(testing::LastLine(run).ends_with(c.message)) << run.console;
+    }
+    EXPECT_EQ(run.errors, c.errors);
   }
 }
 

@@ -223,8 +223,9 @@ TEST_F(WindowsProgram, ExistingEntriesMissingFoldersAndUsage) {
 }
 
 // The right tune or a message: a line of a text block that looks like an X:
-// line starts no tune, and a number past 65535 finds no tune, not even the
-// one it equals modulo 65536; stavix-all.exe reads the book as stavix.exe does.
+// line starts no tune, and a number past 65535 finds only the tune that holds
+// it exactly, never one it equals modulo 65536; stavix-all.exe reads the book
+// as stavix.exe does.
 TEST_F(WindowsProgram, TheRightTuneOrAMessage) {
   const std::string abc =
       "X:65537\nT:Far\nK:G\nGAG|\n\n"
@@ -239,7 +240,8 @@ TEST_F(WindowsProgram, TheRightTuneOrAMessage) {
   const Case cases[] = {
       {"1", 0, "Done! File successfully written."},
       {"2", 0, "Done! File successfully written."},
-      {"65537", 1, "Finding X: reference for song...No reference found for song #65537."},
+      {"65537", 0, "Done! File successfully written."},
+      {"131073", 1, "Finding X: reference for song...No reference found for song #131073."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.number);
@@ -254,12 +256,11 @@ TEST_F(WindowsProgram, TheRightTuneOrAMessage) {
     }
   }
   const Process all = Run({"book.abc", "all"}, StavixAllProgram());
-  EXPECT_EQ(all.status, 1u);
-  EXPECT_EQ(all.output,
-            "X:65537 (line 1) \"Far\" failed: No reference found for song #65537.\n"
-            "3 tunes: 2 converted, 1 failed, 0 skipped.\n");
+  EXPECT_EQ(all.status, 0u);
+  EXPECT_EQ(all.output, "3 tunes: 3 converted, 0 failed, 0 skipped.\n");
   EXPECT_EQ(ReadFile("all/1.nw"), ReadFile("tune1.nw"));
   EXPECT_EQ(ReadFile("all/2.nw"), ReadFile("tune2.nw"));
+  EXPECT_EQ(ReadFile("all/65537.nw"), ReadFile("tune65537.nw"));
 }
 
 // A name Windows cannot hold, or one with no file part, is refused before

@@ -105,6 +105,13 @@ TEST_F(NwDumpProgram, ChecksPrintsAndRefuses) {
       {"--check folder.nw", 1, "nwdump: cannot read folder.nw: Is a directory\n"},
       {"", 2, "usage: nwdump"},
       {"--frobnicate tune.nw", 2, "usage: nwdump"},
+      {"tune.nw -x", 2, "usage: nwdump"},  // an option, never a file's name
+      {"--json --notes tune.nw", 2, "usage: nwdump"},
+      {"--help", 0, "usage: nwdump FILE.nw"},
+      {"--version", 0, "nwdump (STAVIX) 1.3\n"},
+      {"- < tune.nw", 0, "NW file: 1 staff\n"},
+      {"--check - < short.nw", 1, "-: truncated NW file"},
+      {"-- --frobnicate", 1, "nwdump: cannot open --frobnicate: No such file or directory"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments);

@@ -434,6 +434,10 @@ TEST_F(Nw2Svg, ExitStatusesMessagesAndNoOverwriting) {
       {"letter.nw out3.svg", 1, "nw2svg: letter.nw: not an NW file"},
       {"tune1.nw", 2, "usage: nw2svg FILE.nw OUT.svg"},
       {"", 2, "usage: nw2svg FILE.nw OUT.svg"},
+      {"--frobnicate tune1.nw out4.svg", 2, "usage: nw2svg FILE.nw OUT.svg"},
+      {"- page2.svg < tune1.nw", 0, ""},
+      {"--help > help.txt", 0, ""},
+      {"--version > version.txt", 0, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments);
@@ -451,8 +455,12 @@ TEST_F(Nw2Svg, ExitStatusesMessagesAndNoOverwriting) {
   const std::optional<NwFile> file = ReadNwFile(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), error);
   ASSERT_TRUE(file.has_value()) << error;
   EXPECT_EQ(ReadWholeFile(folder_ / "page.svg"), RenderSvg(*file));
+  EXPECT_EQ(ReadWholeFile(folder_ / "page2.svg"), RenderSvg(*file));
+  EXPECT_EQ(ReadWholeFile(folder_ / "help.txt").rfind("usage: nw2svg FILE.nw OUT.svg", 0), 0u);
+  EXPECT_EQ(ReadWholeFile(folder_ / "version.txt"), "nw2svg (STAVIX) 1.3\n");
   EXPECT_EQ(ReadWholeFile(folder_ / "taken.svg"), "keep me");
-  for (const char* name : {"out1.svg", "out2.svg", "out3.svg"}) EXPECT_FALSE(fs::exists(folder_ / name)) << name;
+  for (const char* name : {"out1.svg", "out2.svg", "out3.svg", "out4.svg"})
+    EXPECT_FALSE(fs::exists(folder_ / name)) << name;
 }
 
 using RenderedPage = Folder;

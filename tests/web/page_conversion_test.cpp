@@ -22,7 +22,7 @@ std::span<const std::uint8_t> Bytes(std::string_view text) {
 
 struct ExpectedEntry {
   std::uint64_t line;
-  std::optional<std::int32_t> number;
+  std::optional<ReferenceNumber> number;
   std::string title;
   std::string meter;
   std::string key;
@@ -106,8 +106,9 @@ INSTANTIATE_TEST_SUITE_P(
         ConvertCase{"Converts", testing::Tune("T:Air\nM:3/4\nK:D", "DEF|A2B|"), "1", true, ""},
         ConvertCase{"TuneThatFails", testing::Tune("L:1/3\nK:C", "CDE|"), "1", false, "Invalid note length: \"1/3\""},
         ConvertCase{"MissingTune", testing::Tune("K:C", "CDE|"), "9", false, "No reference found for song #9."},
-        ConvertCase{"NumberPast65535FindsNoTune", "X:65537\nK:C\nC|\nX:1\nK:C\nC|\n", "65537", false,
-                    "No reference found for song #65537."},
+        ConvertCase{"NumberPast65535FindsItsTune", "X:65537\nK:C\nC|\nX:1\nK:C\nC|\n", "65537", true, ""},
+        ConvertCase{"NumberNoXLineHoldsFindsNoTune", "X:65537\nK:C\nC|\nX:1\nK:C\nC|\n", "131073", false,
+                    "No reference found for song #131073."},
         ConvertCase{"SearchStopsAtAnXLineWithoutANumber", "X:\nK:C\nC|\nX:2\nK:C\nC|\n", "2", false,
                     "Error - reference number expected after X:"}),
     [](const ::testing::TestParamInfo<ConvertCase>& info) { return std::string(info.param.name); });

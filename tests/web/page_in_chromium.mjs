@@ -237,8 +237,8 @@ try {
   `the zip's report names the repeated tune: ${repeatedSummary}`);
   await page.$eval('#filter', (input) => { input.value = ''; input.dispatchEvent(new Event('input')); });
 
-  // Text blocks and numbers no tune is found by: the list holds the tunes stavix
-  // finds by their numbers as written, and no tune is converted for another's number.
+  // Text blocks and large numbers: the list holds the tunes stavix finds by
+  // their numbers as written, each converted for its own number only.
   const oddFile = resolve(args.source, 'tests', 'web', 'text-blocks-and-large-numbers.abc');
   await (await page.$('#abc-file')).uploadFile(oddFile);
   await page.waitForFunction(() => document.querySelector('#abc-status').textContent.startsWith('text-blocks'));
@@ -250,10 +250,11 @@ try {
     ['X:-1', 'Below Nought', '', 'C'],
     ['X:2', 'Lantern Walk', '6/8', 'D'],
   ]), `lines of text blocks start no tune, numbers show as written: ${JSON.stringify(oddRows)}`);
-  await page.waitForFunction(() => !document.querySelector('#result-error').hidden);
-  const farError = await page.$eval('#result-error', (p) => p.textContent);
-  check(farError === 'This tune cannot be converted: No reference found for song #65537.',
-    `X:65537 is not converted as X:1: ${farError}`);
+  await page.waitForFunction(() => document.querySelector('#nw-name').textContent === '65537 Far Away.nw');
+  await page.focus('#tune-list');
+  await page.keyboard.press('Enter');
+  check((await waitForDownload('65537 Far Away.nw')).equals(runStavix(oddFile, '65537 Far Away.nw', 65537).bytes),
+    'X:65537 is converted as stavix converts it, never as X:1');
   await page.focus('#tune-list');
   await page.keyboard.press('ArrowDown');
   await page.waitForFunction(() => document.querySelector('#nw-name').textContent === '1 Harbour Lights.nw');
@@ -263,12 +264,12 @@ try {
   await page.click('#save-all');
   const oddZip = unzipSync(new Uint8Array(await waitForDownload('text-blocks-and-large-numbers NW files.zip')));
   const oddNames = Object.keys(oddZip).sort();
-  check(JSON.stringify(oddNames) === JSON.stringify(['1 Harbour Lights.nw', '2 Lantern Walk.nw']) &&
+  check(JSON.stringify(oddNames) === JSON.stringify(['1 Harbour Lights.nw', '2 Lantern Walk.nw', '65537 Far Away.nw']) &&
     oddNames.every((name) => Buffer.from(oddZip[name]).equals(runStavix(oddFile, name, Number.parseInt(name, 10)).bytes)),
-  `the zip holds the two tunes stavix finds, with its bytes: ${oddNames.join(', ')}`);
+  `the zip holds the three tunes stavix finds, with its bytes: ${oddNames.join(', ')}`);
   const oddSummary = await page.$eval('#save-all-report', (report) => report.textContent);
-  check(oddSummary.includes('4 tunes: 2 converted, 2 failed, 0 skipped.') &&
-    oddSummary.includes('X:65537 (line 8) "Far Away" failed: No reference found for song #65537.'),
+  check(oddSummary.includes('4 tunes: 3 converted, 1 failed, 0 skipped.') &&
+    oddSummary.includes('X:-1 (line 24) "Below Nought" failed: No reference found for song #-1.'),
   `the zip's report: ${oddSummary}`);
 
   // A failing tune, pasted: its message in words.

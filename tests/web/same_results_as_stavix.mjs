@@ -48,7 +48,8 @@ try {
       const where = `${abcPath} X:${number}`;
       // The page names the file without a folder; stavix writes it in the current one.
       const output = `${number}.nw`;
-      const native = spawnSync(args.stavix, [abcPath, output, String(number)], { cwd: folder });
+      // After "--": a file named after a number below 0 ("-1.nw") is no option.
+      const native = spawnSync(args.stavix, ['--', abcPath, output, String(number)], { cwd: folder });
       const nativeBytes = existsSync(join(folder, output)) ? readFileSync(join(folder, output)) : null;
       rmSync(join(folder, output), { force: true });
       const page = stavix.convertTune(abc, String(number), output);
