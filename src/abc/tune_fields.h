@@ -25,6 +25,7 @@ struct Voice {
   Text id;
   Text name;
   Text properties;
+  Text short_name;  // snm= or subname=: the name later systems show
 };
 inline constexpr std::size_t kMaxVoices = 16;  // further voices join the last one
 
@@ -46,7 +47,7 @@ struct KeyProperties {
 
 struct TuneHeader {
   std::int32_t reference_number = 0;  // as asked for or written on the X: line
-  std::uint64_t body_start = 0;  // input offset of the first body line
+  std::uint64_t body_start = 0;       // input offset of the first body line
   Text title;
   Text subtitle;  // the second T: field of the header
   // The C: lines of the header, in their order.
@@ -71,6 +72,9 @@ struct TuneHeader {
   // tune without V: fields); music before the first V: is the first voice's.
   std::array<Voice, kMaxVoices> voices;
   std::size_t voice_count = 0;
+  // The value of the header's %%score (or %%staves) line: the order in which
+  // the staves of the voices stand in a system.
+  Text score_order;
 };
 
 }  // namespace stavix

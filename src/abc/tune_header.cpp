@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <optional>
 #include <string_view>
 
 #include "abc/body_lines.h"
@@ -131,6 +132,7 @@ void ReadTuneHeader(TuneHeader& header, std::vector<WordsLine>& words_lines, Abc
   header.key_clef_type.reset();
   header.key_middle_position.reset();
   header.voice_count = 0;
+  header.score_order.Clear();
   words_lines.clear();
   bool after_words = false;
   for (;;) {
@@ -140,6 +142,7 @@ void ReadTuneHeader(TuneHeader& header, std::vector<WordsLine>& words_lines, Abc
       // Collections put comments inside headers: they are read over, and so
       // is a text block, up to its end.
       if (OpensTextBlock(line.view())) SkipTextBlock(input);
+      if (const std::optional<Text> order = ScoreDirective(line.view())) header.score_order = *order;
       continue;
     }
     if (line.size() < 2 || line[1] != ':') break;

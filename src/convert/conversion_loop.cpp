@@ -1,6 +1,7 @@
 #include "convert/conversion_loop.h"
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,13 +13,17 @@
 #include "abc/key_signature.h"
 #include "abc/lyrics.h"
 #include "abc/voices.h"
+#include "convert/score_systems.h"
 #include "core/fatal_error.h"
 #include "core/staff_draft.h"
 #include "finish/finish_staff.h"
 #include "finish/overlay_bars.h"
 #include "finish/staff_spacing.h"
+#include "finish/system_bars.h"
 #include "finish/words_placement.h"
 #include "notes/curves.h"
+#include "notes/fraction.h"
+#include "notes/note_lengths.h"
 #include "scan/accidentals.h"
 #include "scan/bar_lines.h"
 #include "scan/bar_time.h"
@@ -309,7 +314,15 @@ void ScanOverlayStaves(ConversionState& state, const StaffStart& start, const st
     }
     if (!staff.open) continue;
     CheckStaffFits(state, body, staff.counter - 1);
-    AddStaff(state, body, staff.counter - 1).overlay = true;
+    const ScannedStaff& voice_staff_scanned = LastVoiceStaff(body);
+    const std::size_t voice = voice_staff_scanned.voice;
+    const unsigned line = voice_staff_scanned.line;
+    const unsigned piece = voice_staff_scanned.piece;
+    ScannedStaff& scanned = AddStaff(state, body, staff.counter - 1);
+    scanned.overlay = true;
+    scanned.voice = voice;
+    scanned.line = line;
+    scanned.piece = piece;
     ++after->scan.current_staff;
   }
   state.header = after->header;
@@ -333,10 +346,28 @@ struct JoinedScan {
   WordsRun words_run;
   std::size_t words_first_staff = 0;  // of the body's staves, the run's first
   std::size_t most_verses = 0;        // under one line
+  // In a score: the line of music the staves belong to, the staves of it
+  // committed so far, and whether the music is broken where the first voice's
+  // staves of the line end, measured or not.
+  unsigned line = 0;
+  unsigned pieces = 0;
+  bool follows_first_voice = false;
 };
+
+// In a score, a voice's staves after its first show its short name, when it has one.
+void KeepShortName(ConversionState& state, const ScannedBody& body) {
+  if (state.header.voice_count < 2) return;
+  const std::size_t voice = state.scan.converted_voice;
+  const Text& short_name = state.header.voices[voice].short_name;
+  if (short_name.empty()) return;
+  const bool shown_before = std::any_of(body.staves.begin(), body.staves.end(),
+                                        [&](const ScannedStaff& s) { return s.voice == voice && !s.overlay; });
+  if (shown_before) KeepForNextStaff(state.scan, short_name, CarriedKind::kVoiceName);
+}
 
 void BeginJoinedStaff(ConversionState& state, JoinedScan& scan, const ScannedBody& body) {
   ++state.scan.current_staff;
+  KeepShortName(state, body);
   ResetDraft(state.draft);
   BeginStaff(state, scan.staff);
   scan.staff.points_before = scan.points_met;
@@ -368,12 +399,17 @@ void SetJoinedWords(ConversionState& state, JoinedScan& scan, const std::vector<
 }
 
 // The staff scanned joins the body, with the syllables set to its notes.
-void CommitStaff(ConversionState& state, StaffScan& staff, ScannedBody& body, DeferredFailure& deferred) {
+void CommitStaff(ConversionState& state, JoinedScan& scan, ScannedBody& body, DeferredFailure& deferred) {
+  StaffScan& staff = scan.staff;
   const unsigned n = staff.counter - 1;
   CheckStaffFits(state, body, n);
   if (!body.staves.empty()) DrawSlursToStaffEnd(state.scan, LastVoiceStaff(body));
   CarrySlursOver(state.scan, staff.modes);
   ScannedStaff& scanned = AddStaff(state, body, n);
+  scanned.voice = state.scan.converted_voice;
+  scanned.line = scan.line;
+  scanned.piece = scan.pieces++;
+  scanned.bars = staff.bars + (staff.in_bar ? 1 : 0);
   scanned.syllables = std::move(state.words.syllables);
   state.words.syllables.clear();
   deferred.Run([&] { ApplyPendingFields(state); });
@@ -387,7 +423,7 @@ void BreakJoinedStaff(ConversionState& state, JoinedScan& scan, ScannedBody& bod
   ++scan.next_stop;
   EndStaffEnding(state, staff.counter);
   AddRunPart(scan.words_run, state.draft, scan.words_from, staff.counter - 1);
-  CommitStaff(state, staff, body, deferred);
+  CommitStaff(state, scan, body, deferred);
   BeginJoinedStaff(state, scan, body);
 }
 
@@ -433,24 +469,147 @@ JoinedResult ScanJoinedLines(ConversionState& state, BodyLineSource& lines, std:
   if (scan.measuring) {
     StaffRoom room = RoomOf(staff, 0);
     room.start_objects += static_cast<unsigned>(state.words.syllables.size());
-    if (!PartFits(staff.start, StaffEndPoint(state, staff), room)) return JoinedResult::kTooWide;
+    if (scan.follows_first_voice || !PartFits(staff.start, StaffEndPoint(state, staff), room)) {
+      return JoinedResult::kTooWide;
+    }
   }
-  CommitStaff(state, staff, body, deferred);
+  CommitStaff(state, scan, body, deferred);
   return JoinedResult::kStaves;
+}
+
+// How the lines of music of a score are counted: the lines of the voices
+// written one after the other (the lines of V:1, then those of V:2, ...) are
+// the same lines of music, each set as one system; a V: field that names a
+// voice which has lines already starts the next lines, after the most lines
+// any voice reached.
+struct LineCount {
+  std::array<unsigned, kMaxVoices> in_block{};
+  unsigned block_start = 0;
+  unsigned block_end = 0;
+};
+
+bool StartsBlock(const LineCount& count, std::size_t voice) { return count.in_block[voice] > 0; }
+
+void StartBlock(LineCount& count) {
+  count.block_start = count.block_end;
+  count.in_block.fill(0);
+}
+
+unsigned TakeLine(LineCount& count, std::size_t voice) {
+  const unsigned line = count.block_start + count.in_block[voice]++;
+  count.block_end = std::max(count.block_end, line + 1);
+  return line;
+}
+
+// The voice a music line is of: the one an inline [V:...] field it starts
+// with names, else the voice of the lines before.
+std::size_t VoiceOfLine(const ConversionState& state, const Text& line) {
+  const Text music = TrimBlanks(line);
+  if (!music.view().starts_with("[V:")) return state.scan.current_voice;
+  const std::size_t close = std::min(music.view().find(']'), music.size());
+  return VoiceIndex(state.header, music.view().substr(3, close - 3));
+}
+
+// The bars of each staff of the first voice on a line of music, in order.
+std::vector<unsigned> FirstVoiceBars(const ScannedBody& body, unsigned line) {
+  std::vector<unsigned> bars;
+  for (const ScannedStaff& staff : body.staves) {
+    if (staff.voice == 0 && !staff.overlay && staff.line == line) bars.push_back(staff.bars);
+  }
+  return bars;
+}
+
+bool HasLine(const ScannedBody& body, std::size_t voice, unsigned line) {
+  return std::any_of(body.staves.begin(), body.staves.end(),
+                     [&](const ScannedStaff& s) { return s.voice == voice && s.line == line; });
+}
+
+// At most this many whole-bar rests stand on a staff of a voice that rests.
+constexpr unsigned kMostRestBars = 64;
+
+// A music line of whole-bar rests, one for each of `bars` bars, each as
+// long as a bar of the voice's meter (a whole note without one).
+Text WholeBarRests(const ConversionState& state, unsigned bars) {
+  const Fraction bar = state.scan.bar_length;
+  const Fraction unit = UnitLength(state.scan.unit_length_code);
+  const Fraction units = Reduced(bar.numerator * unit.denominator, bar.denominator * unit.numerator).value_or(bar);
+  std::string rest = "z" + std::to_string(units.numerator);
+  if (units.denominator != 1) rest += "/" + std::to_string(units.denominator);
+  std::string music;
+  for (unsigned k = 0; k < std::min(bars, kMostRestBars); ++k) music += rest + "|";
+  return Text(music);
+}
+
+// In a score, the voice being converted rests where it has no music: for the
+// lines of the block that ends which it has no staff of, a staff of
+// whole-bar rests for each staff the first voice has there, in the voice's
+// clef, key and meter as its music left them.
+void ScanRestStaves(ConversionState& state, const LineCount& count, ScannedBody& body) {
+  const std::size_t voice = state.scan.converted_voice;
+  if (state.header.voice_count < 2 || voice == 0) return;
+  for (unsigned line = count.block_start; line < count.block_end; ++line) {
+    if (HasLine(body, voice, line)) continue;
+    const std::vector<unsigned> first_voice = FirstVoiceBars(body, line);
+    for (unsigned piece = 0; piece < first_voice.size(); ++piece) {
+      ++state.scan.current_staff;
+      KeepShortName(state, body);
+      ResetDraft(state.draft);
+      StaffScan staff;
+      BeginStaff(state, staff);
+      const std::uint8_t reading = state.scan.current_voice;
+      state.scan.current_voice = state.scan.converted_voice;  // the rests are the voice's own
+      ScanMusicLine(state, WholeBarRests(state, first_voice[piece]), staff);
+      state.scan.current_voice = reading;
+      EndStaffEnding(state, staff.counter);
+      CheckStaffFits(state, body, staff.counter - 1);
+      ScannedStaff& scanned = AddStaff(state, body, staff.counter - 1);
+      scanned.voice = voice;
+      scanned.line = line;
+      scanned.piece = piece;
+      scanned.bars = first_voice[piece];
+    }
+  }
+}
+
+// The break points (indexes into `points`) after which the first voice's
+// staves of the line end, by the bars they hold: at the bar line that closes
+// as many bars.
+std::vector<std::size_t> FirstVoiceBreaks(const std::vector<BreakPoint>& points, const std::vector<unsigned>& bars) {
+  std::vector<std::size_t> breaks;
+  unsigned closed = 0;
+  for (std::size_t k = 0; k + 1 < bars.size(); ++k) {
+    closed += bars[k];
+    for (std::size_t point = breaks.empty() ? 0 : breaks.back() + 1; point < points.size(); ++point) {
+      if (points[point].at_bar_line && points[point].bars == closed) {
+        breaks.push_back(point);
+        break;
+      }
+    }
+  }
+  return breaks;
 }
 
 // Reads the lines of the body into the staves of the voice being converted.
 void ScanVoice(ConversionState& state, AbcReader& input, ScannedBody& body) {
   BodyLineSource lines{&input, false, {}};
   Text content;
-  bool after_words = false;  // the line before was a W: line, which "+:" goes on with
+  bool after_words = false;           // the line before was a W: line, which "+:" goes on with
   std::unique_ptr<StaffStart> start;  // the scan where the staff being scanned begins
   DeferredFailure deferred;
   std::unique_ptr<ConversionState> before;  // the state before joined lines that are broken
+  const bool score = state.header.voice_count >= 2;
+  LineCount count;
   for (;;) {
     const BodyLine line_kind = NextLine(lines, content);
-    if (line_kind == BodyLine::kEnd) return;
+    if (line_kind == BodyLine::kEnd) {
+      ScanRestStaves(state, count, body);
+      return;
+    }
     if (IsFieldLine(content.view(), 'V', LetterCase::kEither) && line_kind == BodyLine::kPassOver) {
+      if (score && StartsBlock(count, VoiceIndex(state.header, content.view().substr(2)))) {
+        ScanRestStaves(state, count, body);
+        StartBlock(count);
+      }
       TakeVoiceLine(state, content);
       continue;
     }
@@ -466,13 +625,28 @@ void ScanVoice(ConversionState& state, AbcReader& input, ScannedBody& body) {
       continue;
     }
     deferred.RaiseIfAny();
+    unsigned line = 0;
+    std::vector<unsigned> first_voice;  // the bars of the first voice's staves of the line
+    if (score) {
+      const std::size_t voice = VoiceOfLine(state, content);
+      if (voice != state.scan.current_voice && StartsBlock(count, voice)) {
+        ScanRestStaves(state, count, body);
+        StartBlock(count);
+      }
+      line = TakeLine(count, voice);
+      if (state.scan.converted_voice > 0) first_voice = FirstVoiceBars(body, line);
+    }
     std::vector<JoinedLine> joined = ReadJoinedLines(lines, content);
     if (!before) before = std::make_unique<ConversionState>();
     *before = state;
     if (!start) start = std::make_unique<StaffStart>();
     start->header = state.header;
     start->scan = state.scan;
+    // In a score, the staves of a voice end where those of the first voice do.
     JoinedScan scan;
+    scan.line = line;
+    scan.follows_first_voice = first_voice.size() > 1;
+    if (first_voice.size() == 1) scan.measuring = false;
     JoinedResult result = ScanJoinedLines(state, lines, joined, scan, body, deferred);
     unsigned overlays = scan.staff.overlay.reading.layers;
     if (result == JoinedResult::kTooWide) {
@@ -481,13 +655,16 @@ void ScanVoice(ConversionState& state, AbcReader& input, ScannedBody& body) {
       // the voice's bar lines, which a break would part.
       const StaffScan& measured = scan.staff;
       std::vector<std::size_t> breaks;
-      if (overlays == 0) {
+      if (overlays == 0 && scan.follows_first_voice) {
+        breaks = FirstVoiceBreaks(measured.break_points, first_voice);
+      } else if (overlays == 0) {
         breaks = PlanBreaks(measured.start, measured.break_points, StaffEndPoint(state, measured),
                             RoomOf(measured, scan.most_verses));
       }
       state = *before;
       JoinedScan broken;
       broken.measuring = false;
+      broken.line = line;
       for (std::size_t point : breaks) broken.stops.push_back(static_cast<unsigned>(point + 1));
       result = ScanJoinedLines(state, lines, joined, broken, body, deferred);
       overlays = broken.staff.overlay.reading.layers;
@@ -546,30 +723,94 @@ ScannedBody ScanBody(ConversionState& state, AbcReader& input) {
     }
     ScanVoice(state, input, body);
   }
+  if (state.header.voice_count >= 2) body.voice_order = StaffOrder(state.header);
   return body;
 }
+
+namespace {
+
+// Where the staves stand on the page, top to bottom: the staff of the body
+// each one is, and for a score the systems they make.
+struct PageOrder {
+  std::vector<std::size_t> staves;
+  std::vector<bool> starts_system;  // the first staff of a system after the first
+  std::vector<bool> last_line;      // of the tune's last line of music
+};
+
+PageOrder PageOrderOf(const ScannedBody& body) {
+  PageOrder order;
+  if (body.voice_order.empty()) {
+    // The last line of music is the last staff but the staves of its overlays.
+    std::size_t last_line = body.staves.size();
+    while (last_line > 1 && body.staves[last_line - 1].overlay) --last_line;
+    for (std::size_t k = 0; k < body.staves.size(); ++k) {
+      order.staves.push_back(k);
+      order.starts_system.push_back(false);
+      order.last_line.push_back(k + 1 == last_line);
+    }
+    return order;
+  }
+  const std::vector<ScoreSystem> systems = ScoreSystems(body, body.voice_order);
+  for (std::size_t s = 0; s < systems.size(); ++s) {
+    for (std::size_t k = 0; k < systems[s].staves.size(); ++k) {
+      order.staves.push_back(systems[s].staves[k]);
+      order.starts_system.push_back(s > 0 && k == 0);
+      order.last_line.push_back(s + 1 == systems.size());
+    }
+  }
+  return order;
+}
+
+// The grid of bars the voices' staves of the system from page staff `from`
+// on share: each measured at its natural spacing, with the room its words take.
+SystemGrid SystemGridFrom(const ScannedBody& body, const PageOrder& order, std::size_t from, StaffDraft& draft) {
+  std::vector<StaffBars> staves;
+  std::uint16_t end_x = 0;
+  for (std::size_t k = from; k < order.staves.size() && (k == from || !order.starts_system[k]); ++k) {
+    const ScannedStaff& staff = body.staves[order.staves[k]];
+    if (staff.overlay) continue;
+    const auto count = static_cast<unsigned>(staff.objects.size());
+    LoadDraft(draft, staff.objects, staff.sides);
+    std::vector<StaffSyllable> syllables = staff.syllables;
+    MakeRoomForWords(draft, static_cast<std::uint16_t>(StaffBaselineOf(static_cast<unsigned>(order.staves[k] + 1))),
+                     syllables, count);
+    staves.push_back(StaffBarsOf(draft, order.last_line[k], count));
+    end_x = std::max(end_x, draft.end_x);
+  }
+  return CommonGrid(staves, end_x);
+}
+
+}  // namespace
 
 NwFile FinishBody(const ScannedBody& body, StaffDraft& draft, SongWords& words) {
   NwFile page;
   page.staves.reserve(body.staves.size());
-  // The last line of music is the last staff but the staves of its overlays.
-  std::size_t last_line = body.staves.size();
-  while (last_line > 1 && body.staves[last_line - 1].overlay) --last_line;
+  const PageOrder order = PageOrderOf(body);
+  const bool score = !body.voice_order.empty();
   BarGrid voice_bars;  // of the last staff of a voice finished
-  for (std::size_t k = 0; k < body.staves.size(); ++k) {
-    const ScannedStaff& staff = body.staves[k];
-    const auto baseline = static_cast<std::uint16_t>(StaffBaselineOf(static_cast<unsigned>(k + 1)));
-    StaffPlace place{baseline, k + 1 == last_line, std::nullopt};
-    if (staff.overlay) place.bars_above = voice_bars;
+  std::optional<SystemGrid> system;
+  for (std::size_t k = 0; k < order.staves.size(); ++k) {
+    const ScannedStaff& staff = body.staves[order.staves[k]];
+    // The staff is finished where it was scanned, then moved to its place on the page.
+    const auto baseline = static_cast<std::uint16_t>(StaffBaselineOf(static_cast<unsigned>(order.staves[k] + 1)));
+    StaffPlace place{baseline, order.last_line[k], std::nullopt};
+    if (score && (k == 0 || order.starts_system[k])) system = SystemGridFrom(body, order, k, draft);
     const auto count = static_cast<unsigned>(staff.objects.size());
     LoadDraft(draft, staff.objects, staff.sides);
     words.syllables = staff.syllables;
     MakeRoomForWords(draft, place.baseline, words.syllables, count);
+    // In a score, the bar lines of each voice stand where the system's grid
+    // has them; an overlay's where its voice's staff has them.
+    if (staff.overlay) {
+      place.bars_above = voice_bars;
+    } else if (system) {
+      place.bars_above = StaffGridOf(*system, StaffBarsOf(draft, place.last, count));
+    }
     FinishStaff(draft, place, count);
     if (!staff.overlay) voice_bars = BarGridOf(draft, count);
     // The words after the tune go under the page's last staff.
     const unsigned objects =
-        PlaceWords(draft, {place.baseline, k + 1 == body.staves.size(), std::nullopt}, words, count);
+        PlaceWords(draft, {place.baseline, k + 1 == order.staves.size(), std::nullopt}, words, count);
     std::uint16_t staff_baseline = place.baseline;
     if (k == 0) {
       // A tall page top (long credit lines under the title) pushes the first staff down.
@@ -580,10 +821,14 @@ NwFile FinishBody(const ScannedBody& body, StaffDraft& draft, SongWords& words) 
     NwStaff finished = TakeStaff(draft, objects, staff_baseline);
     // Each staff stands the staff spacing below the one before, or lower
     // where the texts of the two (the verses above, the chord names below)
-    // would touch each other or the music.
+    // would touch each other or the music; a system stands further below
+    // the one before than its staves from each other.
+    if (page.staves.empty() && order.staves[k] != 0) {
+      MoveStaffDown(finished, static_cast<int>(StaffBaselineOf(1)) - finished.baseline);
+    }
     if (!page.staves.empty()) {
       const NwStaff& before = page.staves.back();
-      const int distance = StaffDistance(before, finished);
+      const int distance = order.starts_system[k] ? SystemDistance(before, finished) : StaffDistance(before, finished);
       MoveStaffDown(finished, before.baseline + distance - finished.baseline);
     }
     page.staves.push_back(std::move(finished));

@@ -73,6 +73,8 @@ struct ScanState {
   // The beat and the upper number of the meter its time signature last showed.
   Fraction beat{1, 4};
   std::uint8_t meter_upper = 0;
+  // How long a bar of that meter is (a whole note in free meter).
+  Fraction bar_length{1, 1};
   // Broken-rhythm marks written before a grace group, for the note after it.
   // They are kept until a group closes, not emptied at a new staff: those of
   // a group left open go to the note after the next '}', on a later staff
