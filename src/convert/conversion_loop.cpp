@@ -150,21 +150,22 @@ struct JoinedLine {
 // The music line and those that continue it: a line that ends in a
 // backslash goes on in the next music line; a voice's line, or more field
 // lines than stand between continued lines, ends it. The lines read after
-// the last are given back.
-std::vector<JoinedLine> ReadJoinedLines(BodyLineSource& lines, const Text& first) {
+// the last are given back. With `voice_lines`, every music line up to the
+// next V: field or line of another voice goes on.
+std::vector<JoinedLine> ReadJoinedLines(BodyLineSource& lines, const Text& first, bool voice_lines = false) {
   std::vector<JoinedLine> joined{{{}, first}};
   std::vector<BodyLineSource::Line> read;
   Text content;
-  while (IsContinued(joined.back().music)) {
+  while (voice_lines || IsContinued(joined.back().music)) {
     BodyLine kind;
     for (;;) {
       kind = NextLine(lines, content);
       read.push_back({kind, content});
       if (kind == BodyLine::kStaff || kind == BodyLine::kEnd || IsFieldLine(content.view(), 'V', LetterCase::kEither))
         break;
-      if (read.size() > kMaxFieldLinesBetween) break;
+      if (!voice_lines && read.size() > kMaxFieldLinesBetween) break;
     }
-    if (kind != BodyLine::kStaff) break;
+    if (kind != BodyLine::kStaff || (voice_lines && TrimBlanks(content).view().starts_with("[V:"))) break;
     read.pop_back();
     joined.push_back({std::move(read), content});
     read.clear();
@@ -329,6 +330,13 @@ void ScanOverlayStaves(ConversionState& state, const StaffStart& start, const st
   state.scan = after->scan;
 }
 
+// A staff of the first voice of a score: where it stands and the bars of music it holds.
+struct FirstVoiceStaff {
+  unsigned line = 0;
+  unsigned piece = 0;
+  unsigned bars = 0;
+};
+
 // The staves of joined music lines being scanned: the staff and how it
 // ends, and the notes the next verse is set to.
 struct JoinedScan {
@@ -352,6 +360,7 @@ struct JoinedScan {
   unsigned line = 0;
   unsigned pieces = 0;
   bool follows_first_voice = false;
+  std::vector<FirstVoiceStaff> first_voice;  // the first voice's staves the staves stand beside
 };
 
 // In a score, a voice's staves after its first show its short name, when it has one.
@@ -408,7 +417,12 @@ void CommitStaff(ConversionState& state, JoinedScan& scan, ScannedBody& body, De
   ScannedStaff& scanned = AddStaff(state, body, n);
   scanned.voice = state.scan.converted_voice;
   scanned.line = scan.line;
-  scanned.piece = scan.pieces++;
+  scanned.piece = scan.pieces;
+  if (scan.pieces < scan.first_voice.size()) {
+    scanned.line = scan.first_voice[scan.pieces].line;
+    scanned.piece = scan.first_voice[scan.pieces].piece;
+  }
+  ++scan.pieces;
   scanned.bars = staff.bars + (staff.in_bar ? 1 : 0);
   scanned.syllables = std::move(state.words.syllables);
   state.words.syllables.clear();
@@ -510,18 +524,21 @@ std::size_t VoiceOfLine(const ConversionState& state, const Text& line) {
   return VoiceIndex(state.header, music.view().substr(3, close - 3));
 }
 
-// The bars of each staff of the first voice on a line of music, in order.
-std::vector<unsigned> FirstVoiceBars(const ScannedBody& body, unsigned line) {
-  std::vector<unsigned> bars;
+// The staves of the first voice on the lines of music from `from` to `to`, in order.
+std::vector<FirstVoiceStaff> FirstVoiceStaves(const ScannedBody& body, unsigned from, unsigned to) {
+  std::vector<FirstVoiceStaff> staves;
   for (const ScannedStaff& staff : body.staves) {
-    if (staff.voice == 0 && !staff.overlay && staff.line == line) bars.push_back(staff.bars);
+    if (staff.voice == 0 && !staff.overlay && staff.line >= from && staff.line <= to) {
+      staves.push_back({staff.line, staff.piece, staff.bars});
+    }
   }
-  return bars;
+  return staves;
 }
 
-bool HasLine(const ScannedBody& body, std::size_t voice, unsigned line) {
-  return std::any_of(body.staves.begin(), body.staves.end(),
-                     [&](const ScannedStaff& s) { return s.voice == voice && s.line == line; });
+bool HasStaff(const ScannedBody& body, std::size_t voice, const FirstVoiceStaff& beside) {
+  return std::any_of(body.staves.begin(), body.staves.end(), [&](const ScannedStaff& s) {
+    return s.voice == voice && s.line == beside.line && s.piece == beside.piece;
+  });
 }
 
 // At most this many whole-bar rests stand on a staff of a voice that rests.
@@ -547,10 +564,10 @@ Text WholeBarRests(const ConversionState& state, unsigned bars) {
 void ScanRestStaves(ConversionState& state, const LineCount& count, ScannedBody& body) {
   const std::size_t voice = state.scan.converted_voice;
   if (state.header.voice_count < 2 || voice == 0) return;
-  for (unsigned line = count.block_start; line < count.block_end; ++line) {
-    if (HasLine(body, voice, line)) continue;
-    const std::vector<unsigned> first_voice = FirstVoiceBars(body, line);
-    for (unsigned piece = 0; piece < first_voice.size(); ++piece) {
+  if (count.block_end == count.block_start) return;
+  for (const FirstVoiceStaff& beside : FirstVoiceStaves(body, count.block_start, count.block_end - 1)) {
+    if (HasStaff(body, voice, beside)) continue;
+    {
       ++state.scan.current_staff;
       KeepShortName(state, body);
       ResetDraft(state.draft);
@@ -558,35 +575,53 @@ void ScanRestStaves(ConversionState& state, const LineCount& count, ScannedBody&
       BeginStaff(state, staff);
       const std::uint8_t reading = state.scan.current_voice;
       state.scan.current_voice = state.scan.converted_voice;  // the rests are the voice's own
-      ScanMusicLine(state, WholeBarRests(state, first_voice[piece]), staff);
+      ScanMusicLine(state, WholeBarRests(state, beside.bars), staff);
       state.scan.current_voice = reading;
       EndStaffEnding(state, staff.counter);
       CheckStaffFits(state, body, staff.counter - 1);
       ScannedStaff& scanned = AddStaff(state, body, staff.counter - 1);
       scanned.voice = voice;
-      scanned.line = line;
-      scanned.piece = piece;
-      scanned.bars = first_voice[piece];
+      scanned.line = beside.line;
+      scanned.piece = beside.piece;
+      scanned.bars = beside.bars;
     }
   }
 }
 
 // The break points (indexes into `points`) after which the first voice's
-// staves of the line end, by the bars they hold: at the bar line that closes
-// as many bars.
-std::vector<std::size_t> FirstVoiceBreaks(const std::vector<BreakPoint>& points, const std::vector<unsigned>& bars) {
+// staves of the line end, by the bars they hold: at the first bar line that
+// closes as many bars or more.
+std::vector<std::size_t> FirstVoiceBreaks(const std::vector<BreakPoint>& points,
+                                          const std::vector<FirstVoiceStaff>& staves) {
   std::vector<std::size_t> breaks;
   unsigned closed = 0;
-  for (std::size_t k = 0; k + 1 < bars.size(); ++k) {
-    closed += bars[k];
+  for (std::size_t k = 0; k + 1 < staves.size(); ++k) {
+    closed += staves[k].bars;
     for (std::size_t point = breaks.empty() ? 0 : breaks.back() + 1; point < points.size(); ++point) {
-      if (points[point].at_bar_line && points[point].bars == closed) {
+      if (points[point].at_bar_line && points[point].bars >= closed) {
         breaks.push_back(point);
         break;
       }
     }
   }
   return breaks;
+}
+
+// Whether the staves the music is broken onto after `breaks` each hold
+// their objects and syllables.
+bool PiecesHoldObjects(const StaffScan& measured, const std::vector<std::size_t>& breaks, const BreakPoint& end,
+                       const StaffRoom& room) {
+  BreakPoint from = measured.start;
+  std::vector<BreakPoint> ends;
+  for (const std::size_t point : breaks) ends.push_back(measured.break_points[point]);
+  ends.push_back(end);
+  for (const BreakPoint& to : ends) {
+    const unsigned objects =
+        room.start_objects + (to.objects - from.objects) + (to.notes - from.notes) * room.syllables_per_note;
+    if (objects > kMaxObjects) return false;
+    from = to;
+  }
+  return true;
 }
 
 // Reads the lines of the body into the staves of the voice being converted.
@@ -626,7 +661,8 @@ void ScanVoice(ConversionState& state, AbcReader& input, ScannedBody& body) {
     }
     deferred.RaiseIfAny();
     unsigned line = 0;
-    std::vector<unsigned> first_voice;  // the bars of the first voice's staves of the line
+    std::vector<FirstVoiceStaff> first_voice;  // the first voice's staves beside the music
+    std::vector<JoinedLine> joined;
     if (score) {
       const std::size_t voice = VoiceOfLine(state, content);
       if (voice != state.scan.current_voice && StartsBlock(count, voice)) {
@@ -634,9 +670,24 @@ void ScanVoice(ConversionState& state, AbcReader& input, ScannedBody& body) {
         StartBlock(count);
       }
       line = TakeLine(count, voice);
-      if (state.scan.converted_voice > 0) first_voice = FirstVoiceBars(body, line);
+      // The voice's lines after the first voice's are read as one music and
+      // set beside the first voice's staves, bar for bar, however the lines
+      // part it; they count as the lines they are.
+      const bool beside_first = state.scan.converted_voice > 0 && voice == state.scan.converted_voice;
+      joined = ReadJoinedLines(lines, content, beside_first);
+      unsigned last_line = line;
+      for (std::size_t k = 1; k < joined.size(); ++k) {
+        if (beside_first && !IsContinued(joined[k - 1].music)) last_line = TakeLine(count, voice);
+      }
+      if (state.scan.converted_voice > 0) {
+        // Beside the first voice's staves of those lines that the voice has no staff beside yet.
+        for (const FirstVoiceStaff& staff : FirstVoiceStaves(body, line, last_line)) {
+          if (!HasStaff(body, state.scan.converted_voice, staff)) first_voice.push_back(staff);
+        }
+      }
+    } else {
+      joined = ReadJoinedLines(lines, content);
     }
-    std::vector<JoinedLine> joined = ReadJoinedLines(lines, content);
     if (!before) before = std::make_unique<ConversionState>();
     *before = state;
     if (!start) start = std::make_unique<StaffStart>();
@@ -645,6 +696,7 @@ void ScanVoice(ConversionState& state, AbcReader& input, ScannedBody& body) {
     // In a score, the staves of a voice end where those of the first voice do.
     JoinedScan scan;
     scan.line = line;
+    scan.first_voice = first_voice;
     scan.follows_first_voice = first_voice.size() > 1;
     if (first_voice.size() == 1) scan.measuring = false;
     JoinedResult result = ScanJoinedLines(state, lines, joined, scan, body, deferred);
@@ -657,7 +709,10 @@ void ScanVoice(ConversionState& state, AbcReader& input, ScannedBody& body) {
       std::vector<std::size_t> breaks;
       if (overlays == 0 && scan.follows_first_voice) {
         breaks = FirstVoiceBreaks(measured.break_points, first_voice);
-      } else if (overlays == 0) {
+      }
+      if (overlays == 0 &&
+          (!scan.follows_first_voice ||
+           !PiecesHoldObjects(measured, breaks, StaffEndPoint(state, measured), RoomOf(measured, scan.most_verses)))) {
         breaks = PlanBreaks(measured.start, measured.break_points, StaffEndPoint(state, measured),
                             RoomOf(measured, scan.most_verses));
       }
@@ -665,6 +720,7 @@ void ScanVoice(ConversionState& state, AbcReader& input, ScannedBody& body) {
       JoinedScan broken;
       broken.measuring = false;
       broken.line = line;
+      broken.first_voice = first_voice;
       for (std::size_t point : breaks) broken.stops.push_back(static_cast<unsigned>(point + 1));
       result = ScanJoinedLines(state, lines, joined, broken, body, deferred);
       overlays = broken.staff.overlay.reading.layers;
