@@ -360,6 +360,9 @@ struct JoinedScan {
   unsigned line = 0;
   unsigned pieces = 0;
   bool follows_first_voice = false;
+  // Lines that start with another voice's music are read as one all the
+  // same, as every voice's pass reads them, so that all count the same lines.
+  bool keeps_lines = false;
   std::vector<FirstVoiceStaff> first_voice;  // the first voice's staves the staves stand beside
 };
 
@@ -472,7 +475,7 @@ JoinedResult ScanJoinedLines(ConversionState& state, BodyLineSource& lines, std:
     }
     LinePosition position = StartOfLine(joined[k].music, staff);
     while (ScanMusicLineFrom(state, position, staff)) BreakJoinedStaff(state, scan, body, deferred);
-    if (k == 0 && !staff.open && scan.next_stop == 0) {
+    if (k == 0 && !staff.open && scan.next_stop == 0 && !scan.keeps_lines) {
       GiveBackJoined(lines, joined, 1);
       return JoinedResult::kNoStaff;
     }
@@ -663,8 +666,10 @@ void ScanVoice(ConversionState& state, AbcReader& input, ScannedBody& body) {
     unsigned line = 0;
     std::vector<FirstVoiceStaff> first_voice;  // the first voice's staves beside the music
     std::vector<JoinedLine> joined;
+    bool keeps_lines = false;
     if (score) {
       const std::size_t voice = VoiceOfLine(state, content);
+      keeps_lines = voice != state.scan.converted_voice;
       if (voice != state.scan.current_voice && StartsBlock(count, voice)) {
         ScanRestStaves(state, count, body);
         StartBlock(count);
@@ -697,6 +702,7 @@ void ScanVoice(ConversionState& state, AbcReader& input, ScannedBody& body) {
     JoinedScan scan;
     scan.line = line;
     scan.first_voice = first_voice;
+    scan.keeps_lines = keeps_lines;
     scan.follows_first_voice = first_voice.size() > 1;
     if (first_voice.size() == 1) scan.measuring = false;
     JoinedResult result = ScanJoinedLines(state, lines, joined, scan, body, deferred);
@@ -721,6 +727,7 @@ void ScanVoice(ConversionState& state, AbcReader& input, ScannedBody& body) {
       broken.measuring = false;
       broken.line = line;
       broken.first_voice = first_voice;
+      broken.keeps_lines = keeps_lines;
       for (std::size_t point : breaks) broken.stops.push_back(static_cast<unsigned>(point + 1));
       result = ScanJoinedLines(state, lines, joined, broken, body, deferred);
       overlays = broken.staff.overlay.reading.layers;
