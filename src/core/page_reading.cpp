@@ -35,8 +35,7 @@ std::size_t StavesPerSystem(const NwFile& file) {
   if (file.staves.empty() || !ShowsVoiceName(file.staves[0])) return 1;
   const std::vector<int> bars = BarLineXs(file.staves[0]);
   std::size_t count = 1;
-  while (count < file.staves.size() && ShowsVoiceName(file.staves[count]) &&
-         BarLineXs(file.staves[count]) == bars) {
+  while (count < file.staves.size() && ShowsVoiceName(file.staves[count]) && BarLineXs(file.staves[count]) == bars) {
     ++count;
   }
   return file.staves.size() % count == 0 ? count : 1;

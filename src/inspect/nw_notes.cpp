@@ -702,7 +702,8 @@ std::string FormatPlayedNotes(const std::vector<PlayedStaff>& staves) {
   std::string out;
   for (std::size_t k = 0; k < staves.size(); ++k) {
     const PlayedStaff& staff = staves[k];
-    std::string heading = "staff " + std::to_string(staff.page_staff != 0 ? staff.page_staff : k + 1) + ": " + staff.clef;
+    std::string heading =
+        "staff " + std::to_string(staff.page_staff != 0 ? staff.page_staff : k + 1) + ": " + staff.clef;
     heading += ", " + (staff.key.empty() ? std::string("no key signature") : staff.key);
     if (!staff.time.empty()) heading += ", " + staff.time;
     out += heading + "\n";

@@ -39,7 +39,7 @@ struct PlayedEvent {
 
 struct PlayedStaff {
   std::size_t page_staff = 0;  // its place on the page, from 1
-  std::string clef;  // the signs the staff starts with
+  std::string clef;            // the signs the staff starts with
   std::string key;
   std::string time;
   std::vector<PlayedEvent> events;
