@@ -12,6 +12,7 @@
 #include "abc/field_lines.h"
 #include "abc/key_signature.h"
 #include "abc/lyrics.h"
+#include "abc/meter.h"
 #include "abc/voices.h"
 #include "convert/score_systems.h"
 #include "core/fatal_error.h"
@@ -374,7 +375,11 @@ void KeepShortName(ConversionState& state, const ScannedBody& body) {
   if (short_name.empty()) return;
   const bool shown_before = std::any_of(body.staves.begin(), body.staves.end(),
                                         [&](const ScannedStaff& s) { return s.voice == voice && !s.overlay; });
-  if (shown_before) KeepForNextStaff(state.scan, short_name, CarriedKind::kVoiceName);
+  // A line of another voice makes no staff: the name waiting for the next staff waits on.
+  const auto waiting = state.scan.waiting_texts.begin();
+  const bool kept = std::any_of(waiting, waiting + static_cast<std::ptrdiff_t>(state.scan.waiting_text_count),
+                                [](const WaitingText& text) { return text.kind == CarriedKind::kVoiceName; });
+  if (shown_before && !kept) KeepForNextStaff(state.scan, short_name, CarriedKind::kVoiceName);
 }
 
 void BeginJoinedStaff(ConversionState& state, JoinedScan& scan, const ScannedBody& body) {
@@ -550,7 +555,8 @@ constexpr unsigned kMostRestBars = 64;
 // A music line of whole-bar rests, one for each of `bars` bars, each as
 // long as a bar of the voice's meter (a whole note without one).
 Text WholeBarRests(const ConversionState& state, unsigned bars) {
-  const Fraction bar = state.scan.bar_length;
+  // The meter not shown yet is the one the staff's time signature will show.
+  const Fraction bar = state.header.meter_field.empty() ? state.scan.bar_length : BarLength(ReadMeter(state.header));
   const Fraction unit = UnitLength(state.scan.unit_length_code);
   const Fraction units = Reduced(bar.numerator * unit.denominator, bar.denominator * unit.numerator).value_or(bar);
   std::string rest = "z" + std::to_string(units.numerator);
