@@ -142,4 +142,42 @@ std::vector<std::size_t> StaffOrder(const TuneHeader& header) {
   return order;
 }
 
+std::optional<std::size_t> StaffLeader(const TuneHeader& header, std::size_t voice) {
+  const std::string_view score = header.score_order.view();
+  std::optional<std::size_t> leader;
+  bool in_group = false;
+  std::size_t at = 0;
+  while (at < score.size()) {
+    const char c = score[at];
+    if (c == '(' || c == ')') {
+      in_group = c == '(';
+      leader.reset();
+      ++at;
+      continue;
+    }
+    if (IsBlank(c) || std::string_view("{}[]|*").find(c) != std::string_view::npos) {
+      ++at;
+      continue;
+    }
+    std::size_t end = at;
+    while (end < score.size() && !IsBlank(score[end]) &&
+           std::string_view("(){}[]|*").find(score[end]) == std::string_view::npos) {
+      ++end;
+    }
+    const std::string_view id = score.substr(at, end - at);
+    at = end;
+    std::optional<std::size_t> named;
+    for (std::size_t k = 0; k < header.voice_count; ++k) {
+      if (header.voices[k].id == id) named = k;
+    }
+    if (!named || !in_group) continue;
+    if (!leader) {
+      leader = named;
+    } else if (*named == voice && *leader != voice) {
+      return leader;
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace stavix

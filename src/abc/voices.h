@@ -36,4 +36,9 @@ std::optional<Text> ScoreDirective(std::string_view line);
 // declaration.
 std::vector<std::size_t> StaffOrder(const TuneHeader& header);
 
+// The voice that opens the parentheses of the score order (the voices of one
+// staff, "(S A)") the voice stands in, when that is another voice: a voice set
+// on a staff of its own shows the clef of that staff.
+std::optional<std::size_t> StaffLeader(const TuneHeader& header, std::size_t voice);
+
 }  // namespace stavix

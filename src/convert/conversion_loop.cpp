@@ -201,14 +201,25 @@ void GiveBackJoined(BodyLineSource& lines, std::vector<JoinedLine>& joined, std:
   GiveBack(lines, read);
 }
 
+// The clef a voice's staves show: the one it is declared with, else, in a
+// score whose order sets it on a staff with another voice, that voice's.
+KeyProperties VoiceClef(const TuneHeader& header, std::size_t voice) {
+  KeyProperties own = ReadKeyProperties(header.voices[voice].properties.view());
+  if (own.clef_type || own.middle_position) return own;
+  if (const std::optional<std::size_t> leader = StaffLeader(header, voice)) {
+    const KeyProperties shared = ReadKeyProperties(header.voices[*leader].properties.view());
+    own.clef_type = shared.clef_type;
+    own.middle_position = shared.middle_position;
+  }
+  return own;
+}
+
 // Takes a V: line: the music after it is that voice's; declared with a clef,
 // the voice's staves take it.
 void TakeVoiceLine(ConversionState& state, const Text& line) {
   const std::size_t voice = VoiceIndex(state.header, line.view().substr(2));
   state.scan.current_voice = static_cast<std::uint8_t>(voice);
-  if (voice == state.scan.converted_voice) {
-    SetKeyClef(state.scan, ReadKeyProperties(state.header.voices[voice].properties.view()));
-  }
+  if (voice == state.scan.converted_voice) SetKeyClef(state.scan, VoiceClef(state.header, voice));
 }
 
 // A failure of a field read between music lines (a field line, or a field of
@@ -787,7 +798,7 @@ ScannedBody ScanBody(ConversionState& state, AbcReader& input) {
     state.scan.current_voice = 0;
     if (state.header.voice_count > 0) {
       const Voice& converted = state.header.voices[voice];
-      SetKeyClef(state.scan, ReadKeyProperties(converted.properties.view()));
+      SetKeyClef(state.scan, VoiceClef(state.header, voice));
       if (state.header.voice_count >= 2) KeepForNextStaff(state.scan, VoiceLabel(converted), CarriedKind::kVoiceName);
     }
     ScanVoice(state, input, body);
