@@ -98,7 +98,7 @@ bool IsContinued(const Text& line) {
 
 // The W: lines are taken once, as the pass of the first voice over the body
 // meets them.
-bool TakesWordsLines(const ConversionState& state) { return state.scan.converted_voice == 0; }
+bool TakesWordsLines(const ConversionState& state) { return state.scan.converted_voice == state.scan.first_voice; }
 
 // The verses of the lines read between two music lines, whose W: lines go to
 // the words after the tune.
@@ -544,10 +544,10 @@ std::size_t VoiceOfLine(const ConversionState& state, const Text& line) {
 }
 
 // The staves of the first voice on the lines of music from `from` to `to`, in order.
-std::vector<FirstVoiceStaff> FirstVoiceStaves(const ScannedBody& body, unsigned from, unsigned to) {
+std::vector<FirstVoiceStaff> FirstVoiceStaves(const ScannedBody& body, std::size_t first, unsigned from, unsigned to) {
   std::vector<FirstVoiceStaff> staves;
   for (const ScannedStaff& staff : body.staves) {
-    if (staff.voice == 0 && !staff.overlay && staff.line >= from && staff.line <= to) {
+    if (staff.voice == first && !staff.overlay && staff.line >= from && staff.line <= to) {
       staves.push_back({staff.line, staff.piece, staff.bars});
     }
   }
@@ -583,9 +583,10 @@ Text WholeBarRests(const ConversionState& state, unsigned bars) {
 // clef, key and meter as its music left them.
 void ScanRestStaves(ConversionState& state, const LineCount& count, ScannedBody& body) {
   const std::size_t voice = state.scan.converted_voice;
-  if (state.header.voice_count < 2 || voice == 0) return;
+  if (state.header.voice_count < 2 || voice == state.scan.first_voice) return;
   if (count.block_end == count.block_start) return;
-  for (const FirstVoiceStaff& beside : FirstVoiceStaves(body, count.block_start, count.block_end - 1)) {
+  for (const FirstVoiceStaff& beside :
+       FirstVoiceStaves(body, state.scan.first_voice, count.block_start, count.block_end - 1)) {
     if (HasStaff(body, voice, beside)) continue;
     {
       ++state.scan.current_staff;
@@ -695,15 +696,16 @@ void ScanVoice(ConversionState& state, AbcReader& input, ScannedBody& body) {
       // The voice's lines after the first voice's are read as one music and
       // set beside the first voice's staves, bar for bar, however the lines
       // part it; they count as the lines they are.
-      const bool beside_first = state.scan.converted_voice > 0 && voice == state.scan.converted_voice;
+      const bool later_voice = state.scan.converted_voice != state.scan.first_voice;
+      const bool beside_first = later_voice && voice == state.scan.converted_voice;
       joined = ReadJoinedLines(lines, content, beside_first);
       unsigned last_line = line;
       for (std::size_t k = 1; k < joined.size(); ++k) {
         if (beside_first && !IsContinued(joined[k - 1].music)) last_line = TakeLine(count, voice);
       }
-      if (state.scan.converted_voice > 0) {
+      if (later_voice) {
         // Beside the first voice's staves of those lines that the voice has no staff beside yet.
-        for (const FirstVoiceStaff& staff : FirstVoiceStaves(body, line, last_line)) {
+        for (const FirstVoiceStaff& staff : FirstVoiceStaves(body, state.scan.first_voice, line, last_line)) {
           if (!HasStaff(body, state.scan.converted_voice, staff)) first_voice.push_back(staff);
         }
       }
@@ -777,7 +779,13 @@ ScannedBody ScanBody(ConversionState& state, AbcReader& input) {
   // Voice after voice: every staff of the first voice, then of the second,
   // ...; each voice starts from the tune header's fields, and when the tune
   // has several, its first staff shows its name.
+  // In a score the voices are converted in the order their staves stand in
+  // a system: the first stands at the top, and carries the page's top texts.
   const std::size_t voices = std::max<std::size_t>(state.header.voice_count, 1);
+  if (state.header.voice_count >= 2) body.voice_order = StaffOrder(state.header);
+  std::vector<std::size_t> passes = body.voice_order;
+  if (passes.empty()) passes.push_back(0);
+  state.scan.first_voice = static_cast<std::uint8_t>(passes.front());
   std::unique_ptr<const ConversionState> start;
   if (voices > 1) {
     auto copy = std::make_unique<ConversionState>();
@@ -785,8 +793,9 @@ ScannedBody ScanBody(ConversionState& state, AbcReader& input) {
     copy->scan = state.scan;
     start = std::move(copy);
   }
-  for (std::size_t voice = 0; voice < voices; ++voice) {
-    if (voice > 0) {
+  for (std::size_t pass = 0; pass < voices; ++pass) {
+    const std::size_t voice = passes[pass];
+    if (pass > 0) {
       RewindToBody(start->header, input);
       const std::uint8_t staves = state.scan.current_staff;
       state.header = start->header;
@@ -803,7 +812,6 @@ ScannedBody ScanBody(ConversionState& state, AbcReader& input) {
     }
     ScanVoice(state, input, body);
   }
-  if (state.header.voice_count >= 2) body.voice_order = StaffOrder(state.header);
   return body;
 }
 

@@ -104,6 +104,9 @@ struct ScanState {
   // other voices is read over.
   std::uint8_t converted_voice = 0;
   std::uint8_t current_voice = 0;
+  // The voice converted first, whose staves stand at the top of a score's
+  // systems and end where the other voices' staves end.
+  std::uint8_t first_voice = 0;
   // Where the staff's music starts: the x cursor after its clef, key and time signatures.
   std::uint16_t music_start_x = page::kMusicStartX;
   // Texts written where no staff has begun yet (a P: line, an annotation

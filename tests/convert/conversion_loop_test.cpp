@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/page_geometry.h"
 #include "inspect/nw_notes.h"
 #include "support/conversion.h"
 #include "support/page_fields.h"
@@ -403,6 +404,23 @@ TEST(ConversionLoop, VoicesAreSetAsSystems) {
     for (const NwStaff& staff : file.staves) staves.push_back(VoiceStaffOf(staff));
     EXPECT_EQ(staves, c.staves);
   }
+}
+
+// The voice %%score sets at the top of the systems is converted first: its
+// first staff carries the title, which stays at the top of the page.
+TEST(ConversionLoop, TheTopVoiceOfTheScoreCarriesThePageTop) {
+  const NwFile file =
+      testing::ConvertToFile("T:Order\n%%score B T\nV:T\nV:B clef=bass\nK:C", "[V:T] cdef|\n[V:B] C,D,E,F,|");
+  ASSERT_EQ(file.staves.size(), 2u);
+  EXPECT_EQ(VoiceStaffOf(file.staves[0]).name, "B");
+  bool title = false;
+  for (const testing::RecordView& o : testing::Records(file.staves[0])) {
+    if (o.kind() == kind::kText && o.text() == "Order") {
+      title = true;
+      EXPECT_LT(o.signed_y(), file.staves[0].baseline - page::kStaffSpacing / 2);
+    }
+  }
+  EXPECT_TRUE(title);
 }
 
 // The x of the bar lines after a staff's first note or rest.
