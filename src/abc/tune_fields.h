@@ -26,6 +26,7 @@ struct Voice {
   Text id;
   Text name;
   Text properties;
+  Text short_name;  // snm= or subname=: the name later systems show
 };
 inline constexpr std::size_t kMaxVoices = 16;  // further voices join the last one
 
@@ -81,6 +82,9 @@ struct TuneHeader {
   // tune without V: fields); music before the first V: is the first voice's.
   std::array<Voice, kMaxVoices> voices;
   std::size_t voice_count = 0;
+  // The value of the header's %%score (or %%staves) line: the order in which
+  // the staves of the voices stand in a system.
+  Text score_order;
 };
 
 }  // namespace stavix

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <optional>
 #include <string_view>
 
 #include "abc/body_lines.h"
@@ -136,6 +137,7 @@ void ReadTuneHeader(TuneHeader& header, std::vector<WordsLine>& words_lines, Abc
   header.meter_place.reset();
   header.tempo_place.reset();
   header.voice_count = 0;
+  header.score_order.Clear();
   words_lines.clear();
   bool after_words = false;
   for (;;) {
@@ -145,6 +147,7 @@ void ReadTuneHeader(TuneHeader& header, std::vector<WordsLine>& words_lines, Abc
       // Collections put comments inside headers: they are read over, and so
       // is a text block, up to its end.
       if (OpensTextBlock(line.view())) SkipTextBlock(input);
+      if (const std::optional<Text> order = ScoreDirective(line.view())) header.score_order = *order;
       continue;
     }
     if (line.size() < 2 || line[1] != ':') break;

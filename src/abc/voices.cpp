@@ -69,14 +69,17 @@ std::size_t DeclareVoice(TuneHeader& header, std::string_view value) {
   const std::string_view id = IdOf(value);
   Text name = PropertyValue(value, "name=");
   if (name.empty()) name = PropertyValue(value, "nm=");
+  Text short_name = PropertyValue(value, "snm=");
+  if (short_name.empty()) short_name = PropertyValue(value, "subname=");
   for (std::size_t k = 0; k < header.voice_count; ++k) {
     if (header.voices[k].id == id) {
       if (header.voices[k].name.empty()) header.voices[k].name = name;
+      if (header.voices[k].short_name.empty()) header.voices[k].short_name = short_name;
       return k;
     }
   }
   if (header.voice_count == header.voices.size()) return header.voice_count - 1;
-  header.voices[header.voice_count] = {Text(id), name, PropertiesOf(value)};
+  header.voices[header.voice_count] = {Text(id), name, PropertiesOf(value), short_name};
   return header.voice_count++;
 }
 
@@ -101,5 +104,80 @@ std::size_t VoiceIndex(const TuneHeader& header, std::string_view value) {
 }
 
 Text VoiceLabel(const Voice& voice) { return voice.name.empty() ? voice.id : voice.name; }
+
+std::optional<Text> ScoreDirective(std::string_view line) {
+  for (const std::string_view directive : {std::string_view("%%score"), std::string_view("%%staves")}) {
+    if (!line.starts_with(directive)) continue;
+    const std::string_view rest = line.substr(directive.size());
+    if (!rest.empty() && !IsBlank(rest.front())) continue;
+    return Text(WithoutBlanks(rest.substr(0, std::min(rest.find('%'), rest.size()))));
+  }
+  return std::nullopt;
+}
+
+std::vector<std::size_t> StaffOrder(const TuneHeader& header) {
+  std::vector<std::size_t> order;
+  const std::string_view score = header.score_order.view();
+  std::size_t at = 0;
+  while (at < score.size()) {
+    // An id runs up to a blank or a sign of grouping.
+    const auto is_sign = [](char c) {
+      return IsBlank(c) || std::string_view("(){}[]|*").find(c) != std::string_view::npos;
+    };
+    if (is_sign(score[at])) {
+      ++at;
+      continue;
+    }
+    std::size_t end = at;
+    while (end < score.size() && !is_sign(score[end])) ++end;
+    const std::string_view id = score.substr(at, end - at);
+    for (std::size_t k = 0; k < header.voice_count; ++k) {
+      if (header.voices[k].id == id && std::find(order.begin(), order.end(), k) == order.end()) order.push_back(k);
+    }
+    at = end;
+  }
+  for (std::size_t k = 0; k < header.voice_count; ++k) {
+    if (std::find(order.begin(), order.end(), k) == order.end()) order.push_back(k);
+  }
+  return order;
+}
+
+std::optional<std::size_t> StaffLeader(const TuneHeader& header, std::size_t voice) {
+  const std::string_view score = header.score_order.view();
+  std::optional<std::size_t> leader;
+  bool in_group = false;
+  std::size_t at = 0;
+  while (at < score.size()) {
+    const char c = score[at];
+    if (c == '(' || c == ')') {
+      in_group = c == '(';
+      leader.reset();
+      ++at;
+      continue;
+    }
+    if (IsBlank(c) || std::string_view("{}[]|*").find(c) != std::string_view::npos) {
+      ++at;
+      continue;
+    }
+    std::size_t end = at;
+    while (end < score.size() && !IsBlank(score[end]) &&
+           std::string_view("(){}[]|*").find(score[end]) == std::string_view::npos) {
+      ++end;
+    }
+    const std::string_view id = score.substr(at, end - at);
+    at = end;
+    std::optional<std::size_t> named;
+    for (std::size_t k = 0; k < header.voice_count; ++k) {
+      if (header.voices[k].id == id) named = k;
+    }
+    if (!named || !in_group) continue;
+    if (!leader) {
+      leader = named;
+    } else if (*named == voice && *leader != voice) {
+      return leader;
+    }
+  }
+  return std::nullopt;
+}
 
 }  // namespace stavix

@@ -1,6 +1,7 @@
 #include "convert/conversion_loop.h"
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,14 +12,19 @@
 #include "abc/field_lines.h"
 #include "abc/key_signature.h"
 #include "abc/lyrics.h"
+#include "abc/meter.h"
 #include "abc/voices.h"
+#include "convert/score_systems.h"
 #include "core/fatal_error.h"
 #include "core/staff_draft.h"
 #include "finish/finish_staff.h"
 #include "finish/overlay_bars.h"
 #include "finish/staff_spacing.h"
+#include "finish/system_bars.h"
 #include "finish/words_placement.h"
 #include "notes/curves.h"
+#include "notes/fraction.h"
+#include "notes/note_lengths.h"
 #include "scan/accidentals.h"
 #include "scan/bar_lines.h"
 #include "scan/bar_time.h"
@@ -102,7 +108,7 @@ bool IsContinued(const Text& line) {
 
 // The W: lines are taken once, as the pass of the first voice over the body
 // meets them.
-bool TakesWordsLines(const ConversionState& state) { return state.scan.converted_voice == 0; }
+bool TakesWordsLines(const ConversionState& state) { return state.scan.converted_voice == state.scan.first_voice; }
 
 // The verses of the lines read between two music lines, whose W: lines go to
 // the words after the tune.
@@ -156,21 +162,22 @@ struct JoinedLine {
 // The music line and those that continue it: a line that ends in a
 // backslash goes on in the next music line; a voice's line, or more field
 // lines than stand between continued lines, ends it. The lines read after
-// the last are given back.
-std::vector<JoinedLine> ReadJoinedLines(BodyLineSource& lines, const Text& first) {
+// the last are given back. With `voice_lines`, every music line up to the
+// next V: field or line of another voice goes on.
+std::vector<JoinedLine> ReadJoinedLines(BodyLineSource& lines, const Text& first, bool voice_lines = false) {
   std::vector<JoinedLine> joined{{{}, first, lines.offset}};
   std::vector<BodyLineSource::Line> read;
   Text content;
-  while (IsContinued(joined.back().music)) {
+  while (voice_lines || IsContinued(joined.back().music)) {
     BodyLine kind;
     for (;;) {
       kind = NextLine(lines, content);
       read.push_back({kind, content, lines.offset});
       if (kind == BodyLine::kStaff || kind == BodyLine::kEnd || IsFieldLine(content.view(), 'V', LetterCase::kEither))
         break;
-      if (read.size() > kMaxFieldLinesBetween) break;
+      if (!voice_lines && read.size() > kMaxFieldLinesBetween) break;
     }
-    if (kind != BodyLine::kStaff) break;
+    if (kind != BodyLine::kStaff || (voice_lines && TrimBlanks(content).view().starts_with("[V:"))) break;
     read.pop_back();
     joined.push_back({std::move(read), content, lines.offset});
     read.clear();
@@ -205,14 +212,25 @@ void GiveBackJoined(BodyLineSource& lines, std::vector<JoinedLine>& joined, std:
   GiveBack(lines, read);
 }
 
+// The clef a voice's staves show: the one it is declared with, else, in a
+// score whose order sets it on a staff with another voice, that voice's.
+KeyProperties VoiceClef(const TuneHeader& header, std::size_t voice) {
+  KeyProperties own = ReadKeyProperties(header.voices[voice].properties.view());
+  if (own.clef_type || own.middle_position) return own;
+  if (const std::optional<std::size_t> leader = StaffLeader(header, voice)) {
+    const KeyProperties shared = ReadKeyProperties(header.voices[*leader].properties.view());
+    own.clef_type = shared.clef_type;
+    own.middle_position = shared.middle_position;
+  }
+  return own;
+}
+
 // Takes a V: line: the music after it is that voice's; declared with a clef,
 // the voice's staves take it.
 void TakeVoiceLine(ConversionState& state, const Text& line) {
   const std::size_t voice = VoiceIndex(state.header, line.view().substr(2));
   state.scan.current_voice = static_cast<std::uint8_t>(voice);
-  if (voice == state.scan.converted_voice) {
-    SetKeyClef(state.scan, ReadKeyProperties(state.header.voices[voice].properties.view()));
-  }
+  if (voice == state.scan.converted_voice) SetKeyClef(state.scan, VoiceClef(state.header, voice));
 }
 
 // A failure of a field read between music lines (a field line, or a field of
@@ -323,12 +341,27 @@ void ScanOverlayStaves(ConversionState& state, const StaffStart& start, const st
     }
     if (!staff.open) continue;
     CheckStaffFits(state, body, staff.counter - 1);
-    AddStaff(state, body, staff.counter - 1).overlay = true;
+    const ScannedStaff& voice_staff_scanned = LastVoiceStaff(body);
+    const std::size_t voice = voice_staff_scanned.voice;
+    const unsigned line = voice_staff_scanned.line;
+    const unsigned piece = voice_staff_scanned.piece;
+    ScannedStaff& scanned = AddStaff(state, body, staff.counter - 1);
+    scanned.overlay = true;
+    scanned.voice = voice;
+    scanned.line = line;
+    scanned.piece = piece;
     ++after->scan.current_staff;
   }
   state.header = after->header;
   state.scan = after->scan;
 }
+
+// A staff of the first voice of a score: where it stands and the bars of music it holds.
+struct FirstVoiceStaff {
+  unsigned line = 0;
+  unsigned piece = 0;
+  unsigned bars = 0;
+};
 
 // The staves of joined music lines being scanned: the staff and how it
 // ends, and the notes the next verse is set to.
@@ -347,10 +380,36 @@ struct JoinedScan {
   WordsRun words_run;
   std::size_t words_first_staff = 0;  // of the body's staves, the run's first
   std::size_t most_verses = 0;        // under one line
+  // In a score: the line of music the staves belong to, the staves of it
+  // committed so far, and whether the music is broken where the first voice's
+  // staves of the line end, measured or not.
+  unsigned line = 0;
+  unsigned pieces = 0;
+  bool follows_first_voice = false;
+  // Lines that start with another voice's music are read as one all the
+  // same, as every voice's pass reads them, so that all count the same lines.
+  bool keeps_lines = false;
+  std::vector<FirstVoiceStaff> first_voice;  // the first voice's staves the staves stand beside
 };
+
+// In a score, a voice's staves after its first show its short name, when it has one.
+void KeepShortName(ConversionState& state, const ScannedBody& body) {
+  if (state.header.voice_count < 2) return;
+  const std::size_t voice = state.scan.converted_voice;
+  const Text& short_name = state.header.voices[voice].short_name;
+  if (short_name.empty()) return;
+  const bool shown_before = std::any_of(body.staves.begin(), body.staves.end(),
+                                        [&](const ScannedStaff& s) { return s.voice == voice && !s.overlay; });
+  // A line of another voice makes no staff: the name waiting for the next staff waits on.
+  const auto waiting = state.scan.waiting_texts.begin();
+  const bool kept = std::any_of(waiting, waiting + static_cast<std::ptrdiff_t>(state.scan.waiting_text_count),
+                                [](const WaitingText& text) { return text.kind == CarriedKind::kVoiceName; });
+  if (shown_before && !kept) KeepForNextStaff(state.scan, short_name, CarriedKind::kVoiceName);
+}
 
 void BeginJoinedStaff(ConversionState& state, JoinedScan& scan, const ScannedBody& body) {
   ++state.scan.current_staff;
+  KeepShortName(state, body);
   ResetDraft(state.draft);
   BeginStaff(state, scan.staff);
   scan.staff.points_before = scan.points_met;
@@ -382,12 +441,22 @@ void SetJoinedWords(ConversionState& state, JoinedScan& scan, const std::vector<
 }
 
 // The staff scanned joins the body, with the syllables set to its notes.
-void CommitStaff(ConversionState& state, StaffScan& staff, ScannedBody& body, DeferredFailure& deferred) {
+void CommitStaff(ConversionState& state, JoinedScan& scan, ScannedBody& body, DeferredFailure& deferred) {
+  StaffScan& staff = scan.staff;
   const unsigned n = staff.counter - 1;
   CheckStaffFits(state, body, n);
   if (!body.staves.empty()) DrawSlursToStaffEnd(state.scan, LastVoiceStaff(body));
   CarrySlursOver(state.scan, staff.modes);
   ScannedStaff& scanned = AddStaff(state, body, n);
+  scanned.voice = state.scan.converted_voice;
+  scanned.line = scan.line;
+  scanned.piece = scan.pieces;
+  if (scan.pieces < scan.first_voice.size()) {
+    scanned.line = scan.first_voice[scan.pieces].line;
+    scanned.piece = scan.first_voice[scan.pieces].piece;
+  }
+  ++scan.pieces;
+  scanned.bars = staff.bars + (staff.in_bar ? 1 : 0);
   scanned.syllables = std::move(state.words.syllables);
   state.words.syllables.clear();
   deferred.Run([&] { ApplyPendingFields(state); });
@@ -401,7 +470,7 @@ void BreakJoinedStaff(ConversionState& state, JoinedScan& scan, ScannedBody& bod
   ++scan.next_stop;
   EndStaffEnding(state, staff.counter);
   AddRunPart(scan.words_run, state.draft, scan.words_from, staff.counter - 1);
-  CommitStaff(state, staff, body, deferred);
+  CommitStaff(state, scan, body, deferred);
   BeginJoinedStaff(state, scan, body);
 }
 
@@ -438,7 +507,7 @@ JoinedResult ScanJoinedLines(ConversionState& state, BodyLineSource& lines, std:
     state.scan.line_offset = joined[k].offset;
     LinePosition position = StartOfLine(joined[k].music, staff);
     while (ScanMusicLineFrom(state, position, staff)) BreakJoinedStaff(state, scan, body, deferred);
-    if (k == 0 && !staff.open && scan.next_stop == 0) {
+    if (k == 0 && !staff.open && scan.next_stop == 0 && !scan.keeps_lines) {
       GiveBackJoined(lines, joined, 1);
       return JoinedResult::kNoStaff;
     }
@@ -449,24 +518,170 @@ JoinedResult ScanJoinedLines(ConversionState& state, BodyLineSource& lines, std:
   if (scan.measuring) {
     StaffRoom room = RoomOf(staff, 0);
     room.start_objects += static_cast<unsigned>(state.words.syllables.size());
-    if (!PartFits(staff.start, StaffEndPoint(state, staff), room)) return JoinedResult::kTooWide;
+    if (scan.follows_first_voice || !PartFits(staff.start, StaffEndPoint(state, staff), room)) {
+      return JoinedResult::kTooWide;
+    }
   }
-  CommitStaff(state, staff, body, deferred);
+  CommitStaff(state, scan, body, deferred);
   return JoinedResult::kStaves;
+}
+
+// How the lines of music of a score are counted: the lines of the voices
+// written one after the other (the lines of V:1, then those of V:2, ...) are
+// the same lines of music, each set as one system; a V: field that names a
+// voice which has lines already starts the next lines, after the most lines
+// any voice reached.
+struct LineCount {
+  std::array<unsigned, kMaxVoices> in_block{};
+  unsigned block_start = 0;
+  unsigned block_end = 0;
+};
+
+bool StartsBlock(const LineCount& count, std::size_t voice) { return count.in_block[voice] > 0; }
+
+void StartBlock(LineCount& count) {
+  count.block_start = count.block_end;
+  count.in_block.fill(0);
+}
+
+unsigned TakeLine(LineCount& count, std::size_t voice) {
+  const unsigned line = count.block_start + count.in_block[voice]++;
+  count.block_end = std::max(count.block_end, line + 1);
+  return line;
+}
+
+// The voice a music line is of: the one an inline [V:...] field it starts
+// with names, else the voice of the lines before.
+std::size_t VoiceOfLine(const ConversionState& state, const Text& line) {
+  const Text music = TrimBlanks(line);
+  if (!music.view().starts_with("[V:")) return state.scan.current_voice;
+  const std::size_t close = std::min(music.view().find(']'), music.size());
+  return VoiceIndex(state.header, music.view().substr(3, close - 3));
+}
+
+// The staves of the first voice on the lines of music from `from` to `to`, in order.
+std::vector<FirstVoiceStaff> FirstVoiceStaves(const ScannedBody& body, std::size_t first, unsigned from, unsigned to) {
+  std::vector<FirstVoiceStaff> staves;
+  for (const ScannedStaff& staff : body.staves) {
+    if (staff.voice == first && !staff.overlay && staff.line >= from && staff.line <= to) {
+      staves.push_back({staff.line, staff.piece, staff.bars});
+    }
+  }
+  return staves;
+}
+
+bool HasStaff(const ScannedBody& body, std::size_t voice, const FirstVoiceStaff& beside) {
+  return std::any_of(body.staves.begin(), body.staves.end(), [&](const ScannedStaff& s) {
+    return s.voice == voice && s.line == beside.line && s.piece == beside.piece;
+  });
+}
+
+// At most this many whole-bar rests stand on a staff of a voice that rests.
+constexpr unsigned kMostRestBars = 64;
+
+// A music line of whole-bar rests, one for each of `bars` bars, each as
+// long as a bar of the voice's meter (a whole note without one).
+Text WholeBarRests(const ConversionState& state, unsigned bars) {
+  // The meter not shown yet is the one the staff's time signature will show.
+  const Fraction bar = state.header.meter_field.empty() ? state.scan.bar_length : BarLength(ReadMeter(state.header));
+  const Fraction unit = UnitLength(state.scan.unit_length_code);
+  const Fraction units = Reduced(bar.numerator * unit.denominator, bar.denominator * unit.numerator).value_or(bar);
+  std::string rest = "z" + std::to_string(units.numerator);
+  if (units.denominator != 1) rest += "/" + std::to_string(units.denominator);
+  std::string music;
+  for (unsigned k = 0; k < std::min(bars, kMostRestBars); ++k) music += rest + "|";
+  return Text(music);
+}
+
+// In a score, the voice being converted rests where it has no music: for the
+// lines of the block that ends which it has no staff of, a staff of
+// whole-bar rests for each staff the first voice has there, in the voice's
+// clef, key and meter as its music left them.
+void ScanRestStaves(ConversionState& state, const LineCount& count, ScannedBody& body) {
+  const std::size_t voice = state.scan.converted_voice;
+  if (state.header.voice_count < 2 || voice == state.scan.first_voice) return;
+  if (count.block_end == count.block_start) return;
+  for (const FirstVoiceStaff& beside :
+       FirstVoiceStaves(body, state.scan.first_voice, count.block_start, count.block_end - 1)) {
+    if (HasStaff(body, voice, beside)) continue;
+    {
+      ++state.scan.current_staff;
+      KeepShortName(state, body);
+      ResetDraft(state.draft);
+      StaffScan staff;
+      BeginStaff(state, staff);
+      const std::uint8_t reading = state.scan.current_voice;
+      state.scan.current_voice = state.scan.converted_voice;  // the rests are the voice's own
+      ScanMusicLine(state, WholeBarRests(state, beside.bars), staff);
+      state.scan.current_voice = reading;
+      EndStaffEnding(state, staff.counter);
+      CheckStaffFits(state, body, staff.counter - 1);
+      ScannedStaff& scanned = AddStaff(state, body, staff.counter - 1);
+      scanned.voice = voice;
+      scanned.line = beside.line;
+      scanned.piece = beside.piece;
+      scanned.bars = beside.bars;
+    }
+  }
+}
+
+// The break points (indexes into `points`) after which the first voice's
+// staves of the line end, by the bars they hold: at the first bar line that
+// closes as many bars or more.
+std::vector<std::size_t> FirstVoiceBreaks(const std::vector<BreakPoint>& points,
+                                          const std::vector<FirstVoiceStaff>& staves) {
+  std::vector<std::size_t> breaks;
+  unsigned closed = 0;
+  for (std::size_t k = 0; k + 1 < staves.size(); ++k) {
+    closed += staves[k].bars;
+    for (std::size_t point = breaks.empty() ? 0 : breaks.back() + 1; point < points.size(); ++point) {
+      if (points[point].at_bar_line && points[point].bars >= closed) {
+        breaks.push_back(point);
+        break;
+      }
+    }
+  }
+  return breaks;
+}
+
+// Whether the staves the music is broken onto after `breaks` each hold
+// their objects and syllables.
+bool PiecesHoldObjects(const StaffScan& measured, const std::vector<std::size_t>& breaks, const BreakPoint& end,
+                       const StaffRoom& room) {
+  BreakPoint from = measured.start;
+  std::vector<BreakPoint> ends;
+  for (const std::size_t point : breaks) ends.push_back(measured.break_points[point]);
+  ends.push_back(end);
+  for (const BreakPoint& to : ends) {
+    const unsigned objects =
+        room.start_objects + (to.objects - from.objects) + (to.notes - from.notes) * room.syllables_per_note;
+    if (objects > kMaxObjects) return false;
+    from = to;
+  }
+  return true;
 }
 
 // Reads the lines of the body into the staves of the voice being converted.
 void ScanVoice(ConversionState& state, AbcReader& input, ScannedBody& body) {
   BodyLineSource lines{&input, false, {}};
   Text content;
-  bool after_words = false;  // the line before was a W: line, which "+:" goes on with
+  bool after_words = false;           // the line before was a W: line, which "+:" goes on with
   std::unique_ptr<StaffStart> start;  // the scan where the staff being scanned begins
   DeferredFailure deferred;
+  const bool score = state.header.voice_count >= 2;
+  LineCount count;
   for (;;) {
     const BodyLine line_kind = NextLine(lines, content);
     state.scan.line_offset = lines.offset;
-    if (line_kind == BodyLine::kEnd) return;
+    if (line_kind == BodyLine::kEnd) {
+      ScanRestStaves(state, count, body);
+      return;
+    }
     if (IsFieldLine(content.view(), 'V', LetterCase::kEither) && line_kind == BodyLine::kPassOver) {
+      if (score && StartsBlock(count, VoiceIndex(state.header, content.view().substr(2)))) {
+        ScanRestStaves(state, count, body);
+        StartBlock(count);
+      }
       TakeVoiceLine(state, content);
       continue;
     }
@@ -485,7 +700,37 @@ void ScanVoice(ConversionState& state, AbcReader& input, ScannedBody& body) {
       continue;
     }
     deferred.RaiseIfAny();
-    std::vector<JoinedLine> joined = ReadJoinedLines(lines, content);
+    unsigned line = 0;
+    std::vector<FirstVoiceStaff> first_voice;  // the first voice's staves beside the music
+    std::vector<JoinedLine> joined;
+    bool keeps_lines = false;
+    if (score) {
+      const std::size_t voice = VoiceOfLine(state, content);
+      keeps_lines = voice != state.scan.converted_voice;
+      if (voice != state.scan.current_voice && StartsBlock(count, voice)) {
+        ScanRestStaves(state, count, body);
+        StartBlock(count);
+      }
+      line = TakeLine(count, voice);
+      // The voice's lines after the first voice's are read as one music and
+      // set beside the first voice's staves, bar for bar, however the lines
+      // part it; they count as the lines they are.
+      const bool later_voice = state.scan.converted_voice != state.scan.first_voice;
+      const bool beside_first = later_voice && voice == state.scan.converted_voice;
+      joined = ReadJoinedLines(lines, content, beside_first);
+      unsigned last_line = line;
+      for (std::size_t k = 1; k < joined.size(); ++k) {
+        if (beside_first && !IsContinued(joined[k - 1].music)) last_line = TakeLine(count, voice);
+      }
+      if (later_voice) {
+        // Beside the first voice's staves of those lines that the voice has no staff beside yet.
+        for (const FirstVoiceStaff& staff : FirstVoiceStaves(body, state.scan.first_voice, line, last_line)) {
+          if (!HasStaff(body, state.scan.converted_voice, staff)) first_voice.push_back(staff);
+        }
+      }
+    } else {
+      joined = ReadJoinedLines(lines, content);
+    }
     // Where the staff begins, to read its music again when it is broken or
     // has overlays; the draft is cleared when a staff begins. Made without
     // value-initialising what the scan overwrites (as make_unique_for_overwrite
@@ -494,7 +739,13 @@ void ScanVoice(ConversionState& state, AbcReader& input, ScannedBody& body) {
     start->header = state.header;
     start->scan = state.scan;
     const SongWords words_before = state.words;
+    // In a score, the staves of a voice end where those of the first voice do.
     JoinedScan scan;
+    scan.line = line;
+    scan.first_voice = first_voice;
+    scan.keeps_lines = keeps_lines;
+    scan.follows_first_voice = first_voice.size() > 1;
+    if (first_voice.size() == 1) scan.measuring = false;
     JoinedResult result = ScanJoinedLines(state, lines, joined, scan, body, deferred);
     unsigned overlays = scan.staff.overlay.reading.layers;
     if (result == JoinedResult::kTooWide) {
@@ -503,7 +754,12 @@ void ScanVoice(ConversionState& state, AbcReader& input, ScannedBody& body) {
       // the voice's bar lines, which a break would part.
       const StaffScan& measured = scan.staff;
       std::vector<std::size_t> breaks;
-      if (overlays == 0) {
+      if (overlays == 0 && scan.follows_first_voice) {
+        breaks = FirstVoiceBreaks(measured.break_points, first_voice);
+      }
+      if (overlays == 0 &&
+          (!scan.follows_first_voice ||
+           !PiecesHoldObjects(measured, breaks, StaffEndPoint(state, measured), RoomOf(measured, scan.most_verses)))) {
         breaks = PlanBreaks(measured.start, measured.break_points, StaffEndPoint(state, measured),
                             RoomOf(measured, scan.most_verses));
       }
@@ -512,6 +768,9 @@ void ScanVoice(ConversionState& state, AbcReader& input, ScannedBody& body) {
       state.words = words_before;
       JoinedScan broken;
       broken.measuring = false;
+      broken.line = line;
+      broken.first_voice = first_voice;
+      broken.keeps_lines = keeps_lines;
       for (std::size_t point : breaks) broken.stops.push_back(static_cast<unsigned>(point + 1));
       result = ScanJoinedLines(state, lines, joined, broken, body, deferred);
       overlays = broken.staff.overlay.reading.layers;
@@ -544,7 +803,13 @@ ScannedBody ScanBody(ConversionState& state, AbcReader& input) {
   // Voice after voice: every staff of the first voice, then of the second,
   // ...; each voice starts from the tune header's fields, and when the tune
   // has several, its first staff shows its name.
+  // In a score the voices are converted in the order their staves stand in
+  // a system: the first stands at the top, and carries the page's top texts.
   const std::size_t voices = std::max<std::size_t>(state.header.voice_count, 1);
+  if (state.header.voice_count >= 2) body.voice_order = StaffOrder(state.header);
+  std::vector<std::size_t> passes = body.voice_order;
+  if (passes.empty()) passes.push_back(0);
+  state.scan.first_voice = static_cast<std::uint8_t>(passes.front());
   std::unique_ptr<const ConversionState> start;
   if (voices > 1) {
     auto copy = std::make_unique<ConversionState>();
@@ -552,8 +817,9 @@ ScannedBody ScanBody(ConversionState& state, AbcReader& input) {
     copy->scan = state.scan;
     start = std::move(copy);
   }
-  for (std::size_t voice = 0; voice < voices; ++voice) {
-    if (voice > 0) {
+  for (std::size_t pass = 0; pass < voices; ++pass) {
+    const std::size_t voice = passes[pass];
+    if (pass > 0) {
       RewindToBody(start->header, input);
       const std::uint8_t staves = state.scan.current_staff;
       state.header = start->header;
@@ -565,7 +831,7 @@ ScannedBody ScanBody(ConversionState& state, AbcReader& input) {
     state.scan.current_voice = 0;
     if (state.header.voice_count > 0) {
       const Voice& converted = state.header.voices[voice];
-      SetKeyClef(state.scan, ReadKeyProperties(converted.properties.view()));
+      SetKeyClef(state.scan, VoiceClef(state.header, voice));
       if (state.header.voice_count >= 2) KeepForNextStaff(state.scan, VoiceLabel(converted), CarriedKind::kVoiceName);
     }
     ScanVoice(state, input, body);
@@ -573,27 +839,90 @@ ScannedBody ScanBody(ConversionState& state, AbcReader& input) {
   return body;
 }
 
+namespace {
+
+// Where the staves stand on the page, top to bottom: the staff of the body
+// each one is, and for a score the systems they make.
+struct PageOrder {
+  std::vector<std::size_t> staves;
+  std::vector<bool> starts_system;  // the first staff of a system after the first
+  std::vector<bool> last_line;      // of the tune's last line of music
+};
+
+PageOrder PageOrderOf(const ScannedBody& body) {
+  PageOrder order;
+  if (body.voice_order.empty()) {
+    // The last line of music is the last staff but the staves of its overlays.
+    std::size_t last_line = body.staves.size();
+    while (last_line > 1 && body.staves[last_line - 1].overlay) --last_line;
+    for (std::size_t k = 0; k < body.staves.size(); ++k) {
+      order.staves.push_back(k);
+      order.starts_system.push_back(false);
+      order.last_line.push_back(k + 1 == last_line);
+    }
+    return order;
+  }
+  const std::vector<ScoreSystem> systems = ScoreSystems(body, body.voice_order);
+  for (std::size_t s = 0; s < systems.size(); ++s) {
+    for (std::size_t k = 0; k < systems[s].staves.size(); ++k) {
+      order.staves.push_back(systems[s].staves[k]);
+      order.starts_system.push_back(s > 0 && k == 0);
+      order.last_line.push_back(s + 1 == systems.size());
+    }
+  }
+  return order;
+}
+
+// The grid of bars the voices' staves of the system from page staff `from`
+// on share: each measured at its natural spacing, with the room its words take.
+SystemGrid SystemGridFrom(const ScannedBody& body, const PageOrder& order, std::size_t from, StaffDraft& draft) {
+  std::vector<StaffBars> staves;
+  std::uint16_t end_x = 0;
+  for (std::size_t k = from; k < order.staves.size() && (k == from || !order.starts_system[k]); ++k) {
+    const ScannedStaff& staff = body.staves[order.staves[k]];
+    if (staff.overlay) continue;
+    const auto count = static_cast<unsigned>(staff.objects.size());
+    LoadDraft(draft, staff.objects, staff.sides);
+    std::vector<StaffSyllable> syllables = staff.syllables;
+    MakeRoomForWords(draft, static_cast<std::uint16_t>(StaffBaselineOf(static_cast<unsigned>(order.staves[k] + 1))),
+                     syllables, count);
+    staves.push_back(StaffBarsOf(draft, order.last_line[k], count));
+    end_x = std::max(end_x, draft.end_x);
+  }
+  return CommonGrid(staves, end_x);
+}
+
+}  // namespace
+
 NwFile FinishBody(const ScannedBody& body, StaffDraft& draft, SongWords& words) {
   NwFile page;
   page.staves.reserve(body.staves.size());
-  // The last line of music is the last staff but the staves of its overlays.
-  std::size_t last_line = body.staves.size();
-  while (last_line > 1 && body.staves[last_line - 1].overlay) --last_line;
+  const PageOrder order = PageOrderOf(body);
+  const bool score = !body.voice_order.empty();
   BarGrid voice_bars;  // of the last staff of a voice finished
-  for (std::size_t k = 0; k < body.staves.size(); ++k) {
-    const ScannedStaff& staff = body.staves[k];
-    const auto baseline = static_cast<std::uint16_t>(StaffBaselineOf(static_cast<unsigned>(k + 1)));
-    StaffPlace place{baseline, k + 1 == last_line, std::nullopt};
-    if (staff.overlay) place.bars_above = voice_bars;
+  std::optional<SystemGrid> system;
+  for (std::size_t k = 0; k < order.staves.size(); ++k) {
+    const ScannedStaff& staff = body.staves[order.staves[k]];
+    // The staff is finished where it was scanned, then moved to its place on the page.
+    const auto baseline = static_cast<std::uint16_t>(StaffBaselineOf(static_cast<unsigned>(order.staves[k] + 1)));
+    StaffPlace place{baseline, order.last_line[k], std::nullopt};
+    if (score && (k == 0 || order.starts_system[k])) system = SystemGridFrom(body, order, k, draft);
     const auto count = static_cast<unsigned>(staff.objects.size());
     LoadDraft(draft, staff.objects, staff.sides);
     words.syllables = staff.syllables;
     MakeRoomForWords(draft, place.baseline, words.syllables, count);
+    // In a score, the bar lines of each voice stand where the system's grid
+    // has them; an overlay's where its voice's staff has them.
+    if (staff.overlay) {
+      place.bars_above = voice_bars;
+    } else if (system) {
+      place.bars_above = StaffGridOf(*system, StaffBarsOf(draft, place.last, count));
+    }
     FinishStaff(draft, place, count);
     if (!staff.overlay) voice_bars = BarGridOf(draft, count);
     // The words after the tune go under the page's last staff.
     const unsigned objects =
-        PlaceWords(draft, {place.baseline, k + 1 == body.staves.size(), std::nullopt}, words, count);
+        PlaceWords(draft, {place.baseline, k + 1 == order.staves.size(), std::nullopt}, words, count);
     std::uint16_t staff_baseline = place.baseline;
     if (k == 0) {
       // A tall page top (long credit lines under the title) pushes the first staff down.
@@ -604,10 +933,14 @@ NwFile FinishBody(const ScannedBody& body, StaffDraft& draft, SongWords& words) 
     NwStaff finished = TakeStaff(draft, objects, staff_baseline);
     // Each staff stands the staff spacing below the one before, or lower
     // where the texts of the two (the verses above, the chord names below)
-    // would touch each other or the music.
+    // would touch each other or the music; a system stands further below
+    // the one before than its staves from each other.
+    if (page.staves.empty() && order.staves[k] != 0) {
+      MoveStaffDown(finished, static_cast<int>(StaffBaselineOf(1)) - finished.baseline);
+    }
     if (!page.staves.empty()) {
       const NwStaff& before = page.staves.back();
-      const int distance = StaffDistance(before, finished);
+      const int distance = order.starts_system[k] ? SystemDistance(before, finished) : StaffDistance(before, finished);
       MoveStaffDown(finished, before.baseline + distance - finished.baseline);
     }
     page.staves.push_back(std::move(finished));

@@ -6,23 +6,11 @@
 #include <vector>
 
 #include "abc/abc_input.h"
+#include "convert/scanned_body.h"
 #include "core/nw_page.h"
 #include "scan/scan_state.h"
 
 namespace stavix {
-
-// A staff as the scan left it, before it is finished.
-struct ScannedStaff {
-  std::vector<NwObject> objects;  // indexes 1 to the staff's object count
-  std::vector<SideRecord> sides;
-  std::vector<StaffSyllable> syllables;  // the words set to its notes
-  // A staff of a voice overlay: it stands under the staff of its voice (the
-  // nearest staff before it that is none), its bar lines where that staff's are.
-  bool overlay = false;
-};
-struct ScannedBody {
-  std::vector<ScannedStaff> staves;
-};
 
 // Scans the body from its first line into staves: a line without notes,
 // rests or bar lines makes none, continued lines join. The W: lines of the

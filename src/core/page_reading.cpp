@@ -1,8 +1,54 @@
 #include "core/page_reading.h"
 
+#include <algorithm>
+
 #include "core/page_geometry.h"
 
 namespace stavix {
+
+namespace {
+
+// The name of a voice at the left of its staff, above its top line.
+bool ShowsVoiceName(const NwStaff& staff) {
+  return std::any_of(staff.objects.begin(), staff.objects.end(), [&](const NwObject& o) {
+    const NwText* text = o.As<NwText>();
+    return text != nullptr && text->style == text_style::kAnnotation && o.x == page::kClefX &&
+           o.signed_y() < staff.baseline;
+  });
+}
+
+// The x of the bar lines after the staff's first note or rest (one before
+// it opens the music, where one voice may show it and another not).
+std::vector<int> BarLineXs(const NwStaff& staff) {
+  std::vector<int> xs;
+  bool music = false;
+  for (const NwObject& o : staff.objects) {
+    music = music || o.kind() == kind::kNote;
+    if (music && o.kind() == kind::kBarLine) xs.push_back(o.signed_x());
+  }
+  return xs;
+}
+
+}  // namespace
+
+std::size_t StavesPerSystem(const NwFile& file) {
+  if (file.staves.empty() || !ShowsVoiceName(file.staves[0])) return 1;
+  const std::vector<int> bars = BarLineXs(file.staves[0]);
+  std::size_t count = 1;
+  while (count < file.staves.size() && ShowsVoiceName(file.staves[count]) && BarLineXs(file.staves[count]) == bars) {
+    ++count;
+  }
+  return file.staves.size() % count == 0 ? count : 1;
+}
+
+std::vector<std::size_t> VoiceReadingOrder(const NwFile& file) {
+  const std::size_t per_system = StavesPerSystem(file);
+  std::vector<std::size_t> order;
+  for (std::size_t voice = 0; voice < per_system; ++voice) {
+    for (std::size_t k = voice; k < file.staves.size(); k += per_system) order.push_back(k);
+  }
+  return order;
+}
 
 std::vector<WholeText> WholeTexts(const NwStaff& staff) {
   std::vector<WholeText> texts;

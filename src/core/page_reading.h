@@ -24,6 +24,18 @@ struct WholeText {
   unsigned first_index = 0;
 };
 
+// The staves each system of a score holds: the first system shows each
+// voice's name at the left of its staff, and the bar lines of a system stand
+// straight through its staves; the first system is the first staff and the
+// named staves after it whose bar lines stand where its bar lines do. 1 for
+// a page of one voice, and for a page whose staves make no systems of as many.
+std::size_t StavesPerSystem(const NwFile& file);
+
+// The staves (indexes into the page's) in the order a player of each voice
+// reads them: the staff of the first voice in every system, then those of the
+// second, ...; the page's order when it holds no systems.
+std::vector<std::size_t> VoiceReadingOrder(const NwFile& file);
+
 // The texts of a staff, each with all its pieces, in object order.
 std::vector<WholeText> WholeTexts(const NwStaff& staff);
 

@@ -136,6 +136,11 @@ int StaffDistance(const NwStaff& above, const NwStaff& below) {
   return std::max(page::kStaffSpacing, Clearance(InkOf(above), InkOf(below)));
 }
 
+// Between two systems: a third of the staff spacing more than between two staves.
+constexpr int kSystemGap = page::kStaffSpacing / 3;
+
+int SystemDistance(const NwStaff& above, const NwStaff& below) { return StaffDistance(above, below) + kSystemGap; }
+
 namespace {
 
 bool Touches(const Ink& header, const Ink& ink, int drop) {

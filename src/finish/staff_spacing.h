@@ -17,6 +17,10 @@ namespace stavix {
 // page's staff spacing; both staves are read where they stand.
 int StaffDistance(const NwStaff& above, const NwStaff& below);
 
+// The distance from the last staff of a system to the first of the next:
+// the staff distance and a gap, so that the eye sees where a system ends.
+int SystemDistance(const NwStaff& above, const NwStaff& below);
+
 // How far the first staff (objects 1 to `count` of the draft, standing at
 // `baseline`) must move down for its music and texts to keep clear of the
 // page's top texts (title, subtitle, credit lines); 0 when they do.

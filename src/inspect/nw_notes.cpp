@@ -598,16 +598,20 @@ std::vector<PlayedStaff> ReadPlayedNotes(const NwFile& file) {
   std::vector<std::vector<RunOff>> run_offs(file.staves.size());
   std::vector<std::vector<int>> slurs_going_on(file.staves.size());
   int meter_upper = 0;  // a meter holds from staff to staff until another is shown
-  for (std::size_t k = 0; k < file.staves.size(); ++k) {
-    events[k] = ReadEvents(file.staves[k], staves[k], meter_upper, accidentals[k]);
+  const std::vector<std::size_t> order = VoiceReadingOrder(file);
+  std::vector<const NwStaff*> read;  // the staves in the order they are read
+  for (const std::size_t k : order) read.push_back(&file.staves[k]);
+  for (std::size_t k = 0; k < read.size(); ++k) {
+    staves[k].page_staff = order[k] + 1;
+    events[k] = ReadEvents(*read[k], staves[k], meter_upper, accidentals[k]);
     for (RawEvent& e : events[k]) {
       if (IsMusic(e.kind)) e.length = EventLength(e);
     }
-    const std::vector<Curve> curves = ReadCurves(file.staves[k]);
+    const std::vector<Curve> curves = ReadCurves(*read[k]);
     run_offs[k] = MarkTies(events[k], curves);
     slurs_going_on[k] = SlursFromStaffBefore(events[k], curves);
-    ApplyTuplets(file.staves[k], events[k]);
-    ReadWords(file.staves[k], events[k], staves[k]);
+    ApplyTuplets(*read[k], events[k]);
+    ReadWords(*read[k], events[k], staves[k]);
   }
   std::map<int, int> tied_from;
   for (std::size_t k = 0; k < file.staves.size(); ++k) {
@@ -705,7 +709,8 @@ std::string FormatPlayedNotes(const std::vector<PlayedStaff>& staves) {
   std::string out;
   for (std::size_t k = 0; k < staves.size(); ++k) {
     const PlayedStaff& staff = staves[k];
-    std::string heading = "staff " + std::to_string(k + 1) + ": " + staff.clef;
+    std::string heading =
+        "staff " + std::to_string(staff.page_staff != 0 ? staff.page_staff : k + 1) + ": " + staff.clef;
     heading += ", " + (staff.key.empty() ? std::string("no key signature") : staff.key);
     if (!staff.time.empty()) heading += ", " + staff.time;
     out += heading + "\n";

@@ -40,14 +40,16 @@ struct PlayedEvent {
 };
 
 struct PlayedStaff {
-  std::string clef;  // the signs the staff starts with
+  std::size_t page_staff = 0;  // its place on the page, from 1
+  std::string clef;            // the signs the staff starts with
   std::string key;
   std::string time;
   std::vector<PlayedEvent> events;
   std::vector<std::string> words;  // lines of words under the staff and under none of its notes
 };
 
-// The page read staff by staff.
+// The page read staff by staff; a score voice by voice, each voice's staff
+// of every system in turn.
 std::vector<PlayedStaff> ReadPlayedNotes(const NwFile& file);
 
 // "F#4", "Bb3", "C4": letter, sharps or flats, octave (middle C is C4).

@@ -416,14 +416,22 @@ Performance PerformPage(const NwFile& file) {
   performance.microseconds_per_quarter = Tempo(file);
   const std::vector<PlayedStaff> played = ReadPlayedNotes(file);
   std::vector<std::vector<Step>> voices;
-  for (std::size_t k = 0; k < file.staves.size(); ++k) {
-    const std::vector<WholeText> texts = WholeTexts(file.staves[k]);
-    const std::optional<std::string> name = VoiceName(file.staves[k], texts);
-    if (voices.empty() || name) {
+  // A score is read voice by voice, each voice's staff of every system in
+  // turn: a voice is as many staves as there are systems. Other pages start
+  // a voice at each staff that shows a voice's name.
+  const std::size_t per_system = StavesPerSystem(file);
+  const std::size_t systems = per_system > 1 ? file.staves.size() / per_system : 0;
+  for (std::size_t k = 0; k < played.size(); ++k) {
+    const std::size_t page_staff = played[k].page_staff - 1;
+    const NwStaff& staff = file.staves[page_staff];
+    const std::vector<WholeText> texts = WholeTexts(staff);
+    const std::optional<std::string> name = VoiceName(staff, texts);
+    const bool starts_voice = systems > 0 ? k % systems == 0 : name.has_value();
+    if (voices.empty() || starts_voice) {
       voices.emplace_back();
       performance.voices.push_back({name.value_or(""), {}});
     }
-    AddStaffSteps(file.staves[k], texts, played[k], static_cast<unsigned>(k), voices.back());
+    AddStaffSteps(staff, texts, played[k], static_cast<unsigned>(page_staff), voices.back());
   }
   for (std::size_t v = 0; v < voices.size(); ++v) {
     Perform(voices[v], performance.voices[v]);

@@ -7,6 +7,12 @@ void StartBar(ScanState& scan) { scan.bar_time = Fraction{}; }
 void TakeMeter(ScanState& scan, Meter meter) {
   scan.beat = BeatOf(meter);
   scan.meter_upper = meter.lower == kCommonTime || meter.lower == kCutTime ? 0 : meter.upper;
+  scan.bar_length = BarLength(meter);
+}
+
+Fraction BarLength(Meter meter) {
+  const bool numbers = meter.lower != kNoMeter && meter.lower != kCommonTime && meter.lower != kCutTime;
+  return (numbers ? Reduced(meter.upper, meter.lower) : std::nullopt).value_or(Fraction{1, 1});
 }
 
 void StartTuplet(StaffModes& modes, const TupletWriting& tuplet, std::uint8_t meter_upper) {

@@ -20,6 +20,9 @@ void StartBar(ScanState& scan);
 // number for the tuplets that depend on it.
 void TakeMeter(ScanState& scan, Meter meter);
 
+// How long a bar of the meter is: a whole note in free meter, and in common and cut time.
+Fraction BarLength(Meter meter);
+
 // A tuplet: the next r notes, rests or chords (p when r is not written)
 // sound q/p of their written length.
 void StartTuplet(StaffModes& modes, const TupletWriting& tuplet, std::uint8_t meter_upper);

@@ -75,6 +75,8 @@ struct ScanState {
   // The beat and the upper number of the meter its time signature last showed.
   Fraction beat{1, 4};
   std::uint8_t meter_upper = 0;
+  // How long a bar of that meter is (a whole note in free meter).
+  Fraction bar_length{1, 1};
   // Broken-rhythm marks written before a grace group, for the note after it.
   // They are kept until a group closes, not emptied at a new staff: those of
   // a group left open go to the note after the next '}', on a later staff
@@ -107,6 +109,9 @@ struct ScanState {
   // other voices is read over.
   std::uint8_t converted_voice = 0;
   std::uint8_t current_voice = 0;
+  // The voice converted first, whose staves stand at the top of a score's
+  // systems and end where the other voices' staves end.
+  std::uint8_t first_voice = 0;
   // Where the staff's music starts: the x cursor after its clef, key and time signatures.
   std::uint16_t music_start_x = page::kMusicStartX;
   // Texts written where no staff has begun yet (a P: line, an annotation

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/page_geometry.h"
 #include "inspect/nw_notes.h"
 #include "support/conversion.h"
 #include "support/page_fields.h"
@@ -386,10 +387,11 @@ VoiceStaff VoiceStaffOf(const NwStaff& staff) {
   return {NotePositions(staff), start.clef_glyph, start.key, name};
 }
 
-// Several voices: each is converted as its own block of staves, in the
-// order the voices are declared or first appear, and the first staff of each
-// block shows the voice's name at its left.
-TEST(ConversionLoop, VoicesAreBlocksOfStaves) {
+// Several voices are set as a score: a system for each line of music, in it
+// a staff for each voice in the order of %%score, else of declaration or
+// first appearance; the first system shows each voice's name at its left,
+// later ones its short name when it has one; a voice silent on a line rests.
+TEST(ConversionLoop, VoicesAreSetAsSystems) {
   struct Case {
     const char* what;
     const char* header;
@@ -400,7 +402,11 @@ TEST(ConversionLoop, VoicesAreBlocksOfStaves) {
       {"V: lines",
        "K:C",
        "V:1\nabc|\nV:2\nABC|\nV:1\ndef|\nV:2\nDEF|",
-       {{{6, 7, 1}, 3, 0, "1"}, {{2, 3, 4}, 3, 0, ""}, {{-1, 0, -6}, 3, 0, "2"}, {{-5, -4, -3}, 3, 0, ""}}},
+       {{{6, 7, 1}, 3, 0, "1"}, {{-1, 0, -6}, 3, 0, "2"}, {{2, 3, 4}, 3, 0, ""}, {{-5, -4, -3}, 3, 0, ""}}},
+      {"each voice written whole, one after the other",
+       "K:C",
+       "V:1\nabc|\ndef|\nV:2\nABC|\nDEF|",
+       {{{6, 7, 1}, 3, 0, "1"}, {{-1, 0, -6}, 3, 0, "2"}, {{2, 3, 4}, 3, 0, ""}, {{-5, -4, -3}, 3, 0, ""}}},
       {"names and a clef declared in the header",
        "V:1 name=\"Violin\"\nV:2 nm=\"Vc\" clef=bass\nK:G",
        "[V:1] abc|\n[V:2] A,B,C|",
@@ -408,19 +414,31 @@ TEST(ConversionLoop, VoicesAreBlocksOfStaves) {
       {"voices within one line",
        "K:C",
        "[V:1]abc|[V:2]ABC|\n[V:1]def|[V:2]DEF|",
-       {{{6, 7, 1}, 3, 0, "1"}, {{2, 3, 4}, 3, 0, ""}, {{-1, 0, -6}, 3, 0, "2"}, {{-5, -4, -3}, 3, 0, ""}}},
-      {"music before the first V: is the first voice's",
+       {{{6, 7, 1}, 3, 0, "1"}, {{-1, 0, -6}, 3, 0, "2"}, {{2, 3, 4}, 3, 0, ""}, {{-5, -4, -3}, 3, 0, ""}}},
+      {"music before the first V: is the first voice's; the second rests there",
        "K:C",
        "abc|\nV:1\ndef|\nV:2\nABC|",
-       {{{6, 7, 1}, 3, 0, "1"}, {{2, 3, 4}, 3, 0, ""}, {{-1, 0, -6}, 3, 0, "2"}}},
+       {{{6, 7, 1}, 3, 0, "1"}, {{}, 3, 0, "2"}, {{2, 3, 4}, 3, 0, ""}, {{-1, 0, -6}, 3, 0, ""}}},
       {"in the order they first appear",
        "K:C",
        "V:T\nabc|\nV:B\nABC|\nV:A\nDEF|",
        {{{6, 7, 1}, 3, 0, "T"}, {{-1, 0, -6}, 3, 0, "B"}, {{-5, -4, -3}, 3, 0, "A"}}},
+      {"in the order of %%score, voices merged by it on staves of their own",
+       "%%score (B T) A\nK:C",
+       "V:T\nabc|\nV:A\nDEF|\nV:B\nABC|",
+       {{{-1, 0, -6}, 3, 0, "B"}, {{6, 7, 1}, 3, 0, "T"}, {{-5, -4, -3}, 3, 0, "A"}}},
+      {"a voice the score order sets on another's staff shows that staff's clef",
+       "%%score (T B)\nV:T clef=bass\nV:B\nK:C",
+       "[V:T] A,B,C|\n[V:B] A,B,C|",
+       {{{4, 5, 6}, 2, 0, "T"}, {{4, 5, 6}, 2, 0, "B"}}},
+      {"later systems show the short names",
+       "V:1 nm=\"Soprano\" snm=\"S.\"\nV:2 nm=\"Alto\"\nK:C",
+       "V:1\nabc|\nV:2\nABC|\nV:1\ndef|\nV:2\nDEF|",
+       {{{6, 7, 1}, 3, 0, "Soprano"}, {{-1, 0, -6}, 3, 0, "Alto"}, {{2, 3, 4}, 3, 0, "S."}, {{-5, -4, -3}, 3, 0, ""}}},
       {"a voice's fields are its own",
        "K:C",
        "V:1\nabc|\nV:2\nK:D\nABC|\nV:1\ndef|\nV:2\nDEF|",
-       {{{6, 7, 1}, 3, 0, "1"}, {{2, 3, 4}, 3, 0, ""}, {{-1, 0, -6}, 3, 2, "2"}, {{-5, -4, -3}, 3, 2, ""}}},
+       {{{6, 7, 1}, 3, 0, "1"}, {{-1, 0, -6}, 3, 2, "2"}, {{2, 3, 4}, 3, 0, ""}, {{-5, -4, -3}, 3, 2, ""}}},
       {"one voice shows no name", "V:1\nK:C", "abc|\nV:1\ndef|", {{{6, 7, 1}, 3, 0, ""}, {{2, 3, 4}, 3, 0, ""}}},
   };
   for (const Case& c : cases) {
@@ -430,6 +448,72 @@ TEST(ConversionLoop, VoicesAreBlocksOfStaves) {
     std::vector<VoiceStaff> staves;
     for (const NwStaff& staff : file.staves) staves.push_back(VoiceStaffOf(staff));
     EXPECT_EQ(staves, c.staves);
+  }
+}
+
+// The voice %%score sets at the top of the systems is converted first: its
+// first staff carries the title, which stays at the top of the page.
+TEST(ConversionLoop, TheTopVoiceOfTheScoreCarriesThePageTop) {
+  const NwFile file =
+      testing::ConvertToFile("T:Order\n%%score B T\nV:T\nV:B clef=bass\nK:C", "[V:T] cdef|\n[V:B] C,D,E,F,|");
+  ASSERT_EQ(file.staves.size(), 2u);
+  EXPECT_EQ(VoiceStaffOf(file.staves[0]).name, "B");
+  bool title = false;
+  for (const testing::RecordView& o : testing::Records(file.staves[0])) {
+    if (o.kind() == kind::kText && o.text() == "Order") {
+      title = true;
+      EXPECT_LT(o.signed_y(), file.staves[0].baseline - page::kStaffSpacing / 2);
+    }
+  }
+  EXPECT_TRUE(title);
+}
+
+// The x of the bar lines after a staff's first note or rest.
+std::vector<int> BarXs(const NwStaff& staff) {
+  std::vector<int> xs;
+  bool music = false;
+  for (const testing::RecordView& o : testing::Records(staff)) {
+    music = music || o.is_note_head() || o.is_rest();
+    if (music && o.kind() == kind::kBarLine) xs.push_back(o.signed_x());
+  }
+  return xs;
+}
+
+// Within a system every bar line stands at one x on every staff, each bar as
+// wide as its busiest voice needs: a bar of quick notes in one voice widens
+// that bar on all. A voice that has no music on a line rests a whole bar for
+// each bar of the first voice's staff, in its own meter.
+TEST(ConversionLoop, TheBarLinesOfASystemStandStraightThrough) {
+  struct Case {
+    const char* what;
+    const char* header;
+    const char* body;
+    std::size_t staves_per_system;
+  };
+  const Case cases[] = {
+      {"two voices, the busy bar in the second", "L:1/8\nM:4/4\nK:C", "V:1\nc8|d8|e8|\nV:2\nCDEF GABc|D8|E8|", 2},
+      {"four voices with other clefs and a pickup", "L:1/4\nM:3/4\nV:S\nV:A\nV:T clef=tenor\nV:B clef=bass\nK:F",
+       "[V:S] c|f2 g|a3|\n[V:A] A|c2 c|c3|\n[V:T] F|A/B/c/d/ e|f3|\n[V:B] F,|F,2 E,|F,3|", 4},
+      {"a line broken by the first voice's length, the other cut where it is", "L:1/16\nM:4/4\nK:C",
+       "V:1\ncdefgabc' c'bagfedc cdefgabc' c'bagfedc|cdefgabc' c'bagfedc cdefgabc' c'bagfedc|"
+       "cdefgabc' c'bagfedc cdefgabc' c'bagfedc|cdefgabc' c'bagfedc cdefgabc' c'bagfedc|\n"
+       "V:2\nC16|D16|E16|F16|",
+       2},
+      {"the second voice silent on the first line", "L:1/4\nM:6/8\nK:C", "V:1\nc3/2 d3/2|e3|\nV:1\nf3|g3|\nV:2\nF3|G3|",
+       2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const NwFile file = testing::ConvertToFile(c.header, c.body);
+    ASSERT_EQ(file.staves.size() % c.staves_per_system, 0u);
+    for (std::size_t first = 0; first < file.staves.size(); first += c.staves_per_system) {
+      const std::vector<int> bars = BarXs(file.staves[first]);
+      EXPECT_FALSE(bars.empty());
+      for (std::size_t k = first + 1; k < first + c.staves_per_system; ++k) {
+        EXPECT_EQ(BarXs(file.staves[k]), bars) << "staff " << k + 1;
+        EXPECT_LT(file.staves[k - 1].baseline, file.staves[k].baseline);
+      }
+    }
   }
 }
 

@@ -280,12 +280,19 @@ TEST(SongWords, WordsAfterTheTuneStandUnderTheLastStaff) {
   }
 }
 
+// In a score each voice's verses stand under its own staff of every system:
+// the second voice's under its staff of the first system, none under the
+// rests it has in the second.
 TEST(SongWords, TheWordsOfEachVoiceStandUnderItsStaves) {
-  const NwFile file = ConvertToFile("L:1/4\nK:C", "V:1\ncd|\nw:a b\nV:2\nef|\nw:c d\nV:1\ngf|\nw:e f");
-  ASSERT_EQ(file.staves.size(), 3u);
-  EXPECT_EQ(SungOn(file.staves[0]), (std::vector<Sung>{At(1, "a"), At(2, "b")}));
-  EXPECT_EQ(SungOn(file.staves[1]), (std::vector<Sung>{At(1, "e"), At(2, "f")}));
-  EXPECT_EQ(SungOn(file.staves[2]), (std::vector<Sung>{At(1, "c"), At(2, "d")}));
+  const NwFile file = ConvertToFile(
+      "L:1/4\nK:C", "V:1\ncd|\nw:a b\nw:A B\nV:2\nef|\nw:c d\nV:1\ngf|\nw:e f\nV:2\nV:1\nga|\nV:2\nag|\nw:g h");
+  ASSERT_EQ(file.staves.size(), 6u);
+  EXPECT_EQ(SungOn(file.staves[0]), (std::vector<Sung>{At(1, "a"), At(1, "A", 2), At(2, "b"), At(2, "B", 2)}));
+  EXPECT_EQ(SungOn(file.staves[1]), (std::vector<Sung>{At(1, "c"), At(2, "d")}));
+  EXPECT_EQ(SungOn(file.staves[2]), (std::vector<Sung>{At(1, "e"), At(2, "f")}));
+  EXPECT_EQ(SungOn(file.staves[3]), std::vector<Sung>{});
+  EXPECT_EQ(SungOn(file.staves[4]), std::vector<Sung>{});
+  EXPECT_EQ(SungOn(file.staves[5]), (std::vector<Sung>{At(1, "g"), At(2, "h")}));
 }
 
 TEST(SongWords, WordsThatPassAStaffsObjectsBreakItsMusic) {

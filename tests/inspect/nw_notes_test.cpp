@@ -38,6 +38,18 @@ TEST(PlayedNotes, ConvertedTunesPlayWhatTheAbcSays) {
       {"lengths, dots and broken rhythm", "L:1/8\nK:C", "c3/2 c/ c>d c4 c8 c16|",
        "staff 1: treble clef, key no sharps or flats\n"
        "  bar 1: C5 3/16, C5 1/16, C5 3/16, D5 1/16, C5 1/2, C5 1, C5 2 |\n"},
+      {"a score reads voice by voice, each voice's staff of every system in turn, its ties across them",
+       "L:1/4\nM:2/4\nK:C", "V:1\nc d|e2-|\nV:2\nC2|E2|\nV:1\ne f|\nV:2\nF2|",
+       "staff 1: treble clef, key no sharps or flats, time 2/4\n  bar 1: C5 1/4, D5 1/4 |\n  bar 2: E5- 1/2 |\n"
+       "staff 3: treble clef, key no sharps or flats\n  bar 1: E5 1/4, F5 1/4 |\n"
+       "staff 2: treble clef, key no sharps or flats, time 2/4\n  bar 1: C4 1/2 |\n  bar 2: E4 1/2 |\n"
+       "staff 4: treble clef, key no sharps or flats\n  bar 1: F4 1/2 |\n"},
+      {"a voice silent on a line rests a whole bar of its meter for each bar", "L:1/8\nM:6/8\nK:C",
+       "V:1\nc3 d3|e6|\nV:1\nf6|\nV:2\nF6|",
+       "staff 1: treble clef, key no sharps or flats, time 6/8\n  bar 1: C5 3/8, D5 3/8 |\n  bar 2: E5 3/4 |\n"
+       "staff 3: treble clef, key no sharps or flats\n  bar 1: F5 3/4 |\n"
+       "staff 2: treble clef, key no sharps or flats, time 6/8\n  bar 1: z 3/4 |\n  bar 2: z 3/4 |\n"
+       "staff 4: treble clef, key no sharps or flats\n  bar 1: F4 3/4 |\n"},
       {"rests", "L:1/4\nK:C", "z2 z/ z|",
        "staff 1: treble clef, key no sharps or flats\n  bar 1: z 1/2, z 1/8, z 1/4 |\n"},
       {"a tie joins two notes of one pitch, also across a bar line", "L:1/8\nK:C", "c2-c2 ^c2-|c2 c|",
