@@ -37,7 +37,9 @@ struct KeyEvent {
 // to load than the page takes to play.
 class FluidSynth {
  public:
-  FluidSynth() : library_(dlopen(kLibrary, RTLD_NOW | RTLD_LOCAL)) {
+  // The library stays in memory once closed: GLib, under FluidSynth, leaves
+  // handlers that run when the program ends.
+  FluidSynth() : library_(dlopen(kLibrary, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE)) {
     if (library_ == nullptr) FatalExit(std::string("cannot load FluidSynth (Debian: libfluidsynth3): ") + kLibrary);
   }
   ~FluidSynth() { dlclose(library_); }
