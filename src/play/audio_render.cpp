@@ -37,8 +37,8 @@ struct KeyEvent {
 // to load than the page takes to play.
 class FluidSynth {
  public:
-  // Kept loaded to the end of the run: the threads and their cleanups that
-  // FluidSynth's own libraries (GLib) leave behind run their code at exit.
+  // The library stays in memory once closed: GLib, under FluidSynth, leaves
+  // handlers that run when the program ends.
   FluidSynth() : library_(dlopen(kLibrary, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE)) {
     if (library_ == nullptr) FatalExit(std::string("cannot load FluidSynth (Debian: libfluidsynth3): ") + kLibrary);
   }
