@@ -1,7 +1,7 @@
 # The manual pages of the programs: docs/man/*.1 with the version filled in,
 # compressed as Debian keeps them, into the build's man/man1 and installed
 # under share/man/man1.
-set(STAVIX_MAN_PAGES stavix stavix-all stavix-list nwdump nw2svg)
+set(STAVIX_MAN_PAGES stavix stavix-all stavix-list nwdump nw2svg nw2midi)
 find_program(STAVIX_GZIP gzip REQUIRED)
 set(STAVIX_MAN_OUTPUTS)
 foreach(page ${STAVIX_MAN_PAGES})

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/page_geometry.h"
+#include "driver/command_line.h"
 #include "nwfile/nw_reader.h"
 #ifdef STAVIX_HAVE_FLUIDSYNTH
 #include "play/audio_render.h"
@@ -24,7 +25,8 @@ void Fail(const std::string& text) { stavix::WriteStandardError(stavix::ConsoleS
 
 constexpr const char* kUsage =
     "usage: nw2midi FILE.nw OUT.mid         play the page of an NW file into a MIDI file (OUT.mid must not exist)\n"
-    "       nw2midi --wav FILE.nw OUT.wav   play it into a WAVE file through FluidSynth\n";
+    "       nw2midi --wav FILE.nw OUT.wav   play it into a WAVE file through FluidSynth\n"
+    "       nw2midi --help | --version\n";
 
 // The sound of the performance; this build may have been made without FluidSynth.
 std::string Sound(const stavix::Performance& performance) {
@@ -80,6 +82,10 @@ int Play(bool wav, const std::string& input, const std::string& output) {
 int main(int argc, char** argv) {
   stavix::OpenClosedStandardStreams();
   const std::vector<std::string> arguments = stavix::ProgramArguments(argc, argv);
+  if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "--version")) {
+    stavix::WriteStandardOutput(arguments[0] == "--help" ? std::string(kUsage) : stavix::VersionLine("nw2midi"));
+    return stavix::ProgramStatus("nw2midi", 0);
+  }
   const bool wav = arguments.size() == 3 && arguments[0] == "--wav";
   if (!wav && (arguments.size() != 2 || arguments[0] == "--wav")) {
     stavix::WriteStandardError(kUsage);

@@ -23,6 +23,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: stavix-all [--replace] FILE.abc... OUTDIR\n"
     "       stavix-all --list FILE.abc...\n"
+    "       stavix-all --help | --version\n"
     "Converts every tune of FILE.abc: tune X into OUTDIR/X.nw, as `stavix FILE.abc OUTDIR/X.nw X` would;\n"
     "a later tune with the same number into OUTDIR/X-2.nw, X-3.nw and so on. A folder stands for its *.abc\n"
     "files; with several ABC files each file's name comes first: jigs.abc's tune 1 into OUTDIR/jigs_1.nw.\n"
@@ -158,6 +159,10 @@ int ConvertAll(const stavix::CollectionCommand& command) {
 
 // The run for the command line; 2 for one that is none.
 int RunCommand(const std::vector<std::string>& arguments, bool from_explorer) {
+  if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "--version")) {
+    stavix::WriteStandardOutput(arguments[0] == "--help" ? std::string(kUsage) : stavix::VersionLine("stavix-all"));
+    return 0;
+  }
   std::optional<stavix::CollectionCommand> command = stavix::ReadCollectionCommand(arguments);
   if (from_explorer && arguments.size() == 1 && !arguments[0].starts_with("--")) {
     // An ABC file dropped on the program: every tune into a folder beside it.

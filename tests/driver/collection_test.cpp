@@ -523,6 +523,11 @@ TEST_F(CollectionProgram, SeveralFilesThatCannotAllBeConverted) {
   WriteFile("b/tunes.abc", "X:1\nK:C\nC|\n");
   EXPECT_EQ(Run({"--force", "a/tunes.abc", "out"}), 2);
   EXPECT_NE(ReadFile("errors").find("usage: stavix-all [--replace] FILE.abc... OUTDIR"), std::string::npos);
+  // --help and --version answer on standard output, status 0.
+  EXPECT_EQ(Run({"--help"}), 0);
+  EXPECT_EQ(Console().rfind("usage: stavix-all [--replace] FILE.abc... OUTDIR", 0), 0u);
+  EXPECT_EQ(Run({"--version"}), 0);
+  EXPECT_EQ(Console(), "stavix-all (STAVIX) 1.3\n");
   EXPECT_EQ(Run({"a/tunes.abc", "b/tunes.abc", "out"}), 1);
   EXPECT_EQ(ReadFile("errors"),
             "stavix-all: the tunes of a/tunes.abc and b/tunes.abc would take each other's names: convert them into"

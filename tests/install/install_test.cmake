@@ -2,7 +2,7 @@
 # in place, the programs run from there and the pages read as manual pages;
 # `cpack -G DEB` makes a package holding the same, under /usr.
 # Run as: cmake -DBUILD_DIR=... -DWORK_DIR=... -P install_test.cmake
-set(programs stavix stavix-all stavix-list nwdump nw2svg)
+set(programs stavix stavix-all stavix-list nwdump nw2svg nw2midi)
 set(prefix ${WORK_DIR}/prefix)
 find_program(GZIP gzip REQUIRED)
 file(REMOVE_RECURSE ${WORK_DIR})

@@ -56,6 +56,7 @@ TEST_F(Nw2Midi, ExitStatusesMessagesAndNoOverwriting) {
       {"--wav tune.nw taken.mid", 1, "nw2midi: taken.mid already exists"},
       {"--wav tune.nw", 2, "usage: nw2midi FILE.nw OUT.mid"},
       {"tune.nw", 2, "usage: nw2midi FILE.nw OUT.mid"},
+      {"--frobnicate tune.nw x.mid", 2, "usage: nw2midi FILE.nw OUT.mid"},
       {"", 2, "usage: nw2midi FILE.nw OUT.mid"},
   };
   for (const Case& c : cases) {
@@ -80,6 +81,12 @@ TEST_F(Nw2Midi, ExitStatusesMessagesAndNoOverwriting) {
   for (const char* name : {"out1.mid", "out2.mid", "out3.mid", "out4.mid"}) {
     EXPECT_FALSE(fs::exists(folder_ / name)) << name;
   }
+  // --help and --version answer on standard output with status 0.
+  EXPECT_EQ(Run("'" STAVIX_NW2MIDI_BINARY "' --version > version.txt"), 0);
+  EXPECT_EQ(ReadFile("version.txt"), "nw2midi (STAVIX) 1.3\n");
+  EXPECT_EQ(Run("'" STAVIX_NW2MIDI_BINARY "' --help > version.txt"), 0);
+  EXPECT_EQ(ReadFile("version.txt").rfind("usage: nw2midi FILE.nw OUT.mid", 0), 0u);
+  fs::remove(folder_ / "version.txt");
 #ifdef STAVIX_HAVE_FLUIDSYNTH
   EXPECT_EQ(ReadFile("tune.wav").substr(0, 4), "RIFF");
   EXPECT_EQ(Entries().size(), 8u) << "no temporary file is left";
