@@ -6,6 +6,7 @@
 
 #include "core/page_geometry.h"
 #include "driver/command_line.h"
+#include "driver/nw_file_input.h"
 #include "nwfile/nw_reader.h"
 #ifdef STAVIX_HAVE_FLUIDSYNTH
 #include "play/audio_render.h"
@@ -40,23 +41,10 @@ std::string Sound(const stavix::Performance& performance) {
 
 int Play(bool wav, const std::string& input, const std::string& output) {
   stavix::NativeFileSystem files;
-  std::vector<std::uint8_t> bytes;
-  std::string reason;
-  // One byte more than an NW file can hold tells a longer file from the largest one.
-  switch (stavix::ReadWholeFile(files, input, stavix::kLargestNwFile + 1, bytes, reason)) {
-    case stavix::WholeRead::kRead:
-      break;
-    case stavix::WholeRead::kNotOpened:
-      Fail("cannot open " + input + ": " + reason);
-      return 1;
-    case stavix::WholeRead::kNotRead:
-      Fail("cannot read " + input + ": " + reason);
-      return 1;
-  }
-  std::string error;
-  const std::optional<stavix::NwFile> file = stavix::ReadNwFile(bytes, error);
+  std::string failure;
+  const std::optional<stavix::NwFile> file = stavix::ReadNwFileNamed(files, input, failure);
   if (!file) {
-    Fail(input + ": " + error);
+    Fail(failure);
     return 1;
   }
   std::string played;
@@ -68,10 +56,10 @@ int Play(bool wav, const std::string& input, const std::string& output) {
     return 1;
   }
   stavix::InstallSignalGuard("nw2midi");  // an interrupt leaves no unfinished file
-  const bool written = stavix::WriteNewFile(files, output, played, error);
+  const bool written = stavix::WriteNewFile(files, output, played, failure);
   stavix::ReleaseSignalGuard();
   if (!written) {
-    Fail(error);
+    Fail(failure);
     return 1;
   }
   return 0;

@@ -7,6 +7,7 @@
 #include "core/fatal_error.h"
 #include "core/page_geometry.h"
 #include "driver/command_line.h"
+#include "driver/nw_file_input.h"
 #include "inspect/nw_svg.h"
 #include "nwfile/nw_reader.h"
 #include "system/console.h"
@@ -24,23 +25,10 @@ constexpr const char* kUsage =
     "exist)\n";
 
 int Draw(stavix::FileSystem& files, const std::string& input, const std::string& output) {
-  std::vector<std::uint8_t> bytes;
-  std::string reason;
-  // One byte more than an NW file can hold tells a longer file from the largest one.
-  switch (stavix::ReadWholeFile(files, input, stavix::kLargestNwFile + 1, bytes, reason)) {
-    case stavix::WholeRead::kRead:
-      break;
-    case stavix::WholeRead::kNotOpened:
-      Fail("cannot open " + input + ": " + reason);
-      return 1;
-    case stavix::WholeRead::kNotRead:
-      Fail("cannot read " + input + ": " + reason);
-      return 1;
-  }
-  std::string error;
-  const std::optional<stavix::NwFile> file = stavix::ReadNwFile(bytes, error);
+  std::string failure;
+  const std::optional<stavix::NwFile> file = stavix::ReadNwFileNamed(files, input, failure);
   if (!file) {
-    Fail(input + ": " + error);
+    Fail(failure);
     return 1;
   }
   std::string picture;
@@ -51,10 +39,10 @@ int Draw(stavix::FileSystem& files, const std::string& input, const std::string&
     return 1;
   }
   stavix::InstallSignalGuard("nw2svg");  // an interrupt leaves no unfinished picture
-  const bool written = stavix::WriteNewFile(files, output, picture, error);
+  const bool written = stavix::WriteNewFile(files, output, picture, failure);
   stavix::ReleaseSignalGuard();
   if (!written) {
-    Fail(error);
+    Fail(failure);
     return 1;
   }
   return 0;

@@ -7,6 +7,7 @@
 
 #include "core/page_geometry.h"
 #include "driver/command_line.h"
+#include "driver/nw_file_input.h"
 #include "inspect/nw_dump.h"
 #include "inspect/nw_notes.h"
 #include "nwfile/nw_reader.h"
@@ -28,19 +29,13 @@ constexpr const char* kUsage =
     "FILE.nw may be - for standard input.\n";
 
 int Dump(stavix::FileSystem& files, const std::string& mode, const std::string& path) {
-  std::vector<std::uint8_t> bytes;
-  std::string reason;
-  // One byte more than an NW file can hold tells a longer file from the largest one.
-  switch (stavix::ReadWholeFile(files, path, stavix::kLargestNwFile + 1, bytes, reason)) {
-    case stavix::WholeRead::kRead:
-      break;
-    case stavix::WholeRead::kNotOpened:
-      Fail("cannot open " + path + ": " + reason);
-      return 1;
-    case stavix::WholeRead::kNotRead:
-      Fail("cannot read " + path + ": " + reason);
-      return 1;
+  std::string failure;
+  const std::optional<std::vector<std::uint8_t>> read = stavix::ReadNwFileBytes(files, path, failure);
+  if (!read) {
+    Fail(failure);
+    return 1;
   }
+  const std::vector<std::uint8_t>& bytes = *read;
   if (mode == "--check") {
     const std::vector<std::string> problems = stavix::CheckNwFile(bytes);
     std::string report;
