@@ -25,22 +25,27 @@ std::optional<ReferenceNumber> NumberOf(std::string_view line) {
 }  // namespace
 
 NumberSharing CountTunesNumbered(ByteSource& input, ReferenceNumber number) {
+  NumberSharing sharing;
+  {
+    // The quick walk from X: line to X: line counts the tunes; it counts no lines.
+    SharedSourceReader source(input);
+    AbcReader reader(source);
+    while (SeekNextXLine(reader)) {
+      if (NumberOf(ReadLine(reader)) == number) ++sharing.tunes;
+    }
+  }
+  if (sharing.tunes < 2) return sharing;
+  // A shared number: line by line up to its first tune, whose line is told.
   SharedSourceReader source(input);
   AbcReader reader(source);
-  NumberSharing sharing;
-  // Line by line up to the first tune with the number, whose line is wanted.
   std::uint64_t line_number = 0;
   bool in_text_block = false;
-  while (sharing.tunes == 0 && !AtEndOfInput(reader)) {
+  while (!AtEndOfInput(reader)) {
     ++line_number;
     const std::string_view line = ReadLine(reader);
     if (ReadAsText(line, in_text_block) || NumberOf(line) != number) continue;
-    sharing.tunes = 1;
     sharing.first_line = line_number;
-  }
-  // The rest in the quick walk from X: line to X: line, which counts no lines.
-  while (sharing.tunes != 0 && SeekNextXLine(reader)) {
-    if (NumberOf(ReadLine(reader)) == number) ++sharing.tunes;
+    break;
   }
   return sharing;
 }

@@ -13,7 +13,7 @@ namespace stavix {
 
 struct NumberSharing {
   std::size_t tunes = 0;         // X: lines that hold the number
-  std::uint64_t first_line = 0;  // the first of them, counted from 1; 0 when there is none
+  std::uint64_t first_line = 0;  // the first of them, counted from 1, when more than one holds it; else 0
 };
 
 // Reads the input from its start through ReadAt; the lines of text blocks
